@@ -1,0 +1,73 @@
+#pragma once
+// Read-only access to OLE compound documents (Thumbs.db) over libgsf, with the result codes
+// of the structured-storage interface that the rest of the program reports.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+typedef struct _GsfInfile GsfInfile;
+typedef struct _GsfInput GsfInput;
+
+namespace glintra {
+
+enum StgResult : quint32 {
+    STG_OK = 0,
+    STG_E_INVALIDFUNCTION = 0x80030001,
+    STG_E_FILENOTFOUND = 0x80030002,
+    STG_E_TOOMANYOPENFILES = 0x80030004,
+    STG_E_ACCESSDENIED = 0x80030005,
+    STG_E_INSUFFICIENTMEMORY = 0x80030008,
+    STG_E_INVALIDPOINTER = 0x80030009,
+    STG_E_FILEALREADYEXISTS = 0x80030050,
+    STG_E_INVALIDNAME = 0x800300FC,
+    STG_E_INVALIDFLAG = 0x800300FF,
+    STG_E_OLDFORMAT = 0x80030104,
+    STG_E_OLDDLL = 0x80030105,
+    STG_E_DOCFILECORRUPT = 0x80030109, // no fixed message: the reader's own text is shown
+};
+
+// The fixed English message of a known code; empty for any other code.
+QString stgErrorMessage(quint32 code);
+
+class CompoundStream {
+public:
+    explicit CompoundStream(GsfInput *input);
+    ~CompoundStream();
+    CompoundStream(const CompoundStream &) = delete;
+    CompoundStream &operator=(const CompoundStream &) = delete;
+
+    qint64 size() const;
+    // Reads up to maxBytes from offset; a short result means the stream (or its file) ended.
+    QByteArray read(qint64 offset, qint64 maxBytes) const;
+    QByteArray readAll() const { return read(0, size()); }
+
+private:
+    GsfInput *input_;
+};
+
+class CompoundFile {
+public:
+    struct OpenResult {
+        quint32 code = STG_OK;
+        QString detail; // what the reader said, for codes without a fixed message
+        std::unique_ptr<CompoundFile> file;
+    };
+    static OpenResult open(const QString &path);
+
+    ~CompoundFile();
+    CompoundFile(const CompoundFile &) = delete;
+    CompoundFile &operator=(const CompoundFile &) = delete;
+
+    // Stream names compare without regard to ASCII case, as the storage service does.
+    std::unique_ptr<CompoundStream> openStream(const QString &name) const;
+    QStringList streamNames() const;
+
+private:
+    explicit CompoundFile(GsfInfile *infile) : infile_(infile) {}
+    GsfInfile *infile_;
+};
+
+} // namespace glintra

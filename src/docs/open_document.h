@@ -1,0 +1,22 @@
+#pragma once
+// Opening any document: reset the view, record the file's facts, classify it, run its
+// reader, and present the result (status, captions, first row, page strip, details).
+
+#include <QString>
+
+namespace glintra {
+
+struct ViewerState;
+enum class ThumbFileKind;
+
+// Rows per page of the page strip.
+inline constexpr int kPageStripSize = 15;
+
+ThumbFileKind OpenDocument(ViewerState &state, const QString &path);
+void ResetDocumentView(ViewerState &state);
+// The file's size, or -1 after a failure (which is logged).
+qint64 QueryFileSize(ViewerState &state, const QString &path);
+// Puts the error summary at the top of the file-details tree and tells the host.
+void ShowErrorSummary(ViewerState &state);
+
+} // namespace glintra

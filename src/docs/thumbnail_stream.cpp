@@ -1,0 +1,181 @@
+#include "thumbnail_stream.h"
+
+#include "../model/viewer_state.h"
+#include "../shell/safe_write.h"
+#include "catalog.h"
+#include "compound_file.h"
+#include "jpeg_decoder.h"
+#include "jpeg_tables.h"
+
+#include <QImageWriter>
+
+namespace glintra {
+
+StreamLayout streamLayoutForKey(quint32 catalogKey)
+{
+    if (catalogKey <= kCatalogRegions[0].maxKey)
+        return StreamLayout::RawBitmap;
+    return catalogKey < 0x100007 ? StreamLayout::JpegWithoutTables : StreamLayout::CompleteJpeg;
+}
+
+QByteArray repairTablelessJpeg(Bytes stream)
+{
+    if (qint64(stream.size()) < kTablelessScan)
+        return {};
+    const auto *raw = reinterpret_cast<const char *>(stream.data());
+    QByteArray out;
+    out.reserve(qsizetype(525 + stream.size() - kTablelessScan));
+    out.append(raw + kTablelessSoi, kTablelessFrame - kTablelessSoi);
+    out.append(jpegTemplatePart1());
+    out.append(raw + kTablelessFrame, kTablelessScan - kTablelessFrame);
+    out.append(jpegTemplatePart2());
+    out.append(raw + kTablelessScan, qsizetype(stream.size() - kTablelessScan));
+    return out;
+}
+
+int DecodeJpegToImage(QImage &image, Bytes jpeg)
+{
+    QImage decoded;
+    JpegInfo info;
+    const JpegDecodeResult result = decodeJpeg(jpeg, decoded, &info);
+    if (result != JpegOk)
+        return result;
+    // Four-component thumbnails were written for a bottom-up bitmap.
+    image = info.components == 4 ? decoded.mirrored(false, true) : std::move(decoded);
+    return JpegOk;
+}
+
+void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header)
+{
+    if (tree.keepContents)
+        tree.keepContents = false;
+    else
+        tree.clear();
+    const QString title = texts.text(TxtThumbnailHeader);
+    tree.removeRoots(title);
+    DetailsNode &root = tree.addRoot(title);
+    for (size_t off = 0; off + 4 <= header.size(); off += 4)
+        root.addChild(valueText32(decodeLE(header.subspan(off), 4)));
+    tree.changed();
+}
+
+int DecodeRawBitmap(QImage &image, Bytes stream, DetailsTree *details, const UiTexts *texts)
+{
+    const auto headerLength = readLE(stream, 0, 4);
+    const auto w = readLE(stream, 12, 4), h = readLE(stream, 16, 4), s = readLE(stream, 20, 4);
+    if (!headerLength || !w || !h || !s)
+        return RawReadFailed;
+    if (*headerLength < kRawHeaderLength)
+        return RawShortHeader;
+    if (details && texts)
+        showThumbnailHeader(*details, *texts, stream.first(size_t(kRawHeaderLength)));
+    const qint64 width = *w, height = *h, size = *s;
+    if (width == 0 || height == 0)
+        return RawBadPixelSize;
+    const qint64 bytesPerPixel = size / (width * height);
+    if (bytesPerPixel != 3 && bytesPerPixel != 4)
+        return RawBadPixelSize;
+    const qint64 padding = (size - width * height * bytesPerPixel) / height;
+    const qint64 stride = width * bytesPerPixel + padding;
+    // Every row must lie in the stream before anything is allocated.
+    if (kRawHeaderLength + stride * height > qint64(stream.size()) || width > 65535 || height > 65535)
+        return RawReadFailed;
+    QImage out(int(width), int(height), QImage::Format_RGB32);
+    if (out.isNull())
+        return RawReadFailed;
+    const auto *pixels = reinterpret_cast<const uchar *>(stream.data()) + kRawHeaderLength;
+    for (qint64 row = 0; row < height; ++row) {
+        // Three bytes per pixel are stored bottom line first, four top line first.
+        const qint64 y = bytesPerPixel == 3 ? height - 1 - row : row;
+        const uchar *src = pixels + row * stride;
+        auto *dst = reinterpret_cast<QRgb *>(out.scanLine(int(y)));
+        for (qint64 x = 0; x < width; ++x, src += bytesPerPixel)
+            dst[x] = qRgb(src[2], src[1], src[0]);
+    }
+    image = std::move(out);
+    return RawOk;
+}
+
+bool decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTree *details, const UiTexts *texts)
+{
+    const StreamLayout layout = streamLayoutForKey(catalogKey);
+    if (layout == StreamLayout::RawBitmap)
+        return DecodeRawBitmap(image, stream, details, texts) == RawOk;
+    if (details && texts)
+        showThumbnailHeader(*details, *texts, stream.first(size_t(kJpegHeaderLength)));
+    if (layout == StreamLayout::JpegWithoutTables) {
+        const QByteArray repaired = repairTablelessJpeg(stream);
+        return !repaired.isEmpty() && DecodeJpegToImage(image, asBytes(repaired)) == JpegOk;
+    }
+    return DecodeJpegToImage(image, stream.subspan(size_t(kJpegHeaderLength))) == JpegOk;
+}
+
+// True when a catalog entry produces the stream name; a damaged record ends the search.
+static bool catalogNamesStream(const TthmbFileInfo &doc, const QString &streamName)
+{
+    const Bytes catalog = asBytes(doc.catalogBytes);
+    qint64 pos = doc.firstEntryOffset;
+    for (qint32 k = 0; k < doc.entryCount; ++k) {
+        const auto entry = parseCatalogEntry(catalog, pos);
+        if (!entry)
+            return false;
+        if (MakeStreamName(entry->index, doc.catalogKey) == streamName)
+            return true;
+        pos += entry->length;
+    }
+    return false;
+}
+
+static std::unique_ptr<CompoundStream> openNamedStream(const TthmbFileInfo &doc, const QString &streamName)
+{
+    if (!doc.storage || !catalogNamesStream(doc, streamName))
+        return nullptr;
+    return doc.storage->openStream(streamName);
+}
+
+// The whole stream, or nothing when it could not be read to its end.
+static std::optional<QByteArray> readWhole(const CompoundStream &stream)
+{
+    QByteArray bytes = stream.readAll();
+    if (bytes.size() != stream.size())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &streamName)
+{
+    const auto stream = openNamedStream(state.document, streamName);
+    return stream ? readWhole(*stream) : std::nullopt;
+}
+
+void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
+{
+    // A name no entry produces leaves the tree as it is; a stream that cannot be opened clears it.
+    if (!state.document.storage || !catalogNamesStream(state.document, streamName))
+        return;
+    const auto stream = state.document.storage->openStream(streamName);
+    if (!stream) {
+        state.thumbDetails.clear();
+        state.thumbDetails.changed();
+        return;
+    }
+    const auto bytes = readWhole(*stream);
+    if (!bytes || bytes->size() <= kJpegHeaderLength)
+        return;
+    decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image, &state.thumbDetails, &state.texts);
+}
+
+bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName)
+{
+    const auto bytes = findThumbStream(state, streamName);
+    if (!bytes || bytes->size() <= kJpegHeaderLength)
+        return false;
+    state.extrImage = QImage();
+    if (!decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, state.extrImage, nullptr, nullptr))
+        return false;
+    // A failed save does not change the result: the thumbnail was decoded.
+    saveJpeg(state.extrImage, outputPath, 90);
+    return true;
+}
+
+} // namespace glintra

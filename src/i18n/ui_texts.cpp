@@ -1,0 +1,174 @@
+#include "ui_texts.h"
+
+#include <QFile>
+#include <QDir>
+
+namespace glintra {
+
+namespace {
+const char *const kEnglish[UiTexts::Count] = {
+    "Glintra",
+    "Errors List",
+    "Number",
+    "Original Name",
+    "Modified",
+    "File",
+    "Actions",
+    "Help",
+    "Open",
+    "Exit",
+    "Best Fit",
+    "Actual Size",
+    "Rotate Left",
+    "Rotate Right",
+    "Create a Desktop Icon",
+    "Create a Quick Launch Icon",
+    "Extract Checked Files",
+    "Open Selected File",
+    "Invert Selection",
+    "Select All",
+    "Help",
+    "Online Support",
+    "About...",
+    "UnSelect All",
+    "Extract Selected File",
+    "Open Selected File with...",
+    "File Locator",
+    "Thumbs.db Show",
+    "File Details",
+    "Original File View",
+    "Language",
+    "Error",
+    "Unable to create a desktop icon",
+    "Operation complete",
+    "Unable to create a Quick Launch icon",
+    "Fatal error",
+    "Brute Force Attack",
+    "Sorry!",
+    "sec",
+    "Files",
+    "Image dimension",
+    "Created",
+    "Clear list?",
+    "Thumbs.db files",
+    "Time",
+    "Root",
+    "Folders",
+    "Warning",
+    "Details",
+    "file length non multiple 512",
+    "header signature error",
+    "missing end of file",
+    "unrecognized header",
+    "file length error",
+    "header error",
+    "length error",
+    "Image View",
+    "Thumbnails extraction report",
+    "If you see white image - view with external image viewer, please",
+    "Extracted to",
+    "Size",
+    "Select Root Directory",
+    "Collect All Thumbs.db from Selected Root Directory",
+    "Double Click or Drag and Drop for Viewing File",
+    "Do you want to open destination folder?",
+    "Run HTML File",
+    "Thumbnail cache files",
+    "All files",
+    "Document is corrupt - size is too small",
+    "Do you want to see error details?",
+    "Swap and Hibernation files",
+    "File Name",
+    "Directory Name",
+    "Version",
+    "Thumbnails",
+    "Error when Opening Recycle Bin File",
+    "Location",
+    "Deleted",
+    "Root Entry modify timestamp",
+    "Do you really want to terminate search?",
+    "STOP",
+    "Found",
+    "Move Selected File To",
+    "Copy Selected File To",
+    "Shred Selected File",
+    "Confirm File Overwrite",
+    "More Details",
+    "Entry Header",
+    "File Header",
+    "File Info",
+    "Thumbnail Info",
+    "Thumbnail Details",
+    "Image Info",
+    "Thumbnail Header",
+    "File Extension",
+    "External File Reference",
+    "Internal File Key",
+    "Image Data is absent",
+    "Contained in",
+    "Some error(s) occures, see File Details",
+    "Shred Temporary Files?",
+    "Some Files not Deleted",
+    "Available Max Size",
+    "No Image",
+    "Size Info",
+    "File Carving",
+    "Page",
+    "Do not show hidden files and folders",
+    "Show hidden files and folders",
+    "Confirm File Shred",
+};
+} // namespace
+
+const char *UiTexts::englishDefault(int n)
+{
+    return (n >= 0 && n < Count) ? kEnglish[n] : "";
+}
+
+UiTexts::UiTexts()
+{
+    resetToEnglish();
+}
+
+void UiTexts::resetToEnglish()
+{
+    texts_.clear();
+    texts_.reserve(Count);
+    for (int i = 0; i < Count; ++i)
+        texts_ << QString::fromUtf8(kEnglish[i]);
+}
+
+void UiTexts::applyLanguageFile(const QByteArray &content)
+{
+    int k = 0;
+    qsizetype pos = 0;
+    while (pos < content.size() && k < Count) {
+        qsizetype end = content.indexOf('\n', pos);
+        const qsizetype lineEnd = end < 0 ? content.size() : end;
+        QByteArray line = content.mid(pos, lineEnd - pos);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // Text mode drops CR before LF; a line longer than the limit continues as the next text.
+        if (line.size() > MaxLineLength) {
+            texts_[k++] = QString::fromUtf8(line.left(MaxLineLength));
+            pos += MaxLineLength;
+            continue;
+        }
+        texts_[k++] = QString::fromUtf8(line);
+        pos = end < 0 ? content.size() : end + 1;
+    }
+}
+
+bool UiTexts::loadLanguage(const QString &code, const QString &folder)
+{
+    resetToEnglish();
+    if (code.toUpper() == QLatin1String("ENU"))
+        return true;
+    QFile file(QDir(folder).filePath(code + QStringLiteral(".lang")));
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    applyLanguageFile(file.readAll());
+    return true;
+}
+
+} // namespace glintra

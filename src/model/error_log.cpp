@@ -1,0 +1,44 @@
+#include "error_log.h"
+
+#include "../i18n/ui_texts.h"
+
+#include <cstring>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+namespace glintra {
+
+void ErrorLog::logError(int code, const QString &subject, const QString &detail)
+{
+    if (!lines_.isEmpty())
+        lines_ << QStringLiteral("* * * * * *");
+    lines_ << texts_.text(TxtFatalError) + QLatin1Char('!');
+    lines_ << subject;
+    if (!detail.isEmpty())
+        lines_ << texts_.text(TxtDetails) + QStringLiteral(": ") + detail;
+    codes_ << code;
+    if (onLogged)
+        onLogged();
+}
+
+QString exceptionText(const std::exception &e)
+{
+    const char *mangled = typeid(e).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    const QString name = QString::fromLatin1(status == 0 && demangled ? demangled.get() : mangled);
+    return name + QStringLiteral(": ") + QString::fromLocal8Bit(e.what());
+}
+
+QString systemErrorText(int errorNumber)
+{
+    if (errorNumber == 0)
+        return {};
+    QString text = QString::fromLocal8Bit(std::strerror(errorNumber)).left(255);
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace glintra

@@ -1,0 +1,50 @@
+#pragma once
+// The error log: entries of two or three lines, separated by a line of stars.
+
+#include <QStringList>
+
+#include <functional>
+
+namespace glintra {
+
+class UiTexts;
+
+// Failure codes of the low-level steps; each routine logs them at its end.
+enum ErrorCode : int {
+    ErrHandler = 100,
+    ErrCarving = 500,
+    ErrCreate = 601,
+    ErrOpen = 602,
+    ErrSeek = 603,
+    ErrRead = 604,
+    ErrClose = 605,
+    ErrSilent = 627,
+    ErrDocument = 660,
+};
+
+class ErrorLog {
+public:
+    explicit ErrorLog(const UiTexts &texts) : texts_(texts) {}
+
+    void logError(int code, const QString &subject, const QString &detail);
+    const QStringList &lines() const { return lines_; }
+    bool isEmpty() const { return lines_.isEmpty(); }
+    void clear() { lines_.clear(); codes_.clear(); }
+    // The codes of the entries, in order: not shown, but they tell tests and the CLI which step failed.
+    const QList<int> &codes() const { return codes_; }
+
+    // Run after every entry (the window refreshes its command state).
+    std::function<void()> onLogged;
+
+private:
+    const UiTexts &texts_;
+    QStringList lines_;
+    QList<int> codes_;
+};
+
+// "ClassName: message" for a caught exception.
+QString exceptionText(const std::exception &e);
+// The system's message for the last error (errno here), on one line.
+QString systemErrorText(int errorNumber);
+
+} // namespace glintra

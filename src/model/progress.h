@@ -1,0 +1,62 @@
+#pragma once
+// The progress display that long readers drive, and the hook through which a long loop
+// lets the window process its events.
+
+#include <QString>
+
+namespace glintra {
+
+class UiTexts;
+
+class Progress {
+public:
+    explicit Progress(const UiTexts &texts) : texts_(texts) {}
+    virtual ~Progress() = default;
+
+    void begin(int minimum, int maximum);
+    void set(int position);
+    void end();
+
+    // Called by long loops after each item; a window processes pending events here.
+    virtual void pump() {}
+
+    bool active() const { return active_; }
+    int minimum() const { return minimum_; }
+    int maximum() const { return maximum_; }
+    int position() const { return position_; }
+    // Caption of the file-details header panel, and the application title.
+    const QString &headerCaption() const { return headerCaption_; }
+    const QString &applicationTitle() const { return applicationTitle_; }
+    // The window's normal caption, restored when progress ends.
+    QString windowCaption;
+    const QString &currentWindowCaption() const { return currentWindowCaption_; }
+
+protected:
+    // Told after every visible change.
+    virtual void changed() {}
+
+private:
+    const UiTexts &texts_;
+    bool active_ = false;
+    int minimum_ = 0;
+    int maximum_ = 100;
+    int position_ = 0;
+    QString headerCaption_;
+    QString applicationTitle_;
+    QString currentWindowCaption_;
+};
+
+// Per-item advance of a reader's percentage: stride = count / 100, truncated.
+class ProgressStride {
+public:
+    ProgressStride(Progress &progress, qint64 itemCount) : progress_(progress), stride_(itemCount / 100) {}
+    void step();
+
+private:
+    Progress &progress_;
+    qint64 stride_;
+    qint64 counter_ = 0;
+    int percent_ = 0;
+};
+
+} // namespace glintra

@@ -1,0 +1,13 @@
+#include "view_host.h"
+
+namespace glintra {
+
+MessageAnswer ViewHost::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
+{
+    lastMessage = text;
+    lastIcon = icon;
+    ++messageCount;
+    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+}
+
+} // namespace glintra

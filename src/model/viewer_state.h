@@ -1,0 +1,69 @@
+#pragma once
+// The viewer's whole state without a window: the window binds its widgets to one instance,
+// the CLI and the tests own theirs.
+
+#include "../i18n/ui_texts.h"
+#include "details_tree.h"
+#include "error_log.h"
+#include "item_records.h"
+#include "progress.h"
+#include "thumbnail_list.h"
+#include "view_host.h"
+
+#include <QImage>
+
+#include <array>
+#include <memory>
+
+namespace glintra {
+
+// Which selection handler suits the open document.
+enum class ChangeHandler { None, Change14, Change24, Change27, Change28 };
+
+struct PageNavigation {
+    bool visible = false;
+    int minimum = 1;
+    int maximum = 1;
+    int position = 1;
+};
+
+struct ViewerState {
+    ViewerState();
+    explicit ViewerState(std::unique_ptr<Progress> progressDisplay);
+    ~ViewerState();
+
+    UiTexts texts;
+    ErrorLog errors{texts};
+    std::unique_ptr<Progress> progress;
+    ViewHost defaultHost;
+    ViewHost *host = &defaultHost;
+
+    ThumbnailList list;
+    DetailsTree fileDetails;
+    DetailsTree thumbDetails;
+    QStringList fileDetailsLines;
+
+    QString documentPath; // the current document; range readers and extraction read from it
+    TthmbFileInfo document;
+    quint32 lastCatalogKey = 0; // key of the catalog read last, consulted when decoding streams
+    bool carvedList = false;
+    bool firstRun = false;
+    TAList *currentItem = nullptr; // non-owning
+
+    QImage preview;
+    QImage extrImage;
+
+    std::array<QString, 3> columnCaptions;
+    std::array<QString, 4> statusPanels;
+    QString documentTabCaption;
+    QString previewTabCaption;
+    bool errorsPageVisible = false;
+    QString headerPanelCaption;
+    QString headerPanelHint;
+    ChangeHandler changeHandler = ChangeHandler::Change14;
+    PageNavigation pageNav;
+
+    const QString &ui(int n) const { return texts.text(n); }
+};
+
+} // namespace glintra
