@@ -33,6 +33,17 @@ QByteArray repairTablelessJpeg(Bytes stream)
     return out;
 }
 
+static bool hasNonZeroAlpha(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                return true;
+    }
+    return false;
+}
+
 int DecodeJpegToImage(QImage &image, Bytes jpeg)
 {
     QImage decoded;
@@ -40,8 +51,15 @@ int DecodeJpegToImage(QImage &image, Bytes jpeg)
     const JpegDecodeResult result = decodeJpeg(jpeg, decoded, &info);
     if (result != JpegOk)
         return result;
-    // Four-component thumbnails were written for a bottom-up bitmap.
-    image = info.components == 4 ? decoded.mirrored(false, true) : std::move(decoded);
+    if (info.components != 4) {
+        image = std::move(decoded);
+        return JpegOk;
+    }
+    // Four-component thumbnails were written for a bottom-up bitmap. Many carry a fourth
+    // plane of zeros: that is no alpha at all, and the picture is opaque.
+    image = decoded.mirrored(false, true);
+    if (!hasNonZeroAlpha(image))
+        image = image.convertToFormat(QImage::Format_RGB32);
     return JpegOk;
 }
 
@@ -96,18 +114,20 @@ int DecodeRawBitmap(QImage &image, Bytes stream, DetailsTree *details, const UiT
     return RawOk;
 }
 
-bool decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTree *details, const UiTexts *texts)
+int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTree *details, const UiTexts *texts)
 {
+    if (qint64(stream.size()) <= kJpegHeaderLength)
+        return ThumbStreamTooShort;
     const StreamLayout layout = streamLayoutForKey(catalogKey);
     if (layout == StreamLayout::RawBitmap)
-        return DecodeRawBitmap(image, stream, details, texts) == RawOk;
+        return DecodeRawBitmap(image, stream, details, texts);
     if (details && texts)
         showThumbnailHeader(*details, *texts, stream.first(size_t(kJpegHeaderLength)));
     if (layout == StreamLayout::JpegWithoutTables) {
         const QByteArray repaired = repairTablelessJpeg(stream);
-        return !repaired.isEmpty() && DecodeJpegToImage(image, asBytes(repaired)) == JpegOk;
+        return repaired.isEmpty() ? int(JpegParamsFailed) : DecodeJpegToImage(image, asBytes(repaired));
     }
-    return DecodeJpegToImage(image, stream.subspan(size_t(kJpegHeaderLength))) == JpegOk;
+    return DecodeJpegToImage(image, stream.subspan(size_t(kJpegHeaderLength)));
 }
 
 // True when a catalog entry produces the stream name; a damaged record ends the search.
@@ -159,19 +179,20 @@ void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
         state.thumbDetails.changed();
         return;
     }
-    const auto bytes = readWhole(*stream);
-    if (!bytes || bytes->size() <= kJpegHeaderLength)
-        return;
-    decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image, &state.thumbDetails, &state.texts);
+    if (const auto bytes = readWhole(*stream))
+        decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image, &state.thumbDetails, &state.texts);
+}
+
+int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image)
+{
+    const auto bytes = findThumbStream(state, streamName);
+    return bytes ? decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image, nullptr, nullptr) : int(ThumbStreamMissing);
 }
 
 bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName)
 {
-    const auto bytes = findThumbStream(state, streamName);
-    if (!bytes || bytes->size() <= kJpegHeaderLength)
-        return false;
     state.extrImage = QImage();
-    if (!decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, state.extrImage, nullptr, nullptr))
+    if (decodeNamedThumbnail(state, streamName, state.extrImage) != 0)
         return false;
     // A failed save does not change the result: the thumbnail was decoded.
     saveJpeg(state.extrImage, outputPath, 90);

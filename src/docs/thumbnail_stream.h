@@ -52,7 +52,16 @@ std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &str
 void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName);
 bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName);
 
+// Failures before any decoder runs.
+enum ThumbStreamFailure : int {
+    ThumbStreamMissing = -2,  // no catalog entry names it, or it cannot be opened or read
+    ThumbStreamTooShort = -3, // 12 bytes or fewer
+};
+
 // Decodes a stream's bytes by the layout of the catalog key; the details tree is optional.
-bool decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTree *details, const UiTexts *texts);
+// Returns 0 or the code of the decoder that failed.
+int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTree *details, const UiTexts *texts);
+// Finds, reads and decodes one stream of the open catalog: the code as above.
+int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image);
 
 } // namespace glintra

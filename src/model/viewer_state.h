@@ -3,6 +3,7 @@
 // the CLI and the tests own theirs.
 
 #include "../i18n/ui_texts.h"
+#include "command_state.h"
 #include "details_tree.h"
 #include "error_log.h"
 #include "item_records.h"
@@ -62,6 +63,13 @@ struct ViewerState {
     QString headerPanelHint;
     ChangeHandler changeHandler = ChangeHandler::Change14;
     PageNavigation pageNav;
+
+    int selectedRow = -1;
+    bool searchRunning = false;
+    bool foundPanelShown = false;
+    int foundRowCount = 0;
+    bool bestFit = true; // the preview's fit mode
+    CommandFlags commands;
 
     const QString &ui(int n) const { return texts.text(n); }
 };

@@ -1,0 +1,95 @@
+#include "cli.h"
+
+#include "../cache/detect.h"
+#include "../docs/open_document.h"
+
+#include <QJsonArray>
+
+namespace glintra::cli {
+
+MessageAnswer CliHost::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
+{
+    ViewHost::messageBox(text, icon, buttons);
+    printLine(text, stderr);
+    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+}
+
+void printLine(const QString &text, FILE *to)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
+    std::fputc('\n', to);
+}
+
+int usageError(const QString &message)
+{
+    printLine(QStringLiteral("glintra3-cli: ") + message, stderr);
+    return ExitUsage;
+}
+
+bool parseArgs(const QStringList &argv, const QStringList &knownFlags, const QStringList &valueOptions, Args &out,
+               QString &error)
+{
+    for (int i = 0; i < argv.size(); ++i) {
+        const QString &a = argv[i];
+        if (knownFlags.contains(a)) {
+            out.flags << a;
+        } else if (valueOptions.contains(a)) {
+            if (i + 1 >= argv.size()) {
+                error = a + QStringLiteral(" needs a value");
+                return false;
+            }
+            out.options.insert(a, argv[++i]);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            error = QStringLiteral("unknown option ") + a;
+            return false;
+        } else {
+            out.positional << a;
+        }
+    }
+    return true;
+}
+
+bool openForCli(ViewerState &state, const QString &path, QString *kindName)
+{
+    const ThumbFileKind kind = OpenDocument(state, path);
+    if (kindName)
+        *kindName = thumbFileKindName(kind);
+    if (kind != ThumbFileKind::NotRecognised)
+        return true;
+    printLine(QStringLiteral("glintra3-cli: not a recognised thumbnail file: ") + path, stderr);
+    return false;
+}
+
+static QString hashHex(const std::array<quint8, 8> &hash)
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(hash.data()), 8).toHex().toUpper());
+}
+
+QJsonObject recordFields(const TAList &r)
+{
+    QJsonObject o{
+        {QStringLiteral("streamName"), r.streamName},
+        {QStringLiteral("entryName"), r.entryName},
+        {QStringLiteral("detailText"), r.detailText},
+        {QStringLiteral("timeKey"), r.timeKey},
+        {QStringLiteral("entryHash"), hashHex(r.entryHash)},
+        {QStringLiteral("startOffset"), r.startOffset},
+        {QStringLiteral("endOffset"), r.endOffset},
+        {QStringLiteral("dataSize"), r.dataSize},
+        {QStringLiteral("headerOffset"), r.headerOffset},
+        {QStringLiteral("typeTag"), r.typeTag},
+        {QStringLiteral("kind"), r.kind},
+        {QStringLiteral("rotation"), r.rotation},
+        {QStringLiteral("inStorage"), r.inStorage},
+    };
+    if (const auto *index = dynamic_cast<const TVistaList *>(&r)) {
+        QJsonArray offsets;
+        for (quint32 v : index->cacheOffsets)
+            offsets.append(qint64(v));
+        o.insert(QStringLiteral("cacheOffsets"), offsets);
+    }
+    return o;
+}
+
+} // namespace glintra::cli

@@ -1,0 +1,47 @@
+// glintra3-cli details FILE [--row N]
+
+#include "cli.h"
+
+#include "../docs/item_selection.h"
+
+namespace glintra::cli {
+
+int runDetails(const QStringList &argv)
+{
+    Args args;
+    QString error;
+    if (!parseArgs(argv, {}, {QStringLiteral("--row")}, args, error))
+        return usageError(error);
+    if (args.positional.size() != 1)
+        return usageError(QStringLiteral("usage: glintra3-cli details FILE [--row N]"));
+    int row = 0;
+    const bool wantRow = args.options.contains(QStringLiteral("--row"));
+    if (wantRow) {
+        bool ok = false;
+        row = args.options.value(QStringLiteral("--row")).toInt(&ok);
+        if (!ok || row < 1)
+            return usageError(QStringLiteral("--row takes a row number from 1"));
+    }
+
+    CliHost host;
+    ViewerState state;
+    state.host = &host;
+    if (!openForCli(state, args.positional[0], nullptr)) {
+        for (const QString &line : state.fileDetails.toLines())
+            printLine(line);
+        return ExitNotRecognised;
+    }
+    if (!wantRow) {
+        for (const QString &line : state.fileDetails.toLines())
+            printLine(line);
+        return ExitOk;
+    }
+    if (row > state.list.rowCount())
+        return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows").arg(row).arg(state.list.rowCount()));
+    showThumbnailRow(state, row - 1);
+    for (const QString &line : state.thumbDetails.toLines())
+        printLine(line);
+    return ExitOk;
+}
+
+} // namespace glintra::cli
