@@ -1,0 +1,103 @@
+#include "model/viewer_state.h"
+
+#include <gtest/gtest.h>
+
+using namespace glintra;
+
+TEST(ItemRecords, DefaultsOfBothRecordKinds)
+{
+    const TAList item;
+    EXPECT_EQ(item.typeTag, ".jpg");
+    EXPECT_EQ(item.kind, 0);
+    EXPECT_EQ(item.inStorage, 0);
+    EXPECT_TRUE(item.numberText.isEmpty() && item.streamName.isEmpty() && item.entryName.isEmpty()
+                && item.detailText.isEmpty() && item.timeKey.isEmpty());
+    const TVistaList index;
+    EXPECT_EQ(index.kind, 10);
+    for (quint32 offset : index.cacheOffsets)
+        EXPECT_EQ(offset, 0u);
+}
+
+TEST(ItemRecords, RotationWrapsWithinTwoQuarterTurns)
+{
+    qint32 r = 0;
+    std::vector<qint32> left;
+    for (int i = 0; i < 3; ++i)
+        left.push_back(r = rotateLeft(r));
+    EXPECT_EQ(left, (std::vector<qint32>{1, 2, -1}));
+    r = 0;
+    std::vector<qint32> right;
+    for (int i = 0; i < 3; ++i)
+        right.push_back(r = rotateRight(r));
+    EXPECT_EQ(right, (std::vector<qint32>{-1, -2, 1}));
+}
+
+TEST(ThumbnailList, ClearingFreesIndexRecordsThroughTheBase)
+{
+    // Run under AddressSanitizer this also proves the texts of index records are freed.
+    ThumbnailList list;
+    auto index = std::make_unique<TVistaList>();
+    index->entryName = QStringLiteral("a long enough name to live on the heap, not inline");
+    list.addRow(QStringLiteral("1"), {QStringLiteral("x")}, std::move(index));
+    list.addRow(QStringLiteral("2"), {QStringLiteral("y")}, std::make_unique<TAList>());
+    EXPECT_EQ(list.rowCount(), 2);
+    list.clear();
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(ErrorLog, EntriesAreSeparatedAndSkipEmptyDetails)
+{
+    UiTexts texts;
+    ErrorLog log(texts);
+    int refreshed = 0;
+    log.onLogged = [&] { ++refreshed; };
+    log.logError(660, QStringLiteral("/a/Thumbs.db"), QString());
+    EXPECT_EQ(log.lines(), (QStringList{"Fatal error!", "/a/Thumbs.db"}));
+    log.logError(602, QStringLiteral("/b"), QStringLiteral("disk gone"));
+    EXPECT_EQ(log.lines(), (QStringList{"Fatal error!", "/a/Thumbs.db", "* * * * * *", "Fatal error!", "/b", "Details: disk gone"}));
+    EXPECT_EQ(log.codes(), (QList<int>{660, 602}));
+    EXPECT_EQ(refreshed, 2);
+}
+
+TEST(ErrorLog, SystemMessagesAndExceptionsAreOneLine)
+{
+    EXPECT_FALSE(systemErrorText(ENOENT).isEmpty());
+    EXPECT_FALSE(systemErrorText(ENOENT).contains(QLatin1Char('\n')));
+    EXPECT_TRUE(systemErrorText(0).isEmpty());
+    EXPECT_EQ(exceptionText(std::runtime_error("boom")), "std::runtime_error: boom");
+}
+
+TEST(Progress, ClampsAndRestoresCaptions)
+{
+    UiTexts texts;
+    Progress progress(texts);
+    progress.windowCaption = QStringLiteral("Glintra - Thumbs.db");
+    progress.begin(0, 100);
+    EXPECT_TRUE(progress.active());
+    progress.set(250);
+    EXPECT_EQ(progress.position(), 100);
+    EXPECT_EQ(progress.headerCaption(), "100 %%");
+    EXPECT_EQ(progress.applicationTitle(), "100 %%");
+    progress.end();
+    EXPECT_FALSE(progress.active());
+    EXPECT_EQ(progress.headerCaption(), "File Details");
+    EXPECT_EQ(progress.applicationTitle(), "Glintra");
+    EXPECT_EQ(progress.currentWindowCaption(), "Glintra - Thumbs.db");
+}
+
+TEST(Progress, StrideAdvancesOnePercentPerHundredthOfTheItems)
+{
+    struct Case {
+        int items;
+        int expectedEnd;
+    } cases[] = {{0, 0}, {50, 50}, {150, 100}, {1000, 100}, {250, 100}, {199, 100}};
+    for (const Case &c : cases) {
+        UiTexts texts;
+        Progress progress(texts);
+        progress.begin(0, 100);
+        ProgressStride stride(progress, c.items);
+        for (int i = 0; i < c.items; ++i)
+            stride.step();
+        EXPECT_EQ(progress.position(), c.expectedEnd) << c.items << " items";
+    }
+}
