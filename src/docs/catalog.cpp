@@ -40,7 +40,7 @@ std::optional<CatalogHeader> parseCatalogHeader(Bytes catalog)
     return h;
 }
 
-std::optional<CatalogEntry> parseCatalogEntry(Bytes catalog, qint64 offset)
+std::optional<CatalogEntry> parseCatalogEntry(Bytes catalog, qint64 offset, bool withName)
 {
     const auto length = readLE(catalog, offset, 4);
     if (!length || *length < kEntryFixedLength || *length > kEntryMaxLength)
@@ -52,6 +52,8 @@ std::optional<CatalogEntry> parseCatalogEntry(Bytes catalog, qint64 offset)
     e.length = *length;
     e.index = *readLE(catalog, offset + 4, 4);
     e.filetime = *readLE64(catalog, offset + 8);
+    if (!withName)
+        return e;
     const qint64 units = (e.length - kEntryFixedLength) / 2;
     const auto *name = reinterpret_cast<const uchar *>(catalog.data() + offset + kEntryFixedLength);
     qint64 n = 0;
@@ -69,6 +71,21 @@ QString MakeStreamName(quint32 index, quint32 catalogKey)
     QString digits = QString::number(index);
     std::reverse(digits.begin(), digits.end());
     return QLatin1String(catalogRegion(catalogKey).prefix) + digits;
+}
+
+std::optional<quint32> indexOfStreamName(const QString &streamName, quint32 catalogKey)
+{
+    const QLatin1String prefix(catalogRegion(catalogKey).prefix);
+    if (!streamName.startsWith(prefix))
+        return std::nullopt;
+    QString digits = streamName.mid(prefix.size());
+    std::reverse(digits.begin(), digits.end());
+    bool ok = false;
+    const quint32 index = digits.toUInt(&ok);
+    // "01" names index 10, but "10" names no index: reversing must give the name back.
+    if (!ok || MakeStreamName(index, catalogKey) != streamName)
+        return std::nullopt;
+    return index;
 }
 
 void CloseCatalogStorage(ViewerState &state)

@@ -56,7 +56,10 @@ struct CatalogEntry {
 
 std::optional<CatalogHeader> parseCatalogHeader(Bytes catalog);
 // The entry at offset, or nothing when its length is outside 16..560 or it runs past the end.
-std::optional<CatalogEntry> parseCatalogEntry(Bytes catalog, qint64 offset);
+// Without withName the name is left empty: walks that only look for an index skip decoding it.
+std::optional<CatalogEntry> parseCatalogEntry(Bytes catalog, qint64 offset, bool withName = true);
+// The entry index a stream name stands for, when some index produces exactly that name.
+std::optional<quint32> indexOfStreamName(const QString &streamName, quint32 catalogKey);
 
 // Prefix, then the decimal digits of the index in reverse order: 123 gives "321".
 QString MakeStreamName(quint32 index, quint32 catalogKey);

@@ -1,15 +1,16 @@
 #pragma once
-// Read-only access to OLE compound documents (Thumbs.db) over libgsf, with the result codes
-// of the structured-storage interface that the rest of the program reports.
+// Read-only access to OLE compound documents (Thumbs.db), with the result codes of the
+// structured-storage interface that the rest of the program reports.
+//
+// Our own reader rather than a library's: it indexes the root's children in one pass, so a
+// Thumbs.db of 100,000 thumbnails opens in milliseconds, and every chain it follows is
+// bounded by the file's sector count, so a damaged file ends a walk instead of looping.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-
-typedef struct _GsfInfile GsfInfile;
-typedef struct _GsfInput GsfInput;
 
 namespace glintra {
 
@@ -32,9 +33,11 @@ enum StgResult : quint32 {
 // The fixed English message of a known code; empty for any other code.
 QString stgErrorMessage(quint32 code);
 
+struct CompoundImage;
+
 class CompoundStream {
 public:
-    explicit CompoundStream(GsfInput *input);
+    CompoundStream(std::shared_ptr<const CompoundImage> file, quint32 entry);
     ~CompoundStream();
     CompoundStream(const CompoundStream &) = delete;
     CompoundStream &operator=(const CompoundStream &) = delete;
@@ -45,14 +48,15 @@ public:
     QByteArray readAll() const { return read(0, size()); }
 
 private:
-    GsfInput *input_;
+    std::shared_ptr<const CompoundImage> file_;
+    quint32 entry_;
 };
 
 class CompoundFile {
 public:
     struct OpenResult {
         quint32 code = STG_OK;
-        QString detail; // what the reader said, for codes without a fixed message
+        QString detail; // what went wrong, for codes without a fixed message
         std::unique_ptr<CompoundFile> file;
     };
     static OpenResult open(const QString &path);
@@ -61,13 +65,14 @@ public:
     CompoundFile(const CompoundFile &) = delete;
     CompoundFile &operator=(const CompoundFile &) = delete;
 
-    // Stream names compare without regard to ASCII case, as the storage service does.
+    // A stream among the root's children; names compare without regard to case, as the
+    // storage service compares them.
     std::unique_ptr<CompoundStream> openStream(const QString &name) const;
     QStringList streamNames() const;
 
 private:
-    explicit CompoundFile(GsfInfile *infile) : infile_(infile) {}
-    GsfInfile *infile_;
+    explicit CompoundFile(std::shared_ptr<const CompoundImage> image) : image_(std::move(image)) {}
+    std::shared_ptr<const CompoundImage> image_;
 };
 
 } // namespace glintra

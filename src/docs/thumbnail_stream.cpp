@@ -131,15 +131,19 @@ int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTr
 }
 
 // True when a catalog entry produces the stream name; a damaged record ends the search.
+// Entries are compared by index, so the walk allocates nothing however long the catalog is.
 static bool catalogNamesStream(const TthmbFileInfo &doc, const QString &streamName)
 {
+    const auto wanted = indexOfStreamName(streamName, doc.catalogKey);
+    if (!wanted)
+        return false;
     const Bytes catalog = asBytes(doc.catalogBytes);
     qint64 pos = doc.firstEntryOffset;
     for (qint32 k = 0; k < doc.entryCount; ++k) {
-        const auto entry = parseCatalogEntry(catalog, pos);
+        const auto entry = parseCatalogEntry(catalog, pos, false);
         if (!entry)
             return false;
-        if (MakeStreamName(entry->index, doc.catalogKey) == streamName)
+        if (entry->index == *wanted)
             return true;
         pos += entry->length;
     }

@@ -181,3 +181,16 @@ TEST(Catalog, MissingCatalogFailsWithoutAMessage)
     EXPECT_TRUE(OpenCatalogStorage(state, path));
     EXPECT_EQ(state.host->messageCount, 0);
 }
+
+TEST(Catalog, StreamNamesMapBackToTheirIndex)
+{
+    struct Case {
+        const char *name;
+        quint32 key;
+        std::optional<quint32> index;
+    } cases[] = {{"1", 0x100007, 1u}, {"01", 0x100007, 10u}, {"321", 0x100007, 123u}, {"0321", 0x80001, 123u},
+                 {"10", 0x100007, std::nullopt}, {"321", 0x80001, std::nullopt}, {"Catalog", 0x100007, std::nullopt},
+                 {"", 0x100007, std::nullopt}, {"99999999999", 0x100007, std::nullopt}};
+    for (const Case &c : cases)
+        EXPECT_EQ(indexOfStreamName(QString::fromLatin1(c.name), c.key), c.index) << c.name;
+}
