@@ -92,6 +92,7 @@ void CloseCatalogStorage(ViewerState &state)
 {
     state.document.catalogStream.reset();
     state.document.catalogBytes.clear();
+    state.document.reachableIndexes.reset();
     state.document.storage.reset();
 }
 

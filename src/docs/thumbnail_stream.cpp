@@ -130,27 +130,33 @@ int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTr
     return DecodeJpegToImage(image, stream.subspan(size_t(kJpegHeaderLength)));
 }
 
-// True when a catalog entry produces the stream name; a damaged record ends the search.
-// Entries are compared by index, so the walk allocates nothing however long the catalog is.
-static bool catalogNamesStream(const TthmbFileInfo &doc, const QString &streamName)
+// The indexes of the entries met by a walk from the first entry, which stops at a damaged
+// record; gathered once per open, so finding each of n thumbnails costs no n-step walk.
+static const QSet<quint32> &reachableIndexes(TthmbFileInfo &doc)
 {
-    const auto wanted = indexOfStreamName(streamName, doc.catalogKey);
-    if (!wanted)
-        return false;
+    if (doc.reachableIndexes)
+        return *doc.reachableIndexes;
+    QSet<quint32> indexes;
     const Bytes catalog = asBytes(doc.catalogBytes);
     qint64 pos = doc.firstEntryOffset;
     for (qint32 k = 0; k < doc.entryCount; ++k) {
         const auto entry = parseCatalogEntry(catalog, pos, false);
         if (!entry)
-            return false;
-        if (entry->index == *wanted)
-            return true;
+            break;
+        indexes.insert(entry->index);
         pos += entry->length;
     }
-    return false;
+    return *(doc.reachableIndexes = std::move(indexes));
 }
 
-static std::unique_ptr<CompoundStream> openNamedStream(const TthmbFileInfo &doc, const QString &streamName)
+// True when a catalog entry produces the stream name.
+static bool catalogNamesStream(TthmbFileInfo &doc, const QString &streamName)
+{
+    const auto wanted = indexOfStreamName(streamName, doc.catalogKey);
+    return wanted && reachableIndexes(doc).contains(*wanted);
+}
+
+static std::unique_ptr<CompoundStream> openNamedStream(TthmbFileInfo &doc, const QString &streamName)
 {
     if (!doc.storage || !catalogNamesStream(doc, streamName))
         return nullptr;

@@ -3,12 +3,14 @@
 // and the one document record of the open Thumbs.db.
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace glintra {
 
@@ -84,6 +86,8 @@ struct TthmbFileInfo {
     qint64 firstEntryOffset = 0;
     // The Catalog stream's bytes, read once per open: the walks parse entries from memory.
     QByteArray catalogBytes;
+    // Indexes of the entries a walk of the catalog reaches, built on first use per open.
+    std::optional<QSet<quint32>> reachableIndexes;
 
     TthmbFileInfo();
     ~TthmbFileInfo();
