@@ -1,7 +1,8 @@
 # Set-up on a fresh Debian/Ubuntu machine: `make run` or `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
-CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_GEN ?= -G Ninja
+CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev qt6-image-formats-plugins \
                libgsf-1-dev libjpeg-dev libgtest-dev libbenchmark-dev
@@ -29,7 +30,7 @@ run: build
 	@./scripts/run-demo.sh $(BUILD)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON
 	cmake --build $(ASAN_BUILD)
 
 test: build asan

@@ -103,6 +103,7 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
     else
         tree.removeRoots(state.ui(TxtThumbnailInfo));
     DetailsNode &root = tree.addRoot(state.ui(state.carvedList ? TxtImageInfo : TxtThumbnailInfo));
+    root.expanded = true;
     addRecordLines(state, root, row, extension);
     state.previewTabCaption = tabText;
     if (state.carvedList)

@@ -96,6 +96,7 @@ void showFileDetails(ViewerState &state)
     DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtFileInfo));
     for (const QString &line : state.fileDetailsLines)
         root.addChild(line);
+    root.expanded = true; // the facts are what the user opened the file for
     state.fileDetails.changed();
 }
 

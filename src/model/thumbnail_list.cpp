@@ -47,6 +47,8 @@ void ThumbnailList::clear()
 void ThumbnailList::sortRows(const std::function<bool(const ThumbnailRow &, const ThumbnailRow &)> &less)
 {
     flushAppends();
+    if (observer_)
+        observer_->aboutToReorder();
     std::stable_sort(rows_.begin(), rows_.end(), less);
     if (observer_)
         observer_->rowsReordered();

@@ -31,6 +31,7 @@ public:
         virtual void aboutToReset() {}
         virtual void wasReset() {}
         virtual void rowsAppended(int /*first*/, int /*last*/) {}
+        virtual void aboutToReorder() {}
         virtual void rowsReordered() {}
     };
 

@@ -1,0 +1,38 @@
+// Glintra3, the viewer.
+
+#include "mainwindow.h"
+
+#include "shell/settings_store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+// Language files beside the program, then in its data folder.
+QStringList languageFolders()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    QStringList folders{program, QDir(program).filePath(QStringLiteral("lang")),
+                        QDir(program).absoluteFilePath(QStringLiteral("../share/glintra3/lang"))};
+    for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        folders << QDir(data).filePath(QStringLiteral("glintra3/lang"));
+    return folders;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Glintra3"));
+    glintra::WindowOptions options;
+    options.settingsFolder = glintra::SettingsStore::defaultFolder();
+    options.languageFolders = languageFolders();
+    options.arguments = QCoreApplication::arguments().mid(1);
+    glintra::TForm1 window(options);
+    window.show();
+    return app.exec();
+}

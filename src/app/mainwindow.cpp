@@ -1,0 +1,155 @@
+#include "mainwindow.h"
+
+#include "docs/item_selection.h"
+#include "i18n/language_menu.h"
+#include "docs/open_document.h"
+#include "picture_widgets.h"
+#include "shell/settings_store.h"
+#include "thumbnail_model.h"
+#include "window_progress.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTreeView>
+
+namespace glintra {
+
+TForm1::TForm1(const WindowOptions &options, QWidget *parent)
+    : QMainWindow(parent), options_(options), dialogs_(options.dialogs ? options.dialogs : &defaultDialogs_)
+{
+    state_.host = this;
+    state_.progress = std::make_unique<WindowProgress>(
+        state_.texts, [this] { showProgress(); }, [this] { state_.list.flushAppends(); });
+    startSettings(options);
+    loadLanguageFromFolders(state_.texts, languageCode_, options_.languageFolders);
+    createActions();
+    buildLayout();
+    buildMenus();
+    buildToolBar();
+    state_.errors.onLogged = [this] { RefreshCommandState(); };
+    ResetPageStrip();
+    newProgressBar1_->hide();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(int(screen->size().width() * 0.9), int(screen->size().height() * 0.9));
+}
+
+TForm1::~TForm1()
+{
+    ResetDocumentView(state_);
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!activated_)
+        FormActivate();
+}
+
+void TForm1::FormActivate()
+{
+    if (activated_)
+        return;
+    activated_ = true;
+    ApplyLanguage();
+    BuildLanguageMenu();
+    RefreshCommandState();
+    ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
+    showState();
+    const QString first = options_.arguments.value(0);
+    if (!first.isEmpty() && QFileInfo(first).isFile())
+        openDocument(QFileInfo(first).absoluteFilePath());
+}
+
+void TForm1::ActionExitExecute()
+{
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    handlerAttached_ = false;
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::FormResize()
+{
+    if (activated_)
+        ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
+    const int v = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (activated_ && !columnsSized_ && listView1_->width() > 0) {
+        columnsSized_ = true;
+        const int a = listView1_->contentsRect().width() - v - 1;
+        const int c0 = int(a * 0.2), c1 = int(a * 0.35);
+        listView1_->setColumnWidth(0, c0);
+        listView1_->setColumnWidth(1, c1);
+        listView1_->setColumnWidth(2, a - (c0 + 1) - (c1 + 1));
+    }
+    const int w = statusBar()->width();
+    const int p0 = w * 2 / 11, p1 = int((w - p0) * 0.5), p2 = int((w - p0 - p1) * 0.7);
+    const int widths[4] = {p0, p1, p2, w - p0 - p1 - p2};
+    for (int i = 0; i < 4; ++i)
+        statusPanels_[size_t(i)]->setFixedWidth(std::max(20, widths[i] - 8));
+    LayoutPageStrip();
+}
+
+MessageAnswer TForm1::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
+{
+    ViewHost::messageBox(text, icon, buttons);
+    return dialogs_->message(this, state_.ui(TxtProductName), text, icon, buttons);
+}
+
+void TForm1::setBusyCursor(bool busy)
+{
+    busyDepth_ += busy ? 1 : -1;
+    if (busy && busyDepth_ == 1)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!busy && busyDepth_ == 0)
+        QGuiApplication::restoreOverrideCursor();
+    busyDepth_ = std::max(0, busyDepth_);
+}
+
+void TForm1::repaint()
+{
+    update();
+}
+
+void TForm1::setListUpdatesSuspended(bool suspended)
+{
+    model_->setSuspended(suspended);
+}
+
+void TForm1::focusList()
+{
+    listView1_->setFocus();
+}
+
+void TForm1::layoutPageStrip()
+{
+    LayoutPageStrip();
+}
+
+void TForm1::refreshCommandState()
+{
+    applyCommandFlags();
+}
+
+bool TForm1::documentPageInFront() const
+{
+    return pageControl1_->currentWidget() == mainTabSheet_;
+}
+
+} // namespace glintra

@@ -1,0 +1,182 @@
+#pragma once
+// TForm1, the viewer's main window. It binds widgets to one ViewerState and runs the
+// library's routines; the deciding happens in the library. Split by concern across
+// mainwindow_*.cpp.
+
+#include "dialogs.h"
+#include "model/page_strip.h"
+#include "model/viewer_state.h"
+
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QTreeView;
+class QTreeWidget;
+
+namespace glintra {
+
+class HeaderPanel;
+class PictureWidget;
+class SettingsStore;
+class ThumbnailModel;
+
+struct WindowOptions {
+    QString settingsFolder;         // where the settings store keeps its files
+    QStringList languageFolders;    // the program's folder, then its data folder
+    QLocale locale = QLocale();     // the user's locale, for the first run's language
+    DialogHost *dialogs = nullptr;  // null: real dialogs
+    QStringList arguments;          // the command line without the program
+};
+
+class TForm1 : public QMainWindow, public ViewHost {
+    Q_OBJECT
+public:
+    explicit TForm1(const WindowOptions &options, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    ViewerState &state() { return state_; }
+    bool firstRun() const { return firstRun_; }
+    const QString &languageCode() const { return languageCode_; }
+    QAction *action(const QString &name) const;
+    void FormActivate();
+
+    // Commands and handlers, named as the window layout names them.
+    void ActionOpenExecute();
+    void openDocument(const QString &path);
+    void ActionExitExecute();
+    void ActionBestFitExecute();
+    void ActionActualSizeExecute();
+    void ActionLeftRotateExecute();
+    void ActionRightRotateExecute();
+    void ActionSelectExecute(int tag);
+    void ActionShowHiddenFilesExecute(int tag);
+    void ListView1Change14();
+    void ListView1ColumnClick(int column);
+    void LangClick(const QString &code);
+    void ApplyLanguage();
+    void BuildLanguageMenu();
+    void RefreshCommandState();
+    void smallTrackBarChange();
+    void smImageClick(int slot);
+    void LayoutPageStrip();
+    void FormResize();
+
+    // ViewHost
+    MessageAnswer messageBox(const QString &text, MessageIcon icon, MessageButtons buttons) override;
+    void setBusyCursor(bool busy) override;
+    void repaint() override;
+    void setListUpdatesSuspended(bool suspended) override;
+    void focusList() override;
+    void selectRow(int row) override;
+    void layoutPageStrip() override;
+    void showErrorSummary() override;
+    void refreshCommandState() override;
+    bool documentPageInFront() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // mainwindow_layout.cpp
+    void buildLayout();
+    QWidget *buildLeftPart();
+    QWidget *buildRightPart();
+    QWidget *buildPreviewPage();
+    QWidget *buildPageStrip();
+    void buildStatusBar();
+    // mainwindow_actions.cpp
+    void createActions();
+    QAction *makeAction(const char *name, int textId, void (TForm1::*handler)());
+    void buildMenus();
+    void buildToolBar();
+    void applyCommandFlags();
+    // mainwindow_list.cpp
+    int currentRow() const;
+    void setCurrentRow(int row);
+    void attachSelectionHandler();
+    void onCurrentRowChanged();
+    // mainwindow_details.cpp
+    void showTree(QTreeWidget *view, const DetailsTree &tree);
+    void showState();
+    void showPreview();
+    void showProgress();
+    // mainwindow_pagestrip.cpp
+    void ResetPageStrip();
+    void SyncPageToSelection();
+    void LoadPageImages();
+    void MarkSmallImage(int rowIndex);
+    void showStripState();
+    // mainwindow_language.cpp / settings
+    void startSettings(const WindowOptions &options);
+    void updateHiddenFileActions();
+
+    ViewerState state_;
+    WindowOptions options_;
+    DialogHost defaultDialogs_;
+    DialogHost *dialogs_;
+    std::unique_ptr<SettingsStore> settings_;
+    QString languageCode_;
+    bool firstRun_ = false;
+    bool activated_ = false;
+    bool columnsSized_ = false;
+    bool handlerAttached_ = true;
+    int busyDepth_ = 0;
+    QString openFolder_, openFileName_;
+    PageStrip strip_;
+    QString baseCaption_;
+    QString webAddress_;
+
+    std::map<QString, QAction *> actions_;
+    QMenu *langItem_ = nullptr;
+    QMenu *listPopup_ = nullptr;
+    QToolBar *toolBar_ = nullptr;
+    QLabel *wwwImage_ = nullptr;
+
+    HeaderPanel *allDbPanel_ = nullptr;
+    HeaderPanel *listViewPanel_ = nullptr;
+    QTabWidget *pageControl1_ = nullptr;
+    QWidget *mainTabSheet_ = nullptr, *toolsTabSheet_ = nullptr, *errorsTabSheet_ = nullptr;
+    QTreeView *listView1_ = nullptr;
+    QTreeView *listView2_ = nullptr;
+    ThumbnailModel *model_ = nullptr;
+    QTextEdit *richEdit2_ = nullptr;
+    QSplitter *teSplitter1_ = nullptr, *teSplitter2_ = nullptr;
+    HeaderPanel *smallThHPanel_ = nullptr;
+    QWidget *pageNavPanel_ = nullptr, *smallPanel_ = nullptr;
+    QSlider *smallTrackBar_ = nullptr;
+    QSpinBox *pageSpinButton_ = nullptr;
+    std::array<HeaderPanel *, kStripSlots> smHPanels_{};
+    std::array<PictureWidget *, kStripSlots> smImages_{};
+    HeaderPanel *fileInfoHrPanel_ = nullptr;
+    QProgressBar *newProgressBar1_ = nullptr;
+    QTreeWidget *fileDetailsTreeView_ = nullptr;
+    QTabWidget *pageControl2_ = nullptr;
+    QWidget *imageViewTabSheet_ = nullptr;
+    QRadioButton *bestFitRadio_ = nullptr, *actualSizeRadio_ = nullptr;
+    QWidget *gammaPanel_ = nullptr;
+    PictureWidget *preImage_ = nullptr;
+    HeaderPanel *thumbInfoHPanel_ = nullptr;
+    QTreeWidget *thumbDetailsTreeView_ = nullptr;
+    std::array<QLabel *, 4> statusPanels_{};
+};
+
+} // namespace glintra

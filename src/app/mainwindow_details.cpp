@@ -1,0 +1,85 @@
+// Copies the library's state onto the widgets: trees, captions, status, preview, progress.
+
+#include "mainwindow.h"
+
+#include "picture_widgets.h"
+#include "thumbnail_model.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace glintra {
+
+namespace {
+
+void addNode(QTreeWidgetItem *parent, const DetailsNode &node)
+{
+    auto *item = new QTreeWidgetItem(parent, {node.text});
+    for (const DetailsNode &child : node.children)
+        addNode(item, child);
+    item->setExpanded(node.expanded);
+}
+
+} // namespace
+
+void TForm1::showTree(QTreeWidget *view, const DetailsTree &tree)
+{
+    view->setUpdatesEnabled(false);
+    view->clear();
+    for (const DetailsNode &root : tree.roots()) {
+        auto *item = new QTreeWidgetItem(view, {root.text});
+        for (const DetailsNode &child : root.children)
+            addNode(item, child);
+        item->setExpanded(root.expanded);
+    }
+    if (tree.focusRoot >= 0 && tree.focusRoot < view->topLevelItemCount()) {
+        QTreeWidgetItem *focus = view->topLevelItem(tree.focusRoot);
+        view->setCurrentItem(focus);
+        view->scrollToItem(focus);
+    }
+    view->setUpdatesEnabled(true);
+}
+
+void TForm1::showPreview()
+{
+    preImage_->setImage(state_.preview);
+    preImage_->setStretch(state_.bestFit);
+}
+
+void TForm1::showState()
+{
+    showTree(fileDetailsTreeView_, state_.fileDetails);
+    showTree(thumbDetailsTreeView_, state_.thumbDetails);
+    showPreview();
+    for (int i = 0; i < 4; ++i)
+        statusPanels_[size_t(i)]->setText(state_.statusPanels[size_t(i)]);
+    pageControl1_->setTabText(0, state_.documentTabCaption);
+    pageControl1_->setTabVisible(2, state_.errorsPageVisible);
+    pageControl2_->setTabText(0, state_.previewTabCaption);
+    listViewPanel_->setCaption(state_.headerPanelCaption);
+    listViewPanel_->setToolTip(state_.headerPanelHint);
+    model_->captionsChanged();
+    const CommandFlags &c = state_.commands;
+    bestFitRadio_->setChecked(state_.bestFit && c.bestFitChecked);
+    actualSizeRadio_->setChecked(!state_.bestFit && c.actualSizeChecked);
+    action("ActionBestFit")->setChecked(state_.bestFit);
+    action("ActionActualSize")->setChecked(!state_.bestFit);
+    showStripState();
+    applyCommandFlags();
+}
+
+void TForm1::showProgress()
+{
+    const Progress &p = *state_.progress;
+    newProgressBar1_->setVisible(p.active());
+    newProgressBar1_->setRange(p.minimum(), p.maximum());
+    newProgressBar1_->setValue(p.position());
+    fileInfoHrPanel_->setCaption(p.headerCaption().isEmpty() ? state_.ui(TxtFileDetails) : p.headerCaption());
+    setWindowTitle(p.active() && !p.applicationTitle().isEmpty() ? p.applicationTitle() : baseCaption_);
+}
+
+} // namespace glintra

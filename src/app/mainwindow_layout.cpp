@@ -1,0 +1,276 @@
+// The window's widgets, named as the layout names them.
+
+#include "mainwindow.h"
+
+#include "picture_widgets.h"
+#include "thumbnail_model.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace glintra {
+
+namespace {
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QTreeWidget *detailsTree(const char *name)
+{
+    auto *tree = named(new QTreeWidget, name);
+    tree->setHeaderHidden(true);
+    tree->setUniformRowHeights(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return tree;
+}
+
+QToolButton *buttonFor(QAction *action, const char *name)
+{
+    auto *b = named(new QToolButton, name);
+    b->setDefaultAction(action);
+    b->setAutoRaise(true);
+    return b;
+}
+
+} // namespace
+
+void TForm1::buildLayout()
+{
+    setObjectName("Form1");
+    auto *central = named(new QWidget(this), "ClientPanel");
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *vertical = named(new QSplitter(Qt::Vertical, central), "AllDbSplitter");
+    allDbPanel_ = new HeaderPanel(QStringLiteral("AllDbPanel"), vertical);
+    listView2_ = named(new QTreeView(allDbPanel_), "ListView2");
+    listView2_->setRootIsDecorated(false);
+    listView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    allDbPanel_->setContent(listView2_);
+    allDbPanel_->setMinimumHeight(94);
+    allDbPanel_->hide();
+    teSplitter1_ = named(new QSplitter(Qt::Horizontal, vertical), "TeSplitter1");
+    teSplitter1_->addWidget(buildLeftPart());
+    teSplitter1_->addWidget(buildRightPart());
+    teSplitter1_->setStretchFactor(0, 1);
+    teSplitter1_->setStretchFactor(1, 0);
+    teSplitter1_->setSizes({500, 320});
+    vertical->addWidget(allDbPanel_);
+    vertical->addWidget(teSplitter1_);
+    vertical->setStretchFactor(1, 1);
+    layout->addWidget(vertical);
+    setCentralWidget(central);
+    buildStatusBar();
+    connect(teSplitter1_, &QSplitter::splitterMoved, this, [this] { LayoutPageStrip(); });
+    connect(teSplitter2_, &QSplitter::splitterMoved, this, [this] { LayoutPageStrip(); });
+}
+
+QWidget *TForm1::buildLeftPart()
+{
+    teSplitter2_ = named(new QSplitter(Qt::Vertical), "TeSplitter2");
+    listViewPanel_ = new HeaderPanel(QStringLiteral("ListViewPanel"), teSplitter2_);
+    pageControl1_ = named(new QTabWidget(listViewPanel_), "PageControl1");
+    mainTabSheet_ = named(new QWidget, "mainTabSheet");
+    auto *mainLayout = new QVBoxLayout(mainTabSheet_);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    listView1_ = named(new QTreeView(mainTabSheet_), "ListView1");
+    model_ = new ThumbnailModel(state_, this);
+    listView1_->setModel(model_);
+    listView1_->setRootIsDecorated(false);
+    listView1_->setUniformRowHeights(true);
+    listView1_->setAllColumnsShowFocus(true);
+    listView1_->setSelectionMode(QAbstractItemView::SingleSelection);
+    listView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listView1_->setContextMenuPolicy(Qt::CustomContextMenu);
+    listView1_->header()->setSectionsClickable(true);
+    listView1_->header()->setSortIndicatorShown(false);
+    listView1_->header()->setStretchLastSection(true);
+    mainLayout->addWidget(listView1_);
+    toolsTabSheet_ = named(new QWidget, "ToolsTabSheet");
+    errorsTabSheet_ = named(new QWidget, "ErrorsTabSheet");
+    auto *errorsLayout = new QVBoxLayout(errorsTabSheet_);
+    richEdit2_ = named(new QTextEdit(errorsTabSheet_), "RichEdit2");
+    richEdit2_->setReadOnly(true);
+    errorsLayout->addWidget(richEdit2_);
+    pageControl1_->addTab(mainTabSheet_, QString());
+    pageControl1_->addTab(toolsTabSheet_, QStringLiteral("Tools"));
+    pageControl1_->addTab(errorsTabSheet_, QString());
+    pageControl1_->setTabVisible(1, false);
+    pageControl1_->setTabVisible(2, false);
+    pageControl1_->setCurrentWidget(mainTabSheet_);
+    listViewPanel_->setContent(pageControl1_);
+    connect(listViewPanel_, &HeaderPanel::rolled, this, [this] { LayoutPageStrip(); });
+    teSplitter2_->addWidget(listViewPanel_);
+    teSplitter2_->addWidget(buildPageStrip());
+    teSplitter2_->setStretchFactor(0, 3);
+    teSplitter2_->setStretchFactor(1, 2);
+
+    connect(listView1_->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+    connect(listView1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { onCurrentRowChanged(); });
+    connect(listView1_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (!state_.list.isEmpty())
+            listPopup_->popup(listView1_->viewport()->mapToGlobal(at));
+    });
+    connect(listView1_, &QAbstractItemView::clicked, this, [this] { RefreshCommandState(); });
+    return teSplitter2_;
+}
+
+QWidget *TForm1::buildPageStrip()
+{
+    smallThHPanel_ = new HeaderPanel(QStringLiteral("smallThHPanel"));
+    pageNavPanel_ = named(new QWidget(smallThHPanel_), "pageNavPanel");
+    auto *nav = new QHBoxLayout(pageNavPanel_);
+    nav->setContentsMargins(4, 0, 4, 0);
+    smallTrackBar_ = named(new QSlider(Qt::Horizontal, pageNavPanel_), "smallTrackBar");
+    smallTrackBar_->setPageStep(1);
+    smallTrackBar_->setTickPosition(QSlider::TicksBelow);
+    pageSpinButton_ = named(new QSpinBox(pageNavPanel_), "pageSpinButton");
+    nav->addWidget(smallTrackBar_, 1);
+    nav->addWidget(pageSpinButton_);
+    smallThHPanel_->addContent(pageNavPanel_);
+    smallPanel_ = named(new QWidget(smallThHPanel_), "smallPanel");
+    smallPanel_->setMinimumHeight(120);
+    for (int k = 0; k < kStripSlots; ++k) {
+        auto *panel = new HeaderPanel(QStringLiteral("smHPanel%1").arg(k + 1, 2, 10, QLatin1Char('0')), smallPanel_, false);
+        auto *image = new PictureWidget(panel);
+        image->setObjectName(QStringLiteral("smImage%1").arg(k + 1));
+        panel->setContent(image);
+        panel->hide();
+        connect(image, &PictureWidget::clicked, this, [this, k] { smImageClick(k); });
+        connect(image, &PictureWidget::doubleClicked, this, [this, k] { smImageClick(k); });
+        smHPanels_[size_t(k)] = panel;
+        smImages_[size_t(k)] = image;
+    }
+    smallThHPanel_->addContent(smallPanel_, 1);
+    connect(smallTrackBar_, &QSlider::valueChanged, this, [this](int value) {
+        if (value != strip_.position && strip_.setPosition(value))
+            smallTrackBarChange();
+    });
+    connect(pageSpinButton_, &QSpinBox::valueChanged, this, [this](int value) {
+        if (strip_.setPosition(value))
+            smallTrackBarChange();
+    });
+    connect(smallThHPanel_, &HeaderPanel::rolled, this, [this] { LayoutPageStrip(); });
+    return smallThHPanel_;
+}
+
+QWidget *TForm1::buildRightPart()
+{
+    auto *right = named(new QSplitter(Qt::Vertical), "RightSplitter");
+    fileInfoHrPanel_ = new HeaderPanel(QStringLiteral("FileInfoHrPanel"), right);
+    newProgressBar1_ = named(new QProgressBar(fileInfoHrPanel_), "newProgressBar1");
+    newProgressBar1_->setRange(0, 100);
+    newProgressBar1_->setTextVisible(false);
+    fileInfoHrPanel_->addContent(newProgressBar1_);
+    fileDetailsTreeView_ = detailsTree("FileDetailsTreeView");
+    fileInfoHrPanel_->addContent(fileDetailsTreeView_, 1);
+    right->addWidget(fileInfoHrPanel_);
+    pageControl2_ = named(new QTabWidget(right), "PageControl2");
+    pageControl2_->addTab(buildPreviewPage(), QString());
+    right->addWidget(pageControl2_);
+    thumbInfoHPanel_ = new HeaderPanel(QStringLiteral("ThumbInfoHPanel"), right);
+    thumbDetailsTreeView_ = detailsTree("ThumbDetailsTreeView");
+    thumbInfoHPanel_->setContent(thumbDetailsTreeView_);
+    thumbInfoHPanel_->setMinimumHeight(110);
+    right->addWidget(thumbInfoHPanel_);
+    right->setStretchFactor(0, 2);
+    right->setStretchFactor(1, 3);
+    right->setStretchFactor(2, 1);
+    right->setSizes({220, 330, 170});
+    right->setMinimumWidth(240);
+    return right;
+}
+
+QWidget *TForm1::buildPreviewPage()
+{
+    imageViewTabSheet_ = named(new QWidget, "ImageViewTabSheet");
+    auto *layout = new QVBoxLayout(imageViewTabSheet_);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *top = new QHBoxLayout;
+    auto *imgToolBar = named(new QWidget, "ImgToolBar");
+    auto *imgTools = new QHBoxLayout(imgToolBar);
+    imgTools->setContentsMargins(0, 0, 0, 0);
+    imgTools->addWidget(buttonFor(action("ActionLeftRotate"), "TeSpeedButton4"));
+    imgTools->addWidget(buttonFor(action("ActionRightRotate"), "TeSpeedButton5"));
+    top->addWidget(imgToolBar);
+    actualSizeRadio_ = named(new QRadioButton, "ActualSizeRadio");
+    bestFitRadio_ = named(new QRadioButton, "BestFitRadio");
+    bestFitRadio_->setChecked(true);
+    top->addWidget(actualSizeRadio_);
+    top->addWidget(bestFitRadio_);
+    top->addStretch(1);
+    layout->addLayout(top);
+    connect(bestFitRadio_, &QRadioButton::clicked, this, &TForm1::ActionBestFitExecute);
+    connect(actualSizeRadio_, &QRadioButton::clicked, this, &TForm1::ActionActualSizeExecute);
+
+    gammaPanel_ = named(new QWidget, "GammaPanel");
+    auto *gamma = new QHBoxLayout(gammaPanel_);
+    gamma->setContentsMargins(0, 0, 0, 0);
+    const std::pair<const char *, const char *> sizes[] = {
+        {"RadioBtn32", "32x32"}, {"RadioBtn96", "96x96"}, {"RadioBtn256", "256x256"}, {"RadioBtn1024", "1024x1024"}, {"RadioBtnSR", "SR"}};
+    for (const auto &[name, caption] : sizes) {
+        auto *radio = named(new QRadioButton(QLatin1String(caption)), name);
+        radio->setEnabled(false);
+        gamma->addWidget(radio);
+    }
+    gamma->addStretch(1);
+    gammaPanel_->hide();
+    layout->addWidget(gammaPanel_);
+
+    preImage_ = named(new PictureWidget, "PreImage");
+    layout->addWidget(preImage_, 1);
+
+    auto *bottom = named(new QWidget, "ImgBottomToolBar");
+    auto *bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(buttonFor(action("ActionExtractfromImage"), "TeSpeedButton6"));
+    bottomLayout->addWidget(buttonFor(action("ActionViewfromImage"), "TeSpeedButton7"));
+    auto *more = buttonFor(action("ActionMoreDetails"), "MoreDetailsSpeedBtn");
+    more->hide();
+    bottomLayout->addWidget(more);
+    auto *orig = buttonFor(action("ActionOrigView"), "OrgFileViewBtn");
+    orig->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    orig->hide();
+    bottomLayout->addWidget(orig, 1);
+    bottomLayout->addStretch(1);
+    layout->addWidget(bottom);
+    return imageViewTabSheet_;
+}
+
+void TForm1::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName("StatusBar1");
+    bar->setSizeGripEnabled(true);
+    const int widths[4] = {150, 50, 50, 50};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        panel->setFrameShape(QFrame::StyledPanel);
+        bar->addWidget(panel, i == 3 ? 1 : 0);
+        statusPanels_[size_t(i)] = panel;
+    }
+}
+
+} // namespace glintra

@@ -1,0 +1,72 @@
+// Opening documents: the Open command and the window's side of OpenDocument.
+
+#include "mainwindow.h"
+
+#include "docs/open_document.h"
+#include "picture_widgets.h"
+#include "shell/hidden_files.h"
+#include "shell/settings_store.h"
+#include "shell/special_folder.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace glintra {
+
+void TForm1::ActionOpenExecute()
+{
+    state_.carvedList = false;
+    HiddenFilesMenu menu = ReadShowHiddenFilesState(*settings_);
+    const QString failure = OfferShowHiddenFiles(
+        *settings_, state_.texts,
+        [this](const QString &question) { return messageBox(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes; },
+        menu);
+    if (!failure.isEmpty())
+        messageBox(failure, MessageIcon::Error, MessageButtons::Ok);
+    updateHiddenFileActions();
+    const QStringList filters = {state_.ui(TxtThumbnailCacheFiles) + QStringLiteral(" (*.db *.DB)"),
+                                 state_.ui(TxtAllFiles) + QStringLiteral(" (*)")};
+    const QString folder = openFolder_.isEmpty() ? SpecialFolder(FolderPictures) : openFolder_;
+    const QString chosen = dialogs_->openFileName(this, state_.ui(8), folder, openFileName_, filters, fileDialogsShowHidden(*settings_));
+    if (chosen.isEmpty())
+        return;
+    openFolder_ = QFileInfo(chosen).absolutePath();
+    openFileName_ = QFileInfo(chosen).fileName();
+    update();
+    openDocument(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TForm1::openDocument(const QString &path)
+{
+    listViewPanel_->setToolTip(QString());
+    pageControl1_->setCurrentWidget(mainTabSheet_);
+    pageControl1_->setTabVisible(2, false);
+    handlerAttached_ = false;
+    OpenDocument(state_, path);
+    ResetPageStrip();
+    showState();
+    // The selection made during the open ran without a handler; now the handler shows it.
+    handlerAttached_ = true;
+    if (!state_.list.isEmpty())
+        ListView1Change14();
+    showState();
+}
+
+void TForm1::selectRow(int row)
+{
+    setCurrentRow(row);
+}
+
+void TForm1::showErrorSummary()
+{
+    showTree(fileDetailsTreeView_, state_.fileDetails);
+    fileInfoHrPanel_->setRolledUp(false);
+    fileDetailsTreeView_->setFocus();
+}
+
+} // namespace glintra

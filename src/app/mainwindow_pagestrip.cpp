@@ -1,0 +1,130 @@
+// The page strip: fifteen small pictures per page that follow the list's selection.
+
+#include "mainwindow.h"
+
+#include "docs/catalog.h"
+#include "docs/thumbnail_stream.h"
+#include "picture_widgets.h"
+
+#include <QSlider>
+#include <QSpinBox>
+#include <QTreeView>
+
+namespace glintra {
+
+void TForm1::ResetPageStrip()
+{
+    for (PictureWidget *image : smImages_)
+        image->setImage(QImage());
+    for (StripCell &cell : strip_.cells)
+        cell = StripCell{};
+    if (strip_.setPosition(strip_.minimum))
+        smallTrackBarChange();
+    strip_.reset();
+    showStripState();
+}
+
+void TForm1::showStripState()
+{
+    pageNavPanel_->setVisible(state_.pageNav.visible);
+    const QSignalBlocker b1(smallTrackBar_), b2(pageSpinButton_);
+    smallTrackBar_->setRange(strip_.minimum, strip_.maximum);
+    smallTrackBar_->setValue(strip_.position);
+    pageSpinButton_->setRange(strip_.minimum, strip_.maximum);
+    pageSpinButton_->setValue(strip_.position);
+    smallThHPanel_->setCaption(strip_.caption);
+    smallThHPanel_->setRolledUp(strip_.rolledUp);
+    for (int k = 0; k < kStripSlots; ++k) {
+        const StripCell &cell = strip_.cells[size_t(k)];
+        smHPanels_[size_t(k)]->setVisible(cell.visible);
+        smHPanels_[size_t(k)]->setCaption(cell.title);
+        smHPanels_[size_t(k)]->setToolTip(cell.hint);
+        smHPanels_[size_t(k)]->setHighlighted(cell.highlighted);
+    }
+}
+
+void TForm1::LayoutPageStrip()
+{
+    const auto rects = glintra::LayoutPageStrip(smallPanel_->size());
+    for (int k = 0; k < kStripSlots; ++k)
+        smHPanels_[size_t(k)]->setGeometry(rects[size_t(k)]);
+}
+
+void TForm1::SyncPageToSelection()
+{
+    const int page = PageStrip::pageOfRow(currentRow());
+    strip_.minimum = state_.pageNav.minimum;
+    strip_.maximum = state_.pageNav.maximum;
+    if (page != strip_.position) {
+        strip_.mode = page < strip_.position ? PageChangeMode::KeepSelection : PageChangeMode::SelectFirstRow;
+        if (strip_.setPosition(page))
+            smallTrackBarChange();
+    } else if (strip_.mode == PageChangeMode::NotLoaded) {
+        strip_.mode = PageChangeMode::SelectFirstRow;
+        smallTrackBarChange();
+    }
+}
+
+void TForm1::smallTrackBarChange()
+{
+    const bool rows = !state_.list.isEmpty();
+    strip_.caption = state_.ui(106) + (rows ? QStringLiteral(": ") + QString::number(strip_.position) : QString());
+    const bool selectFirst = rows && strip_.mode == PageChangeMode::SelectFirstRow;
+    if (selectFirst) {
+        const bool attached = handlerAttached_;
+        handlerAttached_ = false;
+        setCurrentRow(strip_.firstRowOfPage());
+        handlerAttached_ = attached;
+    }
+    LoadPageImages();
+    strip_.mode = PageChangeMode::SelectFirstRow;
+    if (selectFirst && handlerAttached_)
+        ListView1Change14();
+    showStripState();
+}
+
+void TForm1::LoadPageImages()
+{
+    setBusyCursor(true);
+    strip_.rolledUp = state_.list.isEmpty();
+    const int first = strip_.firstRowOfPage();
+    const bool storage = !state_.list.isEmpty() && !OpenCatalogStorage(state_, state_.documentPath);
+    for (int k = 0; k < kStripSlots; ++k) {
+        StripCell &cell = strip_.cells[size_t(k)];
+        const int i = first + k;
+        QImage picture;
+        if (i < 0 || i >= state_.list.rowCount()) {
+            cell = StripCell{};
+            cell.rowIndex = i;
+            smImages_[size_t(k)]->setImage(picture);
+            continue;
+        }
+        const ThumbnailRow &row = state_.list.row(i);
+        PageStrip::describe(cell, row);
+        // Every slot reads from the one open compound file, not once per picture.
+        if (storage && row.record && row.record->inStorage == 1)
+            decodeNamedThumbnail(state_, row.record->streamName, picture);
+        smImages_[size_t(k)]->setImage(picture);
+        cell.rowIndex = i;
+    }
+    if (storage)
+        CloseCatalogStorage(state_);
+    setBusyCursor(false);
+    showStripState();
+}
+
+void TForm1::MarkSmallImage(int rowIndex)
+{
+    strip_.markRow(rowIndex);
+    showStripState();
+}
+
+void TForm1::smImageClick(int slot)
+{
+    const int row = strip_.cells[size_t(slot)].rowIndex;
+    if (row < 0 || row >= state_.list.rowCount())
+        return;
+    setCurrentRow(row);
+}
+
+} // namespace glintra

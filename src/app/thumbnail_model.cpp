@@ -1,0 +1,122 @@
+#include "thumbnail_model.h"
+
+#include "docs/list_sort.h"
+
+namespace glintra {
+
+ThumbnailModel::ThumbnailModel(ViewerState &state, QObject *parent) : QAbstractTableModel(parent), state_(state)
+{
+    state_.list.setObserver(this);
+    shownRows_ = state_.list.rowCount();
+}
+
+ThumbnailModel::~ThumbnailModel()
+{
+    state_.list.setObserver(nullptr);
+}
+
+int ThumbnailModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : shownRows_;
+}
+
+int ThumbnailModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= state_.list.rowCount())
+        return {};
+    const ThumbnailRow &row = state_.list.row(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return index.column() == 0 ? row.caption : row.subItems.value(index.column() - 1);
+    case Qt::CheckStateRole:
+        return index.column() == 0 ? QVariant(row.checked ? Qt::Checked : Qt::Unchecked) : QVariant();
+    case Qt::ToolTipRole: {
+        const QString tip = ListView1InfoTip(row);
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
+    default:
+        return {};
+    }
+}
+
+bool ThumbnailModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::CheckStateRole || index.column() != 0 || index.row() >= state_.list.rowCount())
+        return false;
+    state_.list.row(index.row()).checked = value.toInt() == Qt::Checked;
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags ThumbnailModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index) & ~Qt::ItemIsEditable;
+    return index.column() == 0 ? f | Qt::ItemIsUserCheckable : f;
+}
+
+QVariant ThumbnailModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3)
+        return {};
+    return state_.columnCaptions[size_t(section)];
+}
+
+void ThumbnailModel::setSuspended(bool suspended)
+{
+    if (suspended_ == suspended)
+        return;
+    suspended_ = suspended;
+    if (!suspended_) {
+        beginResetModel();
+        shownRows_ = state_.list.rowCount();
+        endResetModel();
+    }
+}
+
+void ThumbnailModel::captionsChanged()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, 2);
+}
+
+void ThumbnailModel::checksChanged()
+{
+    if (shownRows_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, 0), {Qt::CheckStateRole});
+}
+
+void ThumbnailModel::aboutToReset()
+{
+    beginResetModel();
+}
+
+void ThumbnailModel::wasReset()
+{
+    shownRows_ = state_.list.rowCount();
+    endResetModel();
+}
+
+void ThumbnailModel::rowsAppended(int first, int last)
+{
+    if (suspended_ || first != shownRows_)
+        return;
+    beginInsertRows({}, first, last);
+    shownRows_ = last + 1;
+    endInsertRows();
+}
+
+void ThumbnailModel::aboutToReorder()
+{
+    emit layoutAboutToBeChanged();
+}
+
+void ThumbnailModel::rowsReordered()
+{
+    emit layoutChanged();
+}
+
+} // namespace glintra

@@ -1,0 +1,42 @@
+#pragma once
+// The thumbnail list as a Qt item model over the library's rows: no item object per row,
+// so a million rows cost their records and nothing more.
+
+#include "model/viewer_state.h"
+
+#include <QAbstractTableModel>
+
+namespace glintra {
+
+class ThumbnailModel : public QAbstractTableModel, public ThumbnailList::Observer {
+    Q_OBJECT
+public:
+    explicit ThumbnailModel(ViewerState &state, QObject *parent = nullptr);
+    ~ThumbnailModel() override;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // While suspended the view is not told of each batch of rows; resuming resets it once.
+    void setSuspended(bool suspended);
+    void captionsChanged();
+    void checksChanged();
+
+    // ThumbnailList::Observer
+    void aboutToReset() override;
+    void wasReset() override;
+    void rowsAppended(int first, int last) override;
+    void aboutToReorder() override;
+    void rowsReordered() override;
+
+private:
+    ViewerState &state_;
+    bool suspended_ = false;
+    int shownRows_ = 0; // the row count the view has been told of
+};
+
+} // namespace glintra

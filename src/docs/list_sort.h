@@ -1,0 +1,22 @@
+#pragma once
+// Sorting the thumbnail list by a column, its sort marks, and the row tips.
+
+#include <QString>
+
+namespace glintra {
+
+struct ViewerState;
+struct ThumbnailRow;
+
+// Negative, zero or positive as the list's sort column orders the two rows; negated when
+// the sort is descending. A caption that is not a number is logged and compares equal.
+int ListView1Compare(ViewerState &state, const ThumbnailRow &a, const ThumbnailRow &b);
+// Moves the " v" (ascending) or " ^" (descending) mark to the clicked column's caption.
+void UpdateSortMarks(ViewerState &state, int previousColumn, bool ascending, int column);
+// The column-click command: toggles or starts the sort and sorts the rows once.
+// Returns the new index of the row that was selected (or -1).
+int ListView1ColumnClick(ViewerState &state, int column, int selectedRow);
+// "name" and, on a second line, "modified"; nothing for carved rows.
+QString ListView1InfoTip(const ThumbnailRow &row);
+
+} // namespace glintra

@@ -1,0 +1,17 @@
+#pragma once
+// The three-letter language codes of language files ("DEU", "RUS"): their display names, and
+// the code for a locale, from one table.
+
+#include <QLocale>
+#include <QString>
+
+namespace glintra {
+
+// The English display name of a code ("German (Germany)"), compared in upper case; empty when unknown.
+QString languageDisplayName(const QString &code);
+
+// The code for a locale: its language and country when listed, else the language's main
+// country, else "ENU".
+QString windowsLanguageCode(const QLocale &locale);
+
+} // namespace glintra

@@ -1,0 +1,354 @@
+// The real main window under the offscreen platform: open, browse, sort, rotate, languages
+// and settings. Message boxes and file dialogs are answered through the window's dialog host.
+
+#include "mainwindow.h"
+#include "picture_widgets.h"
+#include "shell/settings.h"
+#include "shell/settings_store.h"
+#include "thumbsdb_writer.h"
+
+#include <QAction>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+using namespace glintra;
+namespace fx = glintra::fixtures;
+
+namespace {
+
+struct ScriptedDialogs : DialogHost {
+    QStringList messages;
+    QList<MessageAnswer> answers; // taken in order; Ok (or No for questions) when none is left
+    QString fileToOpen;
+    int fileDialogs = 0;
+    bool lastShowHidden = false;
+
+    MessageAnswer message(QWidget *, const QString &, const QString &text, MessageIcon, MessageButtons buttons) override
+    {
+        messages << text;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    QString openFileName(QWidget *, const QString &, const QString &, const QString &, const QStringList &, bool showHidden) override
+    {
+        ++fileDialogs;
+        lastShowHidden = showHidden;
+        return fileToOpen;
+    }
+};
+
+QStringList treeLines(const QTreeWidget *tree)
+{
+    QStringList out;
+    std::function<void(const QTreeWidgetItem *, int)> walk = [&](const QTreeWidgetItem *item, int depth) {
+        out << QString(depth * 2, QLatin1Char(' ')) + item->text(0);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return out;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString settingsDir, langDir, thumbs, damaged;
+
+    std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates))
+    {
+        WindowOptions options;
+        options.settingsFolder = settingsDir;
+        options.languageFolders = {langDir};
+        options.locale = locale;
+        options.dialogs = &dialogs;
+        options.arguments = args;
+        auto window = std::make_unique<TForm1>(options);
+        window->resize(1000, 700);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qWarning("window not exposed");
+        return window;
+    }
+    template <typename T>
+    T *child(TForm1 &w, const char *name)
+    {
+        T *found = w.findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no widget %s", name);
+        return found;
+    }
+    QString cell(TForm1 &w, int row, int column)
+    {
+        auto *list = child<QTreeView>(w, "ListView1");
+        return list->model()->index(row, column).data().toString();
+    }
+    QString header(TForm1 &w, int column)
+    {
+        return child<QTreeView>(w, "ListView1")->model()->headerData(column, Qt::Horizontal).toString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        langDir = dir.filePath("lang");
+        QDir().mkpath(langDir);
+        for (const char *code : {"DEU", "RUS"})
+            QVERIFY(QFile::copy(QStringLiteral(GLINTRA_LANG_DIR "/%1.lang").arg(code), QDir(langDir).filePath(QStringLiteral("%1.lang").arg(code))));
+        fx::ThumbsDb db = fx::standardThumbsDb(0x10, 7, 20);
+        db.entries[0].stream = fx::completeJpegStream(fx::drawPicture(96, 48, 0));
+        db.entries[1].name = QStringLiteral("zebra.jpg");
+        db.entries[2].name = QStringLiteral("Apple.jpg");
+        thumbs = dir.filePath("Thumbs.db");
+        QVERIFY(fx::writeThumbsDb(thumbs, db));
+        damaged = dir.filePath("damaged.db");
+        QFile f(damaged);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a thumbnail file at all");
+    }
+
+    void init()
+    {
+        settingsDir = dir.filePath(QStringLiteral("settings-%1").arg(QTest::currentTestFunction()));
+    }
+
+    void firstAndSecondRun()
+    {
+        ScriptedDialogs dialogs;
+        {
+            auto w = makeWindow(dialogs, {}, QLocale(QLocale::German, QLocale::Germany));
+            QVERIFY(w->firstRun());
+            QCOMPARE(w->languageCode(), QStringLiteral("DEU"));
+            QCOMPARE(w->action("ActionOpen")->text(), QStringLiteral("Öffnen"));
+        }
+        SettingsStore store(settingsDir);
+        QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
+        QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Version").value_or(""), QStringLiteral("ver. 3.1"));
+        QFile ini(store.hiveFile(Hive::HKCU));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray before = ini.readAll();
+        ini.close();
+        {
+            auto w = makeWindow(dialogs, {}, QLocale(QLocale::French, QLocale::France));
+            QVERIFY(!w->firstRun());
+            QCOMPARE(w->languageCode(), QStringLiteral("DEU"));
+        }
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QCOMPARE(ini.readAll(), before);
+    }
+
+    void openShowsRowsCaptionsAndDetails()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        QCOMPARE(child<QTreeView>(*w, "ListView1")->model()->rowCount(), 20);
+        QCOMPARE(cell(*w, 0, 0), QStringLiteral("1"));
+        QCOMPARE(cell(*w, 1, 1), QStringLiteral("zebra.jpg"));
+        QVERIFY(!cell(*w, 1, 2).isEmpty());
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 20"));
+        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("Thumbs.db"));
+        QCOMPARE(child<HeaderPanel>(*w, "ListViewPanel")->caption(), thumbs);
+        const QStringList details = treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        QVERIFY(details.contains("File Info"));
+        QVERIFY(details.contains("  Thumbnails: 20"));
+        QVERIFY(details.contains("  Image dimension: 96 x 96"));
+        // Row 0 is selected and shown.
+        QCOMPARE(child<PictureWidget>(*w, "PreImage")->image().size(), QSize(96, 48));
+        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0), QStringLiteral("#1"));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel1")->text(), QStringLiteral("Image dimension: 48 x 96"));
+        const QStringList thumbDetails = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        QVERIFY(thumbDetails.contains("Thumbnail Header"));
+        QVERIFY(thumbDetails.contains("  12 (0x0000000C)"));
+        QVERIFY(thumbDetails.contains("Thumbnail Info"));
+        QVERIFY(dialogs.messages.isEmpty());
+        // More than fifteen rows: the page navigation is shown with two pages.
+        QVERIFY(child<QWidget>(*w, "pageNavPanel")->isVisible());
+        QCOMPARE(child<QSlider>(*w, "smallTrackBar")->maximum(), 2);
+        QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 1"));
+        QVERIFY(child<HeaderPanel>(*w, "smHPanel01")->highlighted());
+    }
+
+    void openCommandAndErrorSummary()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        dialogs.fileToOpen = damaged;
+        w->action("ActionOpen")->trigger();
+        QCOMPARE(dialogs.fileDialogs, 1);
+        // Hidden files are not shown by default: the open first asks, and No changes nothing.
+        QCOMPARE(dialogs.messages.value(0), QStringLiteral("Show hidden files and folders?"));
+        QVERIFY(!dialogs.lastShowHidden);
+        QCOMPARE(dialogs.messages.value(1), QStringLiteral("Some error(s) occures, see File Details"));
+        const QStringList details = treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        QCOMPARE(details, (QStringList{"Errors List", "  Fatal error!", "  " + damaged}));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0"));
+        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("File"));
+        QVERIFY(!w->action("ActionSelectAll")->isEnabled());
+
+        // Yes to the question shows hidden files in our dialogs from then on.
+        dialogs.messages.clear();
+        dialogs.answers = {MessageAnswer::Yes};
+        dialogs.fileToOpen.clear();
+        w->action("ActionOpen")->trigger();
+        QVERIFY(dialogs.lastShowHidden);
+        QVERIFY(w->action("ActionShowHiddenFiles")->isChecked());
+    }
+
+    void sortingAndMarks()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        w->ListView1ColumnClick(1);
+        QCOMPARE(header(*w, 1), QStringLiteral("Original Name v"));
+        QCOMPARE(cell(*w, 0, 1), QStringLiteral("Apple.jpg"));
+        QCOMPARE(cell(*w, 19, 1), QStringLiteral("zebra.jpg"));
+        w->ListView1ColumnClick(1);
+        QCOMPARE(header(*w, 1), QStringLiteral("Original Name ^"));
+        QCOMPARE(cell(*w, 0, 1), QStringLiteral("zebra.jpg"));
+        w->ListView1ColumnClick(0);
+        QCOMPARE(header(*w, 1), QStringLiteral("Original Name"));
+        QCOMPARE(header(*w, 0), QStringLiteral("Number v"));
+        QCOMPARE(cell(*w, 1, 0), QStringLiteral("2"));
+        QCOMPARE(cell(*w, 9, 0), QStringLiteral("10"));
+        w->ListView1ColumnClick(2);
+        QCOMPARE(header(*w, 2), QStringLiteral("Modified v"));
+        // FILETIME 0 sorts first, the 2040 entry last.
+        QCOMPARE(cell(*w, 0, 2), QString());
+        QVERIFY(cell(*w, 19, 2).contains("2040"));
+        // Row tips show name and date on two lines.
+        const QString tip = child<QTreeView>(*w, "ListView1")->model()->index(5, 0).data(Qt::ToolTipRole).toString();
+        QVERIFY(tip.contains("\n\r"));
+    }
+
+    void rotationIsKeptPerRow()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        auto *preview = child<PictureWidget>(*w, "PreImage");
+        auto *list = child<QTreeView>(*w, "ListView1");
+        QCOMPARE(preview->image().size(), QSize(96, 48));
+        w->action("ActionLeftRotate")->trigger();
+        QCOMPARE(preview->image().size(), QSize(48, 96));
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QCOMPARE(preview->image().size(), QSize(96, 96));
+        QCOMPARE(w->state().list.row(1).record->rotation, 0);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QCOMPARE(preview->image().size(), QSize(48, 96));
+        QCOMPARE(w->state().list.row(0).record->rotation, 1);
+        w->action("ActionRightRotate")->trigger();
+        QCOMPARE(preview->image().size(), QSize(96, 48));
+        QCOMPARE(w->state().list.row(0).record->rotation, 0);
+    }
+
+    void commandEnabling()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        for (const char *name : {"ActionSelectAll", "ActionLeftRotate", "ActionBestFit", "ActionSearchAll", "ActionExtractNew"})
+            QVERIFY2(!w->action(name)->isEnabled(), name);
+        w->openDocument(thumbs);
+        for (const char *name : {"ActionSelectAll", "ActionUnselectAll", "ActionInvert", "ActionLeftRotate", "ActionRightRotate", "ActionBestFit"})
+            QVERIFY2(w->action(name)->isEnabled(), name);
+        // Later stages' commands stay off; the found-file commands are hidden without a search.
+        for (const char *name : {"ActionSearchAll", "ActionBruteForce", "ActionExtractNew", "ActionView", "ActionOrigView"})
+            QVERIFY2(!w->action(name)->isEnabled(), name);
+        QVERIFY(!w->action("ActionShowThumb")->isVisible());
+        // A 96 x 48 picture fits the preview: Actual Size may be chosen.
+        QVERIFY(w->action("ActionActualSize")->isEnabled());
+        w->action("ActionActualSize")->trigger();
+        QVERIFY(!child<PictureWidget>(*w, "PreImage")->stretch());
+        QVERIFY(child<QRadioButton>(*w, "ActualSizeRadio")->isChecked());
+        w->action("ActionBestFit")->trigger();
+        QVERIFY(child<PictureWidget>(*w, "PreImage")->stretch());
+
+        // Check commands: invert rows 1 and 3 checked leaves the others checked.
+        auto *model = child<QTreeView>(*w, "ListView1")->model();
+        model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+        model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
+        w->action("ActionInvert")->trigger();
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        w->action("ActionUnselectAll")->trigger();
+        QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+        w->action("ActionSelectAll")->trigger();
+        QCOMPARE(model->index(19, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    }
+
+    void languageSwitch()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        QMenu *lang = w->menuBar()->findChild<QMenu *>("LangItem");
+        QVERIFY(lang);
+        QStringList codes;
+        for (QAction *a : lang->actions())
+            codes << a->data().toString();
+        QCOMPARE(codes, (QStringList{"DEU", "RUS", "ENU"}));
+        QVERIFY(lang->actions().last()->isChecked());
+        w->LangClick("DEU");
+        QCOMPARE(w->action("ActionOpen")->text(), QStringLiteral("Öffnen"));
+        QCOMPARE(lang->title(), QStringLiteral("Sprache"));
+        QVERIFY(lang->actions().first()->isChecked());
+        QVERIFY(!lang->actions().last()->isChecked());
+        SettingsStore store(settingsDir);
+        QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
+        w->LangClick("ENU");
+        QCOMPARE(w->action("ActionOpen")->text(), QStringLiteral("Open"));
+        QCOMPARE(header(*w, 0), QStringLiteral("Number"));
+    }
+
+    void pageStripFollowsTheSelection()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        auto *list = child<QTreeView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(16, 0));
+        QCOMPARE(child<QSlider>(*w, "smallTrackBar")->value(), 2);
+        QCOMPARE(list->currentIndex().row(), 16);
+        QVERIFY(child<HeaderPanel>(*w, "smHPanel02")->highlighted());
+        QVERIFY(child<HeaderPanel>(*w, "smHPanel05")->isVisible());
+        QVERIFY(!child<HeaderPanel>(*w, "smHPanel06")->isVisible());
+        list->setCurrentIndex(list->model()->index(14, 0));
+        QCOMPARE(child<QSlider>(*w, "smallTrackBar")->value(), 1);
+        QCOMPARE(list->currentIndex().row(), 14);
+        QVERIFY(child<HeaderPanel>(*w, "smHPanel15")->highlighted());
+        child<QSlider>(*w, "smallTrackBar")->setValue(2);
+        QCOMPARE(list->currentIndex().row(), 15);
+        QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 2"));
+    }
+
+    void screenshot()
+    {
+        const QString path = qEnvironmentVariable("GLINTRA_SCREENSHOT");
+        if (path.isEmpty())
+            QSKIP("set GLINTRA_SCREENSHOT to a PNG path to take the README screenshot");
+        ScriptedDialogs dialogs;
+        fx::ThumbsDb demo;
+        auto w = makeWindow(dialogs, {qEnvironmentVariable("GLINTRA_SCREENSHOT_DOC", thumbs)});
+        w->resize(1100, 720);
+        auto *list = child<QTreeView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(3, 0));
+        QTest::qWait(100);
+        QVERIFY(w->grab().save(path));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"
