@@ -39,6 +39,7 @@ test: build asan
 
 bench: build
 	$(BUILD)/bench/glintra_bench
+	$(BUILD)/bench/glintra_bench_window
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

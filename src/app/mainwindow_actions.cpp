@@ -88,8 +88,8 @@ void TForm1::createActions()
 
     makeAction("ActionBestFit", 10, &TForm1::ActionBestFitExecute)->setCheckable(true);
     makeAction("ActionActualSize", 11, &TForm1::ActionActualSizeExecute)->setCheckable(true);
-    makeAction("ActionLeftRotate", 12, &TForm1::ActionLeftRotateExecute)->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
-    makeAction("ActionRightRotate", 13, &TForm1::ActionRightRotateExecute)->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
+    makeAction("ActionLeftRotate", 12, &TForm1::ActionLeftRotateExecute)->setIcon(s->standardIcon(QStyle::SP_ArrowLeft));
+    makeAction("ActionRightRotate", 13, &TForm1::ActionRightRotateExecute)->setIcon(s->standardIcon(QStyle::SP_ArrowRight));
     action("ActionBestFit")->setChecked(true);
     for (const QString &name : kNotYetAvailable)
         action(name)->setEnabled(false);

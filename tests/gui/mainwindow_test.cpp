@@ -334,6 +334,34 @@ private slots:
         QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 2"));
     }
 
+    void longReadsDriveTheProgressDisplay()
+    {
+        const QString big = dir.filePath("big.db");
+        QVERIFY(fx::writeLargeThumbsDb(big, 3000));
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        const QString base = w->windowTitle();
+        QVERIFY(base.startsWith("Glintra ver. 3.1     "));
+        QStringList titles, captions;
+        QList<int> bar;
+        auto *header = child<HeaderPanel>(*w, "FileInfoHrPanel");
+        auto *progress = child<QProgressBar>(*w, "newProgressBar1");
+        connect(w.get(), &QWidget::windowTitleChanged, this, [&](const QString &t) {
+            titles << t;
+            captions << header->caption();
+            bar << (progress->isVisibleTo(w.get()) ? progress->value() : -1);
+        });
+        w->openDocument(big);
+        QVERIFY(titles.contains("1 %%"));
+        QVERIFY(titles.contains("99 %%"));
+        QVERIFY(captions.contains("50 %%"));
+        QVERIFY(bar.contains(50));
+        QCOMPARE(w->windowTitle(), base);
+        QCOMPARE(header->caption(), QStringLiteral("File Details"));
+        QVERIFY(!progress->isVisibleTo(w.get()));
+        QCOMPARE(w->state().list.rowCount(), 3000);
+    }
+
     void screenshot()
     {
         const QString path = qEnvironmentVariable("GLINTRA_SCREENSHOT");
