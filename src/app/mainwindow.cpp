@@ -1,10 +1,12 @@
 #include "mainwindow.h"
 
+#include "docs/default_location.h"
 #include "docs/item_selection.h"
 #include "i18n/language_menu.h"
 #include "docs/open_document.h"
 #include "picture_widgets.h"
 #include "shell/settings_store.h"
+#include "shell/special_folder.h"
 #include "thumbnail_model.h"
 #include "window_progress.h"
 
@@ -66,6 +68,15 @@ void TForm1::FormActivate()
     const QString first = options_.arguments.value(0);
     if (!first.isEmpty() && QFileInfo(first).isFile())
         openDocument(QFileInfo(first).absoluteFilePath());
+    const QString location = RegistryValue(*settings_, Hive::HKCU, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\ThumbnailCache"),
+                                           QStringLiteral("Location"), RegistryMode::Read);
+    if (const auto proposal = selectDefaultDocument(options_.windowsMajorVersion, SpecialFolder(FolderPictures),
+                                                    options_.explorerFolder, location, firstRun_)) {
+        openFolder_ = proposal->folder;
+        openFileName_ = proposal->fileName;
+        if (proposal->openNow && QFileInfo(proposal->path()).isFile())
+            openDocument(proposal->path());
+    }
 }
 
 void TForm1::ActionExitExecute()

@@ -43,6 +43,8 @@ struct WindowOptions {
     QLocale locale = QLocale();     // the user's locale, for the first run's language
     DialogHost *dialogs = nullptr;  // null: real dialogs
     QStringList arguments;          // the command line without the program
+    int windowsMajorVersion = 0;    // 0 here: no default thumbnail file is proposed
+    QString explorerFolder;         // where Vista and later keep thumbcache_idx.db
 };
 
 class TForm1 : public QMainWindow, public ViewHost {

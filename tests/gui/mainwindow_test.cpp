@@ -41,9 +41,12 @@ struct ScriptedDialogs : DialogHost {
             return answers.takeFirst();
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
-    QString openFileName(QWidget *, const QString &, const QString &, const QString &, const QStringList &, bool showHidden) override
+    QString lastFolder, lastFileName;
+    QString openFileName(QWidget *, const QString &, const QString &folder, const QString &fileName, const QStringList &, bool showHidden) override
     {
         ++fileDialogs;
+        lastFolder = folder;
+        lastFileName = fileName;
         lastShowHidden = showHidden;
         return fileToOpen;
     }
@@ -71,9 +74,12 @@ private:
     QTemporaryDir dir;
     QString settingsDir, langDir, thumbs, damaged;
 
-    std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates))
+    std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates),
+                                       int windowsVersion = 0, QString explorerFolder = {})
     {
         WindowOptions options;
+        options.windowsMajorVersion = windowsVersion;
+        options.explorerFolder = explorerFolder;
         options.settingsFolder = settingsDir;
         options.languageFolders = {langDir};
         options.locale = locale;
@@ -152,6 +158,34 @@ private slots:
         }
         QVERIFY(ini.open(QIODevice::ReadOnly));
         QCOMPARE(ini.readAll(), before);
+    }
+
+    void firstRunOpensTheDefaultIndex()
+    {
+        const QString explorer = dir.filePath("Explorer");
+        QDir().mkpath(explorer);
+        QFile::remove(QDir(explorer).filePath("thumbcache_idx.db"));
+        QVERIFY(QFile::copy(thumbs, QDir(explorer).filePath("thumbcache_idx.db")));
+        ScriptedDialogs dialogs;
+        {
+            auto w = makeWindow(dialogs, {}, QLocale(QLocale::English, QLocale::UnitedStates), 6, explorer);
+            QVERIFY(w->firstRun());
+            QCOMPARE(w->state().documentPath, QDir(explorer).filePath("thumbcache_idx.db"));
+        }
+        auto w = makeWindow(dialogs, {}, QLocale(QLocale::English, QLocale::UnitedStates), 6, explorer);
+        QVERIFY(w->state().documentPath.isEmpty());
+        dialogs.fileToOpen.clear();
+        w->action("ActionOpen")->trigger();
+        QCOMPARE(dialogs.lastFolder, explorer + QDir::separator());
+        QCOMPARE(dialogs.lastFileName, QStringLiteral("thumbcache_idx.db"));
+    }
+
+    void missingCommandLineFileOpensNothing()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {dir.filePath("no-such.db")});
+        QVERIFY(w->state().documentPath.isEmpty());
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     void openShowsRowsCaptionsAndDetails()
