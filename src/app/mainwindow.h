@@ -121,6 +121,9 @@ private:
     void showState();
     void showPreview();
     void showProgress();
+    // mainwindow_preview.cpp
+    void setFitMode(bool bestFit);
+    void rotatePreview(int quarterTurns);
     // mainwindow_pagestrip.cpp
     void ResetPageStrip();
     void SyncPageToSelection();

@@ -24,42 +24,44 @@ void focusAfterFit(bool activated, QTabWidget *pages, QWidget *mainPage, QWidget
 }
 } // namespace
 
-void TForm1::ActionBestFitExecute()
+void TForm1::setFitMode(bool bestFit)
 {
-    state_.bestFit = true;
-    state_.commands.bestFitChecked = true;
-    state_.commands.actualSizeChecked = false;
+    state_.bestFit = bestFit;
+    state_.commands.bestFitChecked = bestFit;
+    state_.commands.actualSizeChecked = !bestFit;
     showState();
     focusAfterFit(activated_, pageControl1_, mainTabSheet_, listView1_, richEdit2_);
+}
+
+void TForm1::ActionBestFitExecute()
+{
+    setFitMode(true);
 }
 
 void TForm1::ActionActualSizeExecute()
 {
-    if (!action("ActionActualSize")->isEnabled()) {
-        showState(); // a radio button that was clicked regardless goes back
-        return;
-    }
-    state_.bestFit = false;
-    state_.commands.bestFitChecked = false;
-    state_.commands.actualSizeChecked = true;
+    if (action("ActionActualSize")->isEnabled())
+        setFitMode(false);
+    else
+        showState(); // a radio button clicked regardless goes back
+}
+
+void TForm1::rotatePreview(int quarterTurns)
+{
+    RotatePicture(state_.preview, quarterTurns);
+    AddItemRotation(state_, quarterTurns);
+    ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
     showState();
-    focusAfterFit(activated_, pageControl1_, mainTabSheet_, listView1_, richEdit2_);
 }
 
 void TForm1::ActionLeftRotateExecute()
 {
-    RotatePicture(state_.preview, 1);
-    AddItemRotation(state_, 1);
-    ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
-    showState();
+    rotatePreview(1);
 }
 
 void TForm1::ActionRightRotateExecute()
 {
-    RotatePicture(state_.preview, -1);
-    AddItemRotation(state_, -1);
-    ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
-    showState();
+    rotatePreview(-1);
 }
 
 } // namespace glintra
