@@ -33,6 +33,8 @@ class QTreeWidget;
 namespace glintra {
 
 class HeaderPanel;
+struct IndexLayout;
+struct IndexRowView;
 class PictureWidget;
 class SettingsStore;
 class ThumbnailModel;
@@ -70,6 +72,8 @@ public:
     void ActionSelectExecute(int tag);
     void ActionShowHiddenFilesExecute(int tag);
     void ListView1Change14();
+    void RadioBtn32_1024Click(int sizeNumber);
+    void ActionMoreDetailsExecute();
     void ListView1ColumnClick(int column);
     void LangClick(const QString &code);
     void ApplyLanguage();
@@ -116,6 +120,7 @@ private:
     void setCurrentRow(int row);
     void attachSelectionHandler();
     void onCurrentRowChanged();
+    void showSizeSelector(const IndexLayout &layout, const IndexRowView &view);
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
     void showState();
@@ -130,6 +135,7 @@ private:
     void LoadPageImages();
     void MarkSmallImage(int rowIndex);
     void showStripState();
+    QImage smallPicture(const TAList &record, bool storageOpen);
     // mainwindow_language.cpp / settings
     void startSettings(const WindowOptions &options);
     void updateHiddenFileActions();
@@ -178,6 +184,7 @@ private:
     QWidget *imageViewTabSheet_ = nullptr;
     QRadioButton *bestFitRadio_ = nullptr, *actualSizeRadio_ = nullptr;
     QWidget *gammaPanel_ = nullptr;
+    std::array<QRadioButton *, 5> sizeButtons_{};
     PictureWidget *preImage_ = nullptr;
     HeaderPanel *thumbInfoHPanel_ = nullptr;
     QTreeWidget *thumbDetailsTreeView_ = nullptr;

@@ -23,7 +23,7 @@ const QStringList kNotYetAvailable = {
     "ActionSearchAll", "ActionBruteForce", "ActionDesktopIcon", "ActionQuickLaunchIcon", "ActionExtractNew",
     "ActionExtractSelected", "ActionExtractfromImage", "ActionShowThumb", "ActionCopySelected", "ActionMoveSelected",
     "ActionShredSelected", "ActionView", "ActionViewfromImage", "ActionOpenWith", "ActionOrigView", "ActionHelp",
-    "ActionHelpOnline", "ActionHelpAbout", "ActionMoreDetails", "ActionStopSearch",
+    "ActionHelpOnline", "ActionHelpAbout", "ActionStopSearch",
 };
 
 } // namespace
@@ -79,7 +79,7 @@ void TForm1::createActions()
     makeAction("ActionViewfromImage", 17, nullptr)->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
     makeAction("ActionOpenWith", 25, nullptr);
     makeAction("ActionOrigView", 29, nullptr);
-    makeAction("ActionMoreDetails", 86, nullptr)->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
+    makeAction("ActionMoreDetails", 86, &TForm1::ActionMoreDetailsExecute)->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
     makeAction("ActionStopSearch", -1, nullptr);
 
     makeAction("ActionHelp", 20, nullptr)->setShortcut(QKeySequence::HelpContents);
@@ -187,6 +187,8 @@ void TForm1::applyCommandFlags()
     enable("ActionBestFit", c.bestFit);
     enable("ActionActualSize", c.actualSize);
     enable("ActionMoreDetails", c.moreDetails);
+    if (QWidget *more = findChild<QWidget *>(QStringLiteral("MoreDetailsSpeedBtn")))
+        more->setVisible(c.moreDetails);
     if (bestFitRadio_) {
         bestFitRadio_->setEnabled(c.bestFit);
         actualSizeRadio_->setEnabled(c.actualSize);

@@ -228,10 +228,13 @@ QWidget *TForm1::buildPreviewPage()
     gamma->setContentsMargins(0, 0, 0, 0);
     const std::pair<const char *, const char *> sizes[] = {
         {"RadioBtn32", "32x32"}, {"RadioBtn96", "96x96"}, {"RadioBtn256", "256x256"}, {"RadioBtn1024", "1024x1024"}, {"RadioBtnSR", "SR"}};
+    int n = 0;
     for (const auto &[name, caption] : sizes) {
         auto *radio = named(new QRadioButton(QLatin1String(caption)), name);
         radio->setEnabled(false);
         gamma->addWidget(radio);
+        connect(radio, &QRadioButton::clicked, this, [this, n] { RadioBtn32_1024Click(n); });
+        sizeButtons_[size_t(n++)] = radio;
     }
     gamma->addStretch(1);
     gammaPanel_->hide();

@@ -2,6 +2,8 @@
 
 #include "mainwindow.h"
 
+#include "cache/entry_details.h"
+#include "cache/index_selection.h"
 #include "docs/item_selection.h"
 #include "docs/list_sort.h"
 #include "picture_widgets.h"
@@ -10,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QRadioButton>
 #include <QTreeView>
 
 namespace glintra {
@@ -51,7 +54,49 @@ void TForm1::ListView1Change14()
         handlerAttached_ = attached;
     }
     MarkSmallImage(remembered);
-    showThumbnailRow(state_, remembered, preImage_->size());
+    if (const IndexLayout *layout = indexLayoutFor(state_.changeHandler)) {
+        const IndexRowView view = showIndexRow(state_, remembered, *layout, preImage_->size());
+        showSizeSelector(*layout, view);
+    } else {
+        showThumbnailRow(state_, remembered, preImage_->size());
+    }
+    setBusyCursor(false);
+    showState();
+}
+
+void TForm1::showSizeSelector(const IndexLayout &layout, const IndexRowView &view)
+{
+    // Windows 8 records and rows without an available size keep the selector hidden.
+    const bool shown = view.sizes.largest >= 0 && layout.sizeCount == 5;
+    gammaPanel_->setVisible(shown);
+    for (int n = 0; n < 5; ++n) {
+        QRadioButton *button = sizeButtons_[size_t(n)];
+        const QSignalBlocker blocker(button);
+        const bool available = shown && view.sizes.offsets[size_t(n)] != 0;
+        button->setEnabled(available);
+        button->setToolTip(available ? view.sizes.paths[size_t(n)] : QString());
+        button->setAutoExclusive(false);
+        button->setChecked(shown && n == (view.shownSize >= 0 ? view.shownSize : view.sizes.largest));
+        button->setAutoExclusive(true);
+    }
+}
+
+void TForm1::RadioBtn32_1024Click(int sizeNumber)
+{
+    const IndexLayout *layout = indexLayoutFor(state_.changeHandler);
+    if (!layout || currentRow() < 0)
+        return;
+    setBusyCursor(true);
+    showIndexRowSize(state_, currentRow(), *layout, sizeNumber, preImage_->size());
+    setBusyCursor(false);
+    showState();
+}
+
+void TForm1::ActionMoreDetailsExecute()
+{
+    setBusyCursor(true);
+    glintra::ActionMoreDetailsExecute(state_, currentRow());
+    model_->rowTextsChanged(currentRow());
     setBusyCursor(false);
     showState();
 }

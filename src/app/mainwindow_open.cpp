@@ -47,6 +47,8 @@ void TForm1::openDocument(const QString &path)
     pageControl1_->setCurrentWidget(mainTabSheet_);
     pageControl1_->setTabVisible(2, false);
     handlerAttached_ = false;
+    gammaPanel_->hide();
+    state_.commands.moreDetails = false;
     OpenDocument(state_, path);
     ResetPageStrip();
     showState();

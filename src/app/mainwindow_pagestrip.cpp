@@ -2,7 +2,9 @@
 
 #include "mainwindow.h"
 
+#include "cache/index_selection.h"
 #include "docs/catalog.h"
+#include "docs/preview_loader.h"
 #include "docs/thumbnail_stream.h"
 #include "picture_widgets.h"
 
@@ -88,7 +90,8 @@ void TForm1::LoadPageImages()
     setBusyCursor(true);
     strip_.rolledUp = state_.list.isEmpty();
     const int first = strip_.firstRowOfPage();
-    const bool storage = !state_.list.isEmpty() && !OpenCatalogStorage(state_, state_.documentPath);
+    const bool storage = !state_.list.isEmpty() && state_.list.row(0).record && state_.list.row(0).record->inStorage == 1
+        && !OpenCatalogStorage(state_, state_.documentPath);
     for (int k = 0; k < kStripSlots; ++k) {
         StripCell &cell = strip_.cells[size_t(k)];
         const int i = first + k;
@@ -102,8 +105,8 @@ void TForm1::LoadPageImages()
         const ThumbnailRow &row = state_.list.row(i);
         PageStrip::describe(cell, row);
         // Every slot reads from the one open compound file, not once per picture.
-        if (storage && row.record && row.record->inStorage == 1)
-            decodeNamedThumbnail(state_, row.record->streamName, picture);
+        if (row.record)
+            picture = smallPicture(*row.record, storage);
         smImages_[size_t(k)]->setImage(picture);
         cell.rowIndex = i;
     }
@@ -111,6 +114,22 @@ void TForm1::LoadPageImages()
         CloseCatalogStorage(state_);
     setBusyCursor(false);
     showStripState();
+}
+
+QImage TForm1::smallPicture(const TAList &record, bool storageOpen)
+{
+    QImage picture;
+    if (const IndexLayout *layout = indexLayoutFor(state_.changeHandler)) {
+        if (const auto *index = dynamic_cast<const TVistaList *>(&record))
+            picture = indexRowThumbnail(state_, *index, *layout);
+    } else if (record.inStorage == 1) {
+        if (storageOpen)
+            decodeNamedThumbnail(state_, record.streamName, picture);
+    } else {
+        bool animated = false;
+        PreviewFromSource(state_, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
+    }
+    return picture;
 }
 
 void TForm1::MarkSmallImage(int rowIndex)

@@ -89,6 +89,12 @@ void ThumbnailModel::checksChanged()
         emit dataChanged(index(0, 0), index(shownRows_ - 1, 0), {Qt::CheckStateRole});
 }
 
+void ThumbnailModel::rowTextsChanged(int row)
+{
+    if (row >= 0 && row < shownRows_)
+        emit dataChanged(index(row, 0), index(row, 2));
+}
+
 void ThumbnailModel::aboutToReset()
 {
     beginResetModel();

@@ -25,6 +25,7 @@ public:
     void setSuspended(bool suspended);
     void captionsChanged();
     void checksChanged();
+    void rowTextsChanged(int row);
 
     // ThumbnailList::Observer
     void aboutToReset() override;

@@ -1,6 +1,8 @@
 #include "detect.h"
 
+#include "../docs/file_reader.h"
 #include "../model/viewer_state.h"
+#include "cache_reader.h"
 
 #include <QFile>
 
@@ -64,22 +66,30 @@ ThumbFileKind classifySignature(Bytes head, qint64 fileSize)
 
 ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    FileReader file;
+    if (!file.open(path))
         return ThumbFileKind::NotRecognised;
-    const qint64 size = file.size();
-    const QByteArray head = file.read(12);
-    const ThumbFileKind kind = classifySignature(asBytes(head), size);
-    if (kind == ThumbFileKind::CompoundDocument) {
-        if (size > kCompoundHeaderSummaryLength && file.seek(0)) {
-            const QByteArray header = file.read(kCompoundHeaderSummaryLength);
-            if (header.size() == kCompoundHeaderSummaryLength)
-                ShowCompoundFileHeader(state, asBytes(header));
-        }
-        return kind;
+    const ThumbFileKind kind = classifySignature(asBytes(file.readAt(0, 12)), file.size());
+    switch (kind) {
+    case ThumbFileKind::CompoundDocument:
+        if (file.size() > kCompoundHeaderSummaryLength)
+            ShowCompoundFileHeader(state, asBytes(file.readAt(0, kCompoundHeaderSummaryLength)));
+        break;
+    // Caches are read here, on the file the detector holds; a file too short for the header
+    // is not a cache after all.
+    case ThumbFileKind::VistaCache:
+    case ThumbFileKind::Win7Cache:
+    case ThumbFileKind::Win8Cache:
+        if (file.size() < kCacheFileHeaderLength)
+            return ThumbFileKind::NotRecognised;
+        readCacheDatabase(state, file, cacheLayout(kind == ThumbFileKind::VistaCache ? CacheGeneration::Vista
+                                                   : kind == ThumbFileKind::Win7Cache ? CacheGeneration::Win7
+                                                                                      : CacheGeneration::Win8));
+        break;
+    default:
+        break;
     }
-    // The cache and index readers are not part of this build yet.
-    return ThumbFileKind::NotRecognised;
+    return kind;
 }
 
 void ShowCompoundFileHeader(ViewerState &state, Bytes header)

@@ -28,8 +28,8 @@ inline constexpr qint64 kCompoundHeaderSummaryLength = 76;
 // The kind from the first twelve bytes (fewer when the file is shorter) and the file's size.
 ThumbFileKind classifySignature(Bytes head, qint64 fileSize);
 
-// Classifies the file and, for a compound document, adds the header summary to the
-// file-details tree. Kinds without a reader yet come back as NotRecognised.
+// Classifies the file. A compound document gets its header summary in the file-details tree;
+// a cache database is listed at once (its rows and header summary).
 ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path);
 
 // The "File Header" root with the sixteen fields of a compound-file header (76 bytes).

@@ -3,6 +3,11 @@
 #include "../model/viewer_state.h"
 #include "catalog.h"
 #include "thumbnail_stream.h"
+#include "preview_loader.h"
+#include "../cache/entry_details.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QTransform>
 
@@ -163,13 +168,26 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
     state.thumbDetails.clear();
     state.commands.moreDetails = false;
     const TAList *record = state.list.row(row).record.get();
-    if (record && record->inStorage == 1) {
+    if (!record) {
+        RefreshCommandState(state);
+        return;
+    }
+    // A Vista cache row can be looked up in the index beside it.
+    state.commands.moreDetails = record->kind == KindVistaCache
+        && QFileInfo::exists(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")));
+    bool animated = false;
+    if (record->inStorage == 1) {
         if (!OpenCatalogStorage(state, state.documentPath))
             ShowThumbnail(state, state.preview, record->streamName);
         CloseCatalogStorage(state);
+    } else {
+        const auto showHeader = [&state](QByteArrayView header) {
+            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), cacheLayout(CacheGeneration::Vista));
+        };
+        PreviewFromSource(state, state.preview, record->startOffset, record->dataSize, record->kind, record->headerOffset, true,
+                          animated, showHeader);
     }
-    if (record)
-        ShowItemDetails(state, PreviewState::Loaded, previewArea);
+    ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
     RefreshCommandState(state);
 }
 

@@ -18,6 +18,11 @@ inline Bytes asBytes(const QByteArray &a)
     return {reinterpret_cast<const std::byte *>(a.constData()), size_t(a.size())};
 }
 
+inline Bytes asBytes(QByteArrayView a)
+{
+    return {reinterpret_cast<const std::byte *>(a.data()), size_t(a.size())};
+}
+
 // Sum of byte i * 256^i over the first count bytes (count at most 8).
 inline quint64 decodeLE64(Bytes bytes, size_t count)
 {

@@ -1,6 +1,7 @@
 #include "open_document.h"
 
 #include "../cache/detect.h"
+#include "../cache/index_reader.h"
 #include "../model/viewer_state.h"
 #include "catalog.h"
 
@@ -75,6 +76,50 @@ void readCompoundDocument(ViewerState &state, const QString &path)
     CloseCatalogStorage(state);
 }
 
+void addRowCountLine(ViewerState &state)
+{
+    state.fileDetailsLines << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(state.list.rowCount());
+}
+
+void dispatch(ViewerState &state, ThumbFileKind kind, const QString &path)
+{
+    switch (kind) {
+    case ThumbFileKind::NotRecognised:
+        state.errors.logError(ErrDocument, path, QString());
+        break;
+    case ThumbFileKind::CompoundDocument:
+        readCompoundDocument(state, path);
+        break;
+    case ThumbFileKind::VistaCache:
+    case ThumbFileKind::Win7Cache:
+    case ThumbFileKind::Win8Cache:
+        state.columnCaptions[1] = state.ui(TxtExternalFileReference);
+        addRowCountLine(state);
+        break;
+    case ThumbFileKind::VistaIndex:
+    case ThumbFileKind::Win7Index:
+    case ThumbFileKind::Win8Index:
+        state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
+        readIndexDatabase(state, path, indexLayout(kind == ThumbFileKind::VistaIndex ? IndexGeneration::Vista
+                                                   : kind == ThumbFileKind::Win7Index ? IndexGeneration::Win7
+                                                                                      : IndexGeneration::Win8));
+        addRowCountLine(state);
+        break;
+    case ThumbFileKind::OtherIndex:
+        break;
+    }
+}
+
+ChangeHandler changeHandlerFor(ThumbFileKind kind)
+{
+    switch (kind) {
+    case ThumbFileKind::VistaIndex: return ChangeHandler::Change24;
+    case ThumbFileKind::Win7Index: return ChangeHandler::Change27;
+    case ThumbFileKind::Win8Index: return ChangeHandler::Change28;
+    default: return ChangeHandler::Change14;
+    }
+}
+
 void layoutPageNavigation(ViewerState &state)
 {
     const bool wasVisible = state.pageNav.visible;
@@ -120,10 +165,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
     state.columnCaptions[1] = state.ui(TxtOriginalName);
     addFileFacts(state, path);
     const ThumbFileKind kind = DetectThumbnailFile(state, path);
-    if (kind == ThumbFileKind::NotRecognised)
-        state.errors.logError(ErrDocument, path, QString());
-    else if (kind == ThumbFileKind::CompoundDocument)
-        readCompoundDocument(state, path);
+    dispatch(state, kind, path);
     state.list.flushAppends();
 
     host.setBusyCursor(false);
@@ -132,7 +174,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
         + state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(rows);
     host.setListUpdatesSuspended(false);
 
-    state.changeHandler = ChangeHandler::Change14;
+    state.changeHandler = changeHandlerFor(kind);
     if (host.documentPageInFront())
         host.focusList();
     state.documentTabCaption = rows > 0 ? QFileInfo(path).fileName() : state.ui(TxtFile);

@@ -50,6 +50,7 @@ struct ViewerState {
     bool carvedList = false;
     bool firstRun = false;
     TAList *currentItem = nullptr; // non-owning
+    QString lastEntryName;         // name of the cache entry read last by a lookup
 
     QImage preview;
     QImage extrImage;

@@ -1,0 +1,139 @@
+#include "cache_lookup.h"
+
+#include "cache_reader.h"
+
+#include "../docs/file_reader.h"
+#include "../model/viewer_state.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QImageWriter>
+#include <QPainter>
+
+namespace glintra {
+
+namespace {
+
+// Image bytes beyond this are not an entry of a thumbnail cache (the largest are a few MB).
+constexpr quint32 kMaxEntryImage = 256u * 1024 * 1024;
+
+} // namespace
+
+QString cachePrefixForIndex(const QString &indexPath)
+{
+    return QFileInfo(indexPath).fileName().compare(QLatin1String("iconcache_idx.db"), Qt::CaseInsensitive) == 0
+        ? QStringLiteral("iconcache_")
+        : QStringLiteral("thumbcache_");
+}
+
+QString cacheFileForSlot(const QString &folder, const QString &prefix, CacheSlot slot)
+{
+    return QDir(folder).filePath(prefix + QLatin1String(sizeFileTag(slot)) + QStringLiteral(".db"));
+}
+
+CacheSlot AvailableSizes::slot(int n) const
+{
+    return count == 9 ? kNineSizes[size_t(n)] : kFiveSizes[size_t(n)];
+}
+
+const CacheLayout &cacheLayoutForIndex(const IndexLayout &layout)
+{
+    switch (layout.generation) {
+    case IndexGeneration::Vista: return cacheLayout(CacheGeneration::Vista);
+    case IndexGeneration::Win7: return cacheLayout(CacheGeneration::Win7);
+    case IndexGeneration::Win8: return cacheLayout(CacheGeneration::Win8);
+    }
+    return cacheLayout(CacheGeneration::Vista);
+}
+
+AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPath, const IndexLayout &layout)
+{
+    AvailableSizes sizes;
+    sizes.count = layout.sizeCount;
+    const QString folder = QFileInfo(indexPath).absolutePath();
+    const QString prefix = cachePrefixForIndex(indexPath);
+    for (int n = 0; n < sizes.count; ++n) {
+        const CacheSlot slot = sizes.slot(n);
+        const QString path = cacheFileForSlot(folder, prefix, slot);
+        if (record.cacheOffsets[slot] == 0 || !QFileInfo::exists(path))
+            continue;
+        sizes.offsets[size_t(n)] = record.cacheOffsets[slot];
+        sizes.paths[size_t(n)] = path;
+        sizes.largest = n;
+    }
+    return sizes;
+}
+
+const QByteArray &noImagePlaceholder()
+{
+    static const QByteArray bytes = [] {
+        QImage card(189, 122, QImage::Format_RGB32);
+        card.fill(QColor(0xD4, 0xD4, 0xD4));
+        QPainter painter(&card);
+        QFont font = painter.font();
+        font.setBold(true);
+        font.setPixelSize(26);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(card.rect(), Qt::AlignCenter, QStringLiteral("NO IMAGE"));
+        painter.end();
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(90);
+        writer.write(card);
+        return out;
+    }();
+    return bytes;
+}
+
+std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
+                                                   const CacheLayout &layout)
+{
+    const auto fail = [&](int code) {
+        state.errors.logError(code, state.documentPath, QString());
+        return std::nullopt;
+    };
+    FileReader file;
+    if (cachePath.isEmpty() || !file.open(cachePath))
+        return fail(603);
+    if (entryOffset < 0 || entryOffset >= file.size())
+        return fail(605);
+    CacheEntryImage entry;
+    entry.header = file.readAt(entryOffset, layout.lookupHeaderBytes);
+    if (entry.header.size() < layout.headerLength)
+        return fail(606);
+    const Bytes h = asBytes(entry.header);
+    if (!isCacheSignature(h.first(4)))
+        return std::nullopt;
+    const quint32 nameLength = decodeLE(h.subspan(size_t(layout.nameLengthAt)), 4);
+    const quint32 padding = decodeLE(h.subspan(size_t(layout.paddingLengthAt)), 4);
+    entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(nameLength, 4096));
+    entry.entryName = cacheEntryName(asBytes(entry.nameBytes));
+    quint32 dataSize = decodeLE(h.subspan(size_t(layout.dataSizeAt)), 4);
+    if (dataSize == 0xFFFFFFFFu)
+        dataSize = 0;
+    if (dataSize == 0 && layout.generation != CacheGeneration::Win8)
+        return std::nullopt;
+    if (dataSize == 0) {
+        entry.image = noImagePlaceholder();
+        return entry;
+    }
+    const quint32 entrySize = decodeLE(h.subspan(size_t(kEntrySizeAt)), 4);
+    const qint64 dataAt = layout.imageLength == ImageLengthRule::RestOfEntry
+        ? entryOffset + qint64(entrySize) - qint64(dataSize)
+        : entryOffset + layout.headerLength + qint64(nameLength) + qint64(padding);
+    if (dataAt < 0 || dataAt > file.size())
+        return fail(609);
+    if (dataSize > kMaxEntryImage)
+        return fail(606);
+    entry.image = file.readAt(dataAt, dataSize);
+    if (entry.image.size() < qint64(dataSize))
+        return fail(607);
+    return entry;
+}
+
+} // namespace glintra
