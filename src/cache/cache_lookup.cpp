@@ -1,6 +1,7 @@
 #include "cache_lookup.h"
 
 #include "cache_reader.h"
+#include "index_reader.h"
 
 #include "../docs/file_reader.h"
 #include "../model/viewer_state.h"
@@ -90,19 +91,16 @@ const QByteArray &noImagePlaceholder()
     return bytes;
 }
 
-std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
+std::optional<CacheEntryLocation> locateCacheEntry(ViewerState &state, const FileReader &file, qint64 entryOffset,
                                                    const CacheLayout &layout)
 {
     const auto fail = [&](int code) {
         state.errors.logError(code, state.documentPath, QString());
         return std::nullopt;
     };
-    FileReader file;
-    if (cachePath.isEmpty() || !file.open(cachePath))
-        return fail(603);
     if (entryOffset < 0 || entryOffset >= file.size())
         return fail(605);
-    CacheEntryImage entry;
+    CacheEntryLocation entry;
     entry.header = file.readAt(entryOffset, layout.lookupHeaderBytes);
     if (entry.header.size() < layout.headerLength)
         return fail(606);
@@ -113,25 +111,60 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
     const quint32 padding = decodeLE(h.subspan(size_t(layout.paddingLengthAt)), 4);
     entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(nameLength, 4096));
     entry.entryName = cacheEntryName(asBytes(entry.nameBytes));
-    quint32 dataSize = decodeLE(h.subspan(size_t(layout.dataSizeAt)), 4);
-    if (dataSize == 0xFFFFFFFFu)
-        dataSize = 0;
-    if (dataSize == 0 && layout.generation != CacheGeneration::Win8)
+    entry.dataSize = decodeLE(h.subspan(size_t(layout.dataSizeAt)), 4);
+    if (entry.dataSize == 0xFFFFFFFFu)
+        entry.dataSize = 0;
+    const quint32 entrySize = decodeLE(h.subspan(size_t(kEntrySizeAt)), 4);
+    entry.dataAt = layout.imageLength == ImageLengthRule::RestOfEntry
+        ? entryOffset + qint64(entrySize) - qint64(entry.dataSize)
+        : entryOffset + layout.headerLength + qint64(nameLength) + qint64(padding);
+    return entry;
+}
+
+std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const QString &indexPath,
+                                                   const IndexLayout &layout)
+{
+    std::vector<IndexSizeResolution> out;
+    const QString folder = QFileInfo(indexPath).absolutePath(), prefix = cachePrefixForIndex(indexPath);
+    for (CacheSlot slot : (layout.sizeCount == 9 ? std::span<const CacheSlot>(kNineSizes) : std::span<const CacheSlot>(kFiveSizes))) {
+        if (record.cacheOffsets[slot] == 0)
+            continue;
+        IndexSizeResolution r{slot, record.cacheOffsets[slot], cacheFileForSlot(folder, prefix, slot), false, std::nullopt};
+        FileReader file;
+        r.available = file.open(r.cachePath);
+        if (r.available)
+            r.entry = locateCacheEntry(state, file, r.offset, cacheLayoutForIndex(layout));
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
+                                                   const CacheLayout &layout)
+{
+    const auto fail = [&](int code) {
+        state.errors.logError(code, state.documentPath, QString());
         return std::nullopt;
-    if (dataSize == 0) {
+    };
+    FileReader file;
+    if (cachePath.isEmpty() || !file.open(cachePath))
+        return fail(603);
+    const auto location = locateCacheEntry(state, file, entryOffset, layout);
+    if (!location)
+        return std::nullopt;
+    CacheEntryImage entry{location->header, location->entryName, location->nameBytes, {}};
+    if (location->dataSize == 0 && layout.generation != CacheGeneration::Win8)
+        return std::nullopt;
+    if (location->dataSize == 0) {
         entry.image = noImagePlaceholder();
         return entry;
     }
-    const quint32 entrySize = decodeLE(h.subspan(size_t(kEntrySizeAt)), 4);
-    const qint64 dataAt = layout.imageLength == ImageLengthRule::RestOfEntry
-        ? entryOffset + qint64(entrySize) - qint64(dataSize)
-        : entryOffset + layout.headerLength + qint64(nameLength) + qint64(padding);
-    if (dataAt < 0 || dataAt > file.size())
+    if (location->dataAt < 0 || location->dataAt > file.size())
         return fail(609);
-    if (dataSize > kMaxEntryImage)
+    if (location->dataSize > kMaxEntryImage)
         return fail(606);
-    entry.image = file.readAt(dataAt, dataSize);
-    if (entry.image.size() < qint64(dataSize))
+    entry.image = file.readAt(location->dataAt, location->dataSize);
+    if (entry.image.size() < qint64(location->dataSize))
         return fail(607);
     return entry;
 }

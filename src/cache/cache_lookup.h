@@ -11,11 +11,13 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace glintra {
 
 struct ViewerState;
 class UiTexts;
+class FileReader;
 
 // The cache-file prefix of an index: "iconcache_" for iconcache_idx.db, else "thumbcache_"
 // (a renamed copy of an index still finds its caches). One prefix serves both the test for
@@ -37,6 +39,28 @@ AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPat
 
 // The cache layout an index generation points into.
 const CacheLayout &cacheLayoutForIndex(const IndexLayout &layout);
+
+// Where an entry's image lies, from its header; no image bytes are read.
+struct CacheEntryLocation {
+    QByteArray header;  // lookupHeaderBytes from the entry's start
+    QString entryName;
+    QByteArray nameBytes;
+    qint64 dataAt = 0;
+    quint32 dataSize = 0; // 0: no data (0xFFFFFFFF counts as 0)
+};
+std::optional<CacheEntryLocation> locateCacheEntry(ViewerState &state, const FileReader &file, qint64 entryOffset,
+                                                   const CacheLayout &layout);
+
+struct IndexSizeResolution {
+    CacheSlot slot;
+    quint32 offset = 0;
+    QString cachePath;   // the database this size is read from
+    bool available = false; // the database exists
+    std::optional<CacheEntryLocation> entry;
+};
+// For every size of the record with an offset: its database and the entry found there.
+std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const QString &indexPath,
+                                                   const IndexLayout &layout);
 
 struct CacheEntryImage {
     QByteArray header;  // lookupHeaderBytes from the entry's start

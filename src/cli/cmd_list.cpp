@@ -2,8 +2,13 @@
 
 #include "cli.h"
 
+#include "../cache/index_reader.h"
+#include "../cache/index_selection.h"
 #include "../docs/catalog.h"
+#include "../docs/preview_loader.h"
 #include "../docs/thumbnail_stream.h"
+
+#include <QFileInfo>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,16 +26,30 @@ const QStringList kRecordColumns = {
 };
 const QStringList kDecodeColumns = {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("decodeResult")};
 
-// Decodes every Thumbs.db row with the catalog opened once.
+// The picture a row shows: Thumbs.db streams through the catalog (opened once), index rows
+// from the largest available cache, other rows from their byte range.
+int decodeRow(ViewerState &state, const TAList &record, bool catalogOpen, QImage &picture)
+{
+    if (record.inStorage == 1)
+        return catalogOpen ? decodeNamedThumbnail(state, record.streamName, picture) : int(ThumbStreamMissing);
+    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler)) {
+        if (const auto *index = dynamic_cast<const TVistaList *>(&record))
+            picture = indexRowThumbnail(state, *index, *layout);
+    } else {
+        bool animated = false;
+        PreviewFromSource(state, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
+    }
+    return picture.isNull() ? int(ThumbStreamMissing) : 0;
+}
+
 QList<QJsonObject> decodeRows(ViewerState &state)
 {
     QList<QJsonObject> results;
-    const bool opened = !OpenCatalogStorage(state, state.documentPath);
+    const bool thumbsDb = !state.list.isEmpty() && state.list.row(0).record->inStorage == 1;
+    const bool opened = thumbsDb && !OpenCatalogStorage(state, state.documentPath);
     for (const ThumbnailRow &row : state.list.rows()) {
         QImage picture;
-        int code = ThumbStreamMissing;
-        if (opened && row.record->inStorage == 1)
-            code = decodeNamedThumbnail(state, row.record->streamName, picture);
+        const int code = decodeRow(state, *row.record, opened, picture);
         if (code == 0)
             results << QJsonObject{{QStringLiteral("width"), picture.width()}, {QStringLiteral("height"), picture.height()}};
         else
@@ -40,9 +59,30 @@ QList<QJsonObject> decodeRows(ViewerState &state)
     return results;
 }
 
-QJsonObject rowObject(const ThumbnailRow &row, const QJsonObject *decoded)
+// Per cached size of an index row: its database and the entry found there.
+QJsonArray indexSizesJson(ViewerState &state, const TVistaList &record, const IndexLayout &layout)
+{
+    QJsonArray sizes;
+    for (const IndexSizeResolution &r : resolveIndexSizes(state, record, state.documentPath, layout)) {
+        QJsonObject o{{QStringLiteral("size"), QLatin1String(sizeFileTag(r.slot))},
+                      {QStringLiteral("offset"), qint64(r.offset)},
+                      {QStringLiteral("cacheFile"), QFileInfo(r.cachePath).fileName()},
+                      {QStringLiteral("available"), r.available}};
+        if (r.entry)
+            o.insert(QStringLiteral("entry"), QJsonObject{{QStringLiteral("entryName"), r.entry->entryName},
+                                                          {QStringLiteral("dataOffset"), r.entry->dataAt},
+                                                          {QStringLiteral("dataSize"), qint64(r.entry->dataSize)}});
+        sizes.append(o);
+    }
+    return sizes;
+}
+
+QJsonObject rowObject(ViewerState &state, const ThumbnailRow &row, const QJsonObject *decoded)
 {
     QJsonObject o = recordFields(*row.record);
+    const IndexLayout *layout = indexLayoutFor(state.changeHandler);
+    if (const auto *index = dynamic_cast<const TVistaList *>(row.record.get()); index && layout)
+        o.insert(QStringLiteral("sizes"), indexSizesJson(state, *index, *layout));
     o.insert(QStringLiteral("number"), row.caption);
     o.insert(QStringLiteral("name"), row.subItems.value(0));
     o.insert(QStringLiteral("modified"), row.subItems.value(1));
@@ -116,7 +156,7 @@ int runList(const QStringList &argv)
     }
     QList<QJsonObject> rows;
     for (int i = 0; i < state.list.rowCount(); ++i)
-        rows << rowObject(state.list.row(i), decode ? &decoded[i] : nullptr);
+        rows << rowObject(state, state.list.row(i), decode ? &decoded[i] : nullptr);
     if (csv) {
         printCsv(rows, decode);
         return ExitOk;

@@ -71,16 +71,12 @@ bool drawFrames(ViewerState &state, DecodedImage &image, QImage &out, FrameInfo 
     const QImage first = image.frame(0);
     if (first.isNull())
         return false;
-    if (info.framesDrawn == 1) {
-        out = asPlainBitmap(first);
-        return !out.isNull();
-    }
-    const QImage second = image.frame(1);
-    if (second.isNull()) {
+    const QImage second = info.framesDrawn == 2 ? image.frame(1) : QImage();
+    if (info.framesDrawn == 2 && second.isNull()) {
         logUndrawable(state);
         return false;
     }
-    out = sideBySide(first, second);
+    out = second.isNull() ? asPlainBitmap(first) : sideBySide(first, second);
     if (out.isNull())
         logUndrawable(state);
     return !out.isNull();
