@@ -45,6 +45,11 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
 
 TForm1::~TForm1()
 {
+    // The widgets and the list model read the state; they go before the state does, not in
+    // the base class's destructor after it.
+    listView1_->setModel(nullptr);
+    delete model_;
+    delete centralWidget();
     ResetDocumentView(state_);
 }
 

@@ -118,15 +118,16 @@ void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24
     tree.changed();
 }
 
-int readCacheDatabase(ViewerState &state, const FileReader &file, const CacheLayout &layout)
+std::optional<int> readCacheDatabase(ViewerState &state, const FileReader &file, const CacheLayout &layout)
 {
-    const QByteArray headerBytes = file.readAt(0, kCacheFileHeaderLength);
-    if (headerBytes.size() < kCacheFileHeaderLength)
-        return 0;
-    const Bytes header = asBytes(headerBytes);
-    const quint32 version16 = decodeLE(header.subspan(4), 2);
+    // The version check comes first: a file too short for the version it states lists nothing.
+    const quint32 version16 = decodeLE(asBytes(file.readAt(4, 2)), 2);
     if (layout.requiresVersionFits && 6 + qint64(version16) > file.size())
         return 0;
+    const QByteArray headerBytes = file.readAt(0, kCacheFileHeaderLength);
+    if (headerBytes.size() < kCacheFileHeaderLength)
+        return std::nullopt;
+    const Bytes header = asBytes(headerBytes);
     ShowCacheFileHeader(state.fileDetails, state.texts, header);
     const quint32 at20 = decodeLE(header.subspan(20), 4);
     Progress &progress = *state.progress;

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace glintra {
 
 struct ViewerState;
@@ -17,11 +19,9 @@ class UiTexts;
 // The "File Header" root with the signature and the five values after it.
 void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24);
 
-// One walk for every generation; returns the number of listed entries.
-int readCacheDatabase(ViewerState &state, const FileReader &file, const CacheLayout &layout);
-inline int ReadVistaCache(ViewerState &s, const FileReader &f) { return readCacheDatabase(s, f, cacheLayout(CacheGeneration::Vista)); }
-inline int ReadWin7Cache(ViewerState &s, const FileReader &f) { return readCacheDatabase(s, f, cacheLayout(CacheGeneration::Win7)); }
-inline int ReadWin8Cache(ViewerState &s, const FileReader &f) { return readCacheDatabase(s, f, cacheLayout(CacheGeneration::Win8)); }
+// One walk for every generation; returns the number of listed entries, or nothing when the
+// 24-byte header cannot be read (the file is then no cache after all).
+std::optional<int> readCacheDatabase(ViewerState &state, const FileReader &file, const CacheLayout &layout);
 
 // A cache entry name: UTF-16LE bytes, cut at an odd byte.
 QString cacheEntryName(Bytes nameBytes);

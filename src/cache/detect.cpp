@@ -75,17 +75,18 @@ ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path)
         if (file.size() > kCompoundHeaderSummaryLength)
             ShowCompoundFileHeader(state, asBytes(file.readAt(0, kCompoundHeaderSummaryLength)));
         break;
-    // Caches are read here, on the file the detector holds; a file too short for the header
+    // Caches are read here, on the file the detector holds; one whose header cannot be read
     // is not a cache after all.
     case ThumbFileKind::VistaCache:
     case ThumbFileKind::Win7Cache:
-    case ThumbFileKind::Win8Cache:
-        if (file.size() < kCacheFileHeaderLength)
+    case ThumbFileKind::Win8Cache: {
+        const CacheGeneration generation = kind == ThumbFileKind::VistaCache ? CacheGeneration::Vista
+            : kind == ThumbFileKind::Win7Cache                               ? CacheGeneration::Win7
+                                                                             : CacheGeneration::Win8;
+        if (!readCacheDatabase(state, file, cacheLayout(generation)))
             return ThumbFileKind::NotRecognised;
-        readCacheDatabase(state, file, cacheLayout(kind == ThumbFileKind::VistaCache ? CacheGeneration::Vista
-                                                   : kind == ThumbFileKind::Win7Cache ? CacheGeneration::Win7
-                                                                                      : CacheGeneration::Win8));
         break;
+    }
     default:
         break;
     }

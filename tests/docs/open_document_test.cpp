@@ -80,7 +80,7 @@ TEST(OpenDocument, UnrecognisedFilesShowTheErrorSummary)
         const char *what;
         QByteArray bytes;
     } cases[] = {{"8 bytes", QByteArray("12345678")}, {"empty", QByteArray()}, {"text", QByteArray(1000, 't')},
-                 {"cache of a later kind", QByteArray("CMMM\x15\0\0\0\0\0\0\0", 12)}};
+                 {"cache too short for its header", QByteArray("CMMM\x1E\0\0\0\0\0\0\0", 12)}};
     for (const Case &c : cases) {
         const QString path = writeBytes(dir, QString::fromLatin1(c.what), c.bytes);
         RecordingHost host;
