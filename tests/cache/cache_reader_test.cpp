@@ -1,5 +1,7 @@
 #include "cache/cache_reader.h"
 #include "cache/detect.h"
+#include "cache/index_selection.h"
+#include "docs/item_selection.h"
 #include "cache/sniff.h"
 #include "docs/open_document.h"
 #include "model/viewer_state.h"
@@ -100,5 +102,54 @@ TEST(CacheReader, RecordsPointAtTheirImages)
         ASSERT_TRUE(header);
         EXPECT_EQ(header->children.size(), 6u);
         EXPECT_EQ(header->children[0].text, "CMMM (0x434D4D4D)");
+    }
+}
+
+TEST(RealCaches, EveryCacheAndIndexOpensAsItsVersionSays)
+{
+    const QDir root(QStringLiteral(GLINTRA_REALDATA_DIR "/thumbcache"));
+    if (!root.exists())
+        GTEST_SKIP() << "no real files at " << root.path().toStdString();
+    struct Expectation {
+        const char *file;
+        ThumbFileKind kind;
+        int rows;
+    };
+    // Windows 7 files are version 21. Windows 10 writes version 32: its caches take the Vista
+    // layout, which finds no entry where that layout puts the first one, and its indexes carry
+    // "IMMM" at offset 4 without the Windows 8 version, so they list nothing.
+    const Expectation known[] = {
+        {"win7-hackzach/thumbcache_256.db", ThumbFileKind::Win7Cache, 23},
+        {"win7-hackzach/thumbcache_32.db", ThumbFileKind::Win7Cache, 6},
+        {"win7-hackzach/thumbcache_96.db", ThumbFileKind::Win7Cache, 32},
+        {"win7-hackzach/thumbcache_idx.db", ThumbFileKind::Win7Index, 86},
+        {"win7-hackzach/ThumbCacheToDelete_thm523.tmp", ThumbFileKind::Win7Index, 1354},
+        {"win7-danyquenneville/thumbcache_256.db", ThumbFileKind::Win7Cache, 0},
+        {"win7-danyquenneville/thumbcache_idx.db", ThumbFileKind::Win7Index, 33},
+        {"win10-me5uts/thumbcache_idx.db", ThumbFileKind::OtherIndex, 0},
+        {"win10-me5uts/thumbcache_32.db", ThumbFileKind::VistaCache, 0},
+    };
+    for (const Expectation &e : known) {
+        ViewerState state;
+        EXPECT_EQ(OpenDocument(state, root.filePath(e.file)), e.kind) << e.file;
+        EXPECT_EQ(state.list.rowCount(), e.rows) << e.file;
+        EXPECT_TRUE(state.errors.isEmpty()) << e.file;
+        EXPECT_EQ(state.host->messageCount, 0) << e.file;
+    }
+    // Every file of the corpus opens, and every row shows without a crash.
+    for (const QString &set : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(root.filePath(set));
+        for (const QString &name : dir.entryList(QDir::Files)) {
+            ViewerState state;
+            const ThumbFileKind kind = OpenDocument(state, dir.filePath(name));
+            EXPECT_NE(kind, ThumbFileKind::NotRecognised) << name.toStdString();
+            const IndexLayout *layout = indexLayoutFor(state.changeHandler);
+            for (int row = 0; row < state.list.rowCount(); ++row) {
+                if (layout)
+                    showIndexRow(state, row, *layout, QSize(300, 300));
+                else
+                    showThumbnailRow(state, row, QSize(300, 300));
+            }
+        }
     }
 }

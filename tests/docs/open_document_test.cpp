@@ -1,4 +1,6 @@
 #include "cache/detect.h"
+#include "cache/index_selection.h"
+#include "docs/item_selection.h"
 #include "docs/catalog.h"
 #include "docs/open_document.h"
 #include "docs/thumbnail_stream.h"
@@ -197,13 +199,14 @@ TEST(OpenDocument, EveryFixtureOpensAndDecodesSafely)
         ASSERT_TRUE(f.write(path)) << f.fileName.toStdString();
         ViewerState state;
         OpenDocument(state, path);
-        if (OpenCatalogStorage(state, path))
-            continue;
-        for (const ThumbnailRow &row : state.list.rows()) {
-            QImage image;
-            decodeNamedThumbnail(state, row.record->streamName, image);
+        // Selecting every row runs every reader the row's kind has: streams, byte ranges, lookups.
+        const IndexLayout *layout = indexLayoutFor(state.changeHandler);
+        for (int row = 0; row < state.list.rowCount(); ++row) {
+            if (layout)
+                showIndexRow(state, row, *layout, QSize(200, 200));
+            else
+                showThumbnailRow(state, row, QSize(200, 200));
         }
-        CloseCatalogStorage(state);
     }
 }
 

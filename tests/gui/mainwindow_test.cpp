@@ -8,6 +8,8 @@
 #include "thumbsdb_writer.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -394,6 +396,41 @@ private slots:
         QCOMPARE(header->caption(), QStringLiteral("File Details"));
         QVERIFY(!progress->isVisibleTo(w.get()));
         QCOMPARE(w->state().list.rowCount(), 3000);
+    }
+
+    void indexRowsOfferTheirSizes()
+    {
+        const QString folder = dir.filePath("cacheset");
+        QDir().mkpath(folder);
+        for (const fx::NamedFixture &f : fx::allFixtures()) {
+            if (!f.fileName.startsWith("thumbcache/win7_set/") && !f.fileName.startsWith("thumbcache/win8_set/"))
+                continue;
+            const QString path = QDir(folder).filePath(f.fileName.mid(QStringLiteral("thumbcache/").size()));
+            QDir().mkpath(QFileInfo(path).path());
+            QVERIFY(f.write(path));
+        }
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {QDir(folder).filePath("win7_set/thumbcache_idx.db")});
+        QCOMPARE(header(*w, 1), QStringLiteral("Available Max Size"));
+        auto *gamma = child<QWidget>(*w, "GammaPanel");
+        QVERIFY(gamma->isVisible());
+        auto *r1024 = child<QRadioButton>(*w, "RadioBtn1024");
+        auto *r32 = child<QRadioButton>(*w, "RadioBtn32");
+        QVERIFY(r1024->isChecked());
+        QVERIFY(r32->isEnabled());
+        QVERIFY(r32->toolTip().endsWith("thumbcache_32.db"));
+        auto *preview = child<PictureWidget>(*w, "PreImage");
+        const QSize large = preview->image().size();
+        QVERIFY(!large.isEmpty());
+        r32->click();
+        QVERIFY(preview->image().width() < large.width());
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("Entry Header (thumbcache_32.db)"));
+        QVERIFY(!w->state().list.row(0).record->entryName.isEmpty());
+
+        // Windows 8 records never show the selector.
+        w->openDocument(QDir(folder).filePath("win8_set/thumbcache_idx.db"));
+        QVERIFY(!gamma->isVisible());
+        QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
     }
 
     void screenshot()
