@@ -40,6 +40,7 @@ test: build asan
 bench: build
 	$(BUILD)/bench/glintra_bench
 	$(BUILD)/bench/glintra_bench_window
+	$(BUILD)/bench/glintra_bench_cache
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,82 @@
+// Listing a generated thumbnail cache and index of 200,000 entries. The cache is listed with
+// small and with large images: listing reads entry headers only, so the rate must not fall
+// as the images grow.
+
+#include "cache_writer.h"
+#include "docs/open_document.h"
+#include "model/viewer_state.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace glintra;
+
+namespace {
+
+constexpr int kEntries = 200000;
+
+QTemporaryDir &benchDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const QString &cacheFile(qsizetype imageBytes)
+{
+    static std::map<qsizetype, QString> paths;
+    auto it = paths.find(imageBytes);
+    if (it == paths.end()) {
+        const QString folder = benchDir().filePath(QStringLiteral("img%1").arg(imageBytes));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("thumbcache_256.db"));
+        if (!fixtures::writeLargeCacheDb(path, kEntries, imageBytes))
+            qFatal("could not write the benchmark cache");
+        it = paths.emplace(imageBytes, path).first;
+    }
+    return it->second;
+}
+
+void BM_ListCache(benchmark::State &bench)
+{
+    const QString &path = cacheFile(bench.range(0));
+    int rows = 0;
+    for (auto _ : bench) {
+        ViewerState state;
+        OpenDocument(state, path);
+        rows = state.list.rowCount();
+    }
+    bench.counters["rows"] = rows;
+    bench.SetItemsProcessed(bench.iterations() * rows);
+}
+BENCHMARK(BM_ListCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ListIndex(benchmark::State &bench)
+{
+    const QString path = benchDir().filePath(QStringLiteral("thumbcache_idx.db"));
+    static const bool written = fixtures::writeLargeIndexDb(path, kEntries, 2048);
+    if (!written)
+        bench.SkipWithError("could not write the benchmark index");
+    int rows = 0;
+    for (auto _ : bench) {
+        ViewerState state;
+        OpenDocument(state, path);
+        rows = state.list.rowCount();
+    }
+    bench.counters["rows"] = rows;
+    bench.SetItemsProcessed(bench.iterations() * rows);
+}
+BENCHMARK(BM_ListIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
