@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace glintra;
@@ -38,9 +40,8 @@ const QString &cacheFile(qsizetype imageBytes)
     return it->second;
 }
 
-void BM_ListCache(benchmark::State &bench)
+void listRows(benchmark::State &bench, const QString &path)
 {
-    const QString &path = cacheFile(bench.range(0));
     int rows = 0;
     for (auto _ : bench) {
         ViewerState state;
@@ -49,6 +50,11 @@ void BM_ListCache(benchmark::State &bench)
     }
     bench.counters["rows"] = rows;
     bench.SetItemsProcessed(bench.iterations() * rows);
+}
+
+void BM_ListCache(benchmark::State &bench)
+{
+    listRows(bench, cacheFile(bench.range(0)));
 }
 BENCHMARK(BM_ListCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -58,14 +64,7 @@ void BM_ListIndex(benchmark::State &bench)
     static const bool written = fixtures::writeLargeIndexDb(path, kEntries, 2048);
     if (!written)
         bench.SkipWithError("could not write the benchmark index");
-    int rows = 0;
-    for (auto _ : bench) {
-        ViewerState state;
-        OpenDocument(state, path);
-        rows = state.list.rowCount();
-    }
-    bench.counters["rows"] = rows;
-    bench.SetItemsProcessed(bench.iterations() * rows);
+    listRows(bench, path);
 }
 BENCHMARK(BM_ListIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -73,10 +72,5 @@ BENCHMARK(BM_ListIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv);
 }
