@@ -135,7 +135,6 @@ private:
     void LoadPageImages();
     void MarkSmallImage(int rowIndex);
     void showStripState();
-    QImage smallPicture(const TAList &record, bool storageOpen);
     // mainwindow_language.cpp / settings
     void startSettings(const WindowOptions &options);
     void updateHiddenFileActions();

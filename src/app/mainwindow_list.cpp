@@ -54,12 +54,9 @@ void TForm1::ListView1Change14()
         handlerAttached_ = attached;
     }
     MarkSmallImage(remembered);
-    if (const IndexLayout *layout = indexLayoutFor(state_.changeHandler)) {
-        const IndexRowView view = showIndexRow(state_, remembered, *layout, preImage_->size());
+    const IndexRowView view = showListRow(state_, remembered, preImage_->size());
+    if (const IndexLayout *layout = indexLayoutFor(state_.changeHandler))
         showSizeSelector(*layout, view);
-    } else {
-        showThumbnailRow(state_, remembered, preImage_->size());
-    }
     setBusyCursor(false);
     showState();
 }

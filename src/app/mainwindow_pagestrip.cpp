@@ -4,7 +4,6 @@
 
 #include "cache/index_selection.h"
 #include "docs/catalog.h"
-#include "docs/preview_loader.h"
 #include "docs/thumbnail_stream.h"
 #include "picture_widgets.h"
 
@@ -106,7 +105,7 @@ void TForm1::LoadPageImages()
         PageStrip::describe(cell, row);
         // Every slot reads from the one open compound file, not once per picture.
         if (row.record)
-            picture = smallPicture(*row.record, storage);
+            rowPicture(state_, *row.record, storage, picture);
         smImages_[size_t(k)]->setImage(picture);
         cell.rowIndex = i;
     }
@@ -114,22 +113,6 @@ void TForm1::LoadPageImages()
         CloseCatalogStorage(state_);
     setBusyCursor(false);
     showStripState();
-}
-
-QImage TForm1::smallPicture(const TAList &record, bool storageOpen)
-{
-    QImage picture;
-    if (const IndexLayout *layout = indexLayoutFor(state_.changeHandler)) {
-        if (const auto *index = dynamic_cast<const TVistaList *>(&record))
-            picture = indexRowThumbnail(state_, *index, *layout);
-    } else if (record.inStorage == 1) {
-        if (storageOpen)
-            decodeNamedThumbnail(state_, record.streamName, picture);
-    } else {
-        bool animated = false;
-        PreviewFromSource(state_, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
-    }
-    return picture;
 }
 
 void TForm1::MarkSmallImage(int rowIndex)

@@ -4,6 +4,7 @@
 
 #include "../docs/item_selection.h"
 #include "../docs/preview_loader.h"
+#include "../docs/thumbnail_stream.h"
 #include "../model/viewer_state.h"
 
 namespace glintra {
@@ -102,6 +103,28 @@ QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const Ind
     const AvailableSizes sizes = FindCachedSizes(record, state.documentPath, layout);
     showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
     return picture;
+}
+
+IndexRowView showListRow(ViewerState &state, int row, QSize previewArea)
+{
+    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler))
+        return showIndexRow(state, row, *layout, previewArea);
+    showThumbnailRow(state, row, previewArea);
+    return {};
+}
+
+int rowPicture(ViewerState &state, const TAList &record, bool catalogOpen, QImage &picture)
+{
+    if (record.inStorage == 1)
+        return catalogOpen ? decodeNamedThumbnail(state, record.streamName, picture) : int(ThumbStreamMissing);
+    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler)) {
+        if (const auto *index = dynamic_cast<const TVistaList *>(&record))
+            picture = indexRowThumbnail(state, *index, *layout);
+    } else {
+        bool animated = false;
+        PreviewFromSource(state, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
+    }
+    return picture.isNull() ? int(ThumbStreamMissing) : 0;
 }
 
 } // namespace glintra

@@ -31,4 +31,11 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
 // The small picture of an index row for the page strip: the largest size that shows.
 QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const IndexLayout &layout);
 
+// The selection handler the open document calls for: index rows, or any other row.
+IndexRowView showListRow(ViewerState &state, int row, QSize previewArea);
+// A row's picture without its details: a Thumbs.db stream (through the catalog the caller
+// holds open), an index row's largest cached size, or the row's byte range. 0 when decoded,
+// else the failure code (ThumbStreamMissing when nothing showed).
+int rowPicture(ViewerState &state, const TAList &record, bool catalogOpen, QImage &picture);
+
 } // namespace glintra

@@ -3,7 +3,6 @@
 #include "cli.h"
 
 #include "../cache/index_selection.h"
-#include "../docs/item_selection.h"
 
 namespace glintra::cli {
 
@@ -39,10 +38,7 @@ int runDetails(const QStringList &argv)
     }
     if (row > state.list.rowCount())
         return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows").arg(row).arg(state.list.rowCount()));
-    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler))
-        showIndexRow(state, row - 1, *layout, QSize(1 << 20, 1 << 20));
-    else
-        showThumbnailRow(state, row - 1);
+    showListRow(state, row - 1, QSize(1 << 20, 1 << 20));
     for (const QString &line : state.thumbDetails.toLines())
         printLine(line);
     return ExitOk;

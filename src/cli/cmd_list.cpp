@@ -5,7 +5,6 @@
 #include "../cache/index_reader.h"
 #include "../cache/index_selection.h"
 #include "../docs/catalog.h"
-#include "../docs/preview_loader.h"
 #include "../docs/thumbnail_stream.h"
 
 #include <QFileInfo>
@@ -26,22 +25,6 @@ const QStringList kRecordColumns = {
 };
 const QStringList kDecodeColumns = {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("decodeResult")};
 
-// The picture a row shows: Thumbs.db streams through the catalog (opened once), index rows
-// from the largest available cache, other rows from their byte range.
-int decodeRow(ViewerState &state, const TAList &record, bool catalogOpen, QImage &picture)
-{
-    if (record.inStorage == 1)
-        return catalogOpen ? decodeNamedThumbnail(state, record.streamName, picture) : int(ThumbStreamMissing);
-    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler)) {
-        if (const auto *index = dynamic_cast<const TVistaList *>(&record))
-            picture = indexRowThumbnail(state, *index, *layout);
-    } else {
-        bool animated = false;
-        PreviewFromSource(state, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
-    }
-    return picture.isNull() ? int(ThumbStreamMissing) : 0;
-}
-
 QList<QJsonObject> decodeRows(ViewerState &state)
 {
     QList<QJsonObject> results;
@@ -49,7 +32,7 @@ QList<QJsonObject> decodeRows(ViewerState &state)
     const bool opened = thumbsDb && !OpenCatalogStorage(state, state.documentPath);
     for (const ThumbnailRow &row : state.list.rows()) {
         QImage picture;
-        const int code = decodeRow(state, *row.record, opened, picture);
+        const int code = rowPicture(state, *row.record, opened, picture);
         if (code == 0)
             results << QJsonObject{{QStringLiteral("width"), picture.width()}, {QStringLiteral("height"), picture.height()}};
         else

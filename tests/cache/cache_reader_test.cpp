@@ -143,13 +143,8 @@ TEST(RealCaches, EveryCacheAndIndexOpensAsItsVersionSays)
             ViewerState state;
             const ThumbFileKind kind = OpenDocument(state, dir.filePath(name));
             EXPECT_NE(kind, ThumbFileKind::NotRecognised) << name.toStdString();
-            const IndexLayout *layout = indexLayoutFor(state.changeHandler);
-            for (int row = 0; row < state.list.rowCount(); ++row) {
-                if (layout)
-                    showIndexRow(state, row, *layout, QSize(300, 300));
-                else
-                    showThumbnailRow(state, row, QSize(300, 300));
-            }
+            for (int row = 0; row < state.list.rowCount(); ++row)
+                showListRow(state, row, QSize(300, 300));
         }
     }
 }

@@ -200,13 +200,8 @@ TEST(OpenDocument, EveryFixtureOpensAndDecodesSafely)
         ViewerState state;
         OpenDocument(state, path);
         // Selecting every row runs every reader the row's kind has: streams, byte ranges, lookups.
-        const IndexLayout *layout = indexLayoutFor(state.changeHandler);
-        for (int row = 0; row < state.list.rowCount(); ++row) {
-            if (layout)
-                showIndexRow(state, row, *layout, QSize(200, 200));
-            else
-                showThumbnailRow(state, row, QSize(200, 200));
-        }
+        for (int row = 0; row < state.list.rowCount(); ++row)
+            showListRow(state, row, QSize(200, 200));
     }
 }
 
