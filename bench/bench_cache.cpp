@@ -3,7 +3,7 @@
 // as the images grow.
 
 #include "cache_writer.h"
-#include "docs/open_document.h"
+#include "viewer/open_document.h"
 #include "model/viewer_state.h"
 
 #include <QGuiApplication>

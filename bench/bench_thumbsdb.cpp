@@ -1,8 +1,8 @@
 // Listing and decoding a generated Thumbs.db of 10,000 entries.
 
-#include "docs/catalog.h"
-#include "docs/open_document.h"
-#include "docs/thumbnail_stream.h"
+#include "formats/thumbsdb/catalog.h"
+#include "viewer/open_document.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
 #include "thumbsdb_writer.h"
 #include "model/viewer_state.h"
 

@@ -1,7 +1,7 @@
 // Opening a 100,000-entry Thumbs.db into the window's list model, and into the whole window.
 // Reports the time and the peak resident memory per row the open added.
 
-#include "docs/open_document.h"
+#include "viewer/open_document.h"
 #include "mainwindow.h"
 #include "thumbnail_model.h"
 #include "thumbsdb_writer.h"

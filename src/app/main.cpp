@@ -1,6 +1,6 @@
 // Glintra3, the viewer.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
 #include "shell/settings_store.h"
 

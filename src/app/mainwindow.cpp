@@ -1,14 +1,14 @@
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "docs/default_location.h"
-#include "docs/item_selection.h"
+#include "viewer/default_location.h"
+#include "viewer/item_selection.h"
 #include "i18n/language_menu.h"
-#include "docs/open_document.h"
-#include "picture_widgets.h"
+#include "viewer/open_document.h"
+#include "app/picture_widgets.h"
 #include "shell/settings_store.h"
 #include "shell/special_folder.h"
-#include "thumbnail_model.h"
-#include "window_progress.h"
+#include "app/thumbnail_model.h"
+#include "app/window_progress.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // library's routines; the deciding happens in the library. Split by concern across
 // mainwindow_*.cpp.
 
-#include "dialogs.h"
+#include "app/dialogs.h"
 #include "model/page_strip.h"
 #include "model/viewer_state.h"
 

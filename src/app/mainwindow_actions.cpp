@@ -1,9 +1,9 @@
 // Actions are made here, once, with their layout names; menus and the toolbar are built
 // from them.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "docs/item_selection.h"
+#include "viewer/item_selection.h"
 
 #include <QAction>
 #include <QRadioButton>

@@ -1,9 +1,9 @@
 // Copies the library's state onto the widgets: trees, captions, status, preview, progress.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "picture_widgets.h"
-#include "thumbnail_model.h"
+#include "app/picture_widgets.h"
+#include "app/thumbnail_model.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,14 +1,14 @@
 // Texts on the controls, the Language menu, and the settings the window keeps.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
 #include "i18n/language_menu.h"
 #include "i18n/language_names.h"
-#include "picture_widgets.h"
+#include "app/picture_widgets.h"
 #include "shell/hidden_files.h"
 #include "shell/settings.h"
 #include "shell/settings_store.h"
-#include "thumbnail_model.h"
+#include "app/thumbnail_model.h"
 
 #include <QAction>
 #include <QActionGroup>

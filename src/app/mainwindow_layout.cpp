@@ -1,9 +1,9 @@
 // The window's widgets, named as the layout names them.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "picture_widgets.h"
-#include "thumbnail_model.h"
+#include "app/picture_widgets.h"
+#include "app/thumbnail_model.h"
 
 #include <QAction>
 #include <QGridLayout>

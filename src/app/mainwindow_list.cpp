@@ -1,14 +1,14 @@
 // The thumbnail list: selection, the change handler, sorting and the check commands.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "cache/entry_details.h"
-#include "cache/index_selection.h"
-#include "docs/item_selection.h"
-#include "docs/list_sort.h"
-#include "picture_widgets.h"
-#include "shell/check_commands.h"
-#include "thumbnail_model.h"
+#include "viewer/entry_details.h"
+#include "viewer/index_selection.h"
+#include "viewer/item_selection.h"
+#include "model/list_sort.h"
+#include "app/picture_widgets.h"
+#include "model/check_commands.h"
+#include "app/thumbnail_model.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

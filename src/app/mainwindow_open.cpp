@@ -1,9 +1,9 @@
 // Opening documents: the Open command and the window's side of OpenDocument.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "docs/open_document.h"
-#include "picture_widgets.h"
+#include "viewer/open_document.h"
+#include "app/picture_widgets.h"
 #include "shell/hidden_files.h"
 #include "shell/settings_store.h"
 #include "shell/special_folder.h"

@@ -1,11 +1,11 @@
 // The page strip: fifteen small pictures per page that follow the list's selection.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "cache/index_selection.h"
-#include "docs/catalog.h"
-#include "docs/thumbnail_stream.h"
-#include "picture_widgets.h"
+#include "viewer/index_selection.h"
+#include "formats/thumbsdb/catalog.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
+#include "app/picture_widgets.h"
 
 #include <QSlider>
 #include <QSpinBox>

@@ -1,9 +1,9 @@
 // The preview's fit and rotate commands.
 
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "docs/item_selection.h"
-#include "picture_widgets.h"
+#include "viewer/item_selection.h"
+#include "app/picture_widgets.h"
 
 #include <QAction>
 #include <QTabWidget>

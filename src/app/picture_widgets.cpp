@@ -1,4 +1,4 @@
-#include "picture_widgets.h"
+#include "app/picture_widgets.h"
 
 #include <QMouseEvent>
 #include <QPainter>

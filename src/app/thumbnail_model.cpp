@@ -1,6 +1,6 @@
-#include "thumbnail_model.h"
+#include "app/thumbnail_model.h"
 
-#include "docs/list_sort.h"
+#include "model/list_sort.h"
 
 namespace glintra {
 

@@ -1,4 +1,4 @@
-#include "window_progress.h"
+#include "app/window_progress.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // glintra3-cli: the viewer's commands without a window.
 
-#include "../model/viewer_state.h"
+#include "model/viewer_state.h"
 
 #include <QJsonObject>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "../cache/detect.h"
-#include "../docs/open_document.h"
+#include "formats/thumbcache/detect.h"
+#include "viewer/open_document.h"
 
 #include <QJsonArray>
 

@@ -1,8 +1,8 @@
 // glintra3-cli details FILE [--row N]
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "../cache/index_selection.h"
+#include "viewer/index_selection.h"
 
 namespace glintra::cli {
 

@@ -1,11 +1,11 @@
 // glintra3-cli list FILE [--csv | --json] [--decode]
 
-#include "cli.h"
+#include "cli/cli.h"
 
-#include "../cache/index_reader.h"
-#include "../cache/index_selection.h"
-#include "../docs/catalog.h"
-#include "../docs/thumbnail_stream.h"
+#include "viewer/index_reader.h"
+#include "viewer/index_selection.h"
+#include "formats/thumbsdb/catalog.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
-#include "language_menu.h"
+#include "i18n/language_menu.h"
 
-#include "language_names.h"
-#include "ui_texts.h"
+#include "i18n/language_names.h"
+#include "i18n/ui_texts.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "language_names.h"
+#include "i18n/language_names.h"
 
 namespace glintra {
 

@@ -1,4 +1,4 @@
-#include "ui_texts.h"
+#include "i18n/ui_texts.h"
 
 #include <QFile>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "details_tree.h"
+#include "model/details_tree.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "error_log.h"
+#include "model/error_log.h"
 
-#include "../i18n/ui_texts.h"
+#include "i18n/ui_texts.h"
 
 #include <cstring>
 #include <cxxabi.h>

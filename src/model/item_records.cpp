@@ -1,6 +1,6 @@
-#include "item_records.h"
+#include "model/item_records.h"
 
-#include "../docs/compound_file.h"
+#include "formats/ole/compound_file.h"
 
 namespace glintra {
 

@@ -1,6 +1,6 @@
-#include "page_strip.h"
+#include "model/page_strip.h"
 
-#include "thumbnail_list.h"
+#include "model/thumbnail_list.h"
 
 #include <algorithm>
 

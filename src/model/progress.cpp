@@ -1,6 +1,6 @@
-#include "progress.h"
+#include "model/progress.h"
 
-#include "../i18n/ui_texts.h"
+#include "i18n/ui_texts.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "thumbnail_list.h"
+#include "model/thumbnail_list.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Rows of the thumbnail list. Each row owns its item record; a window binds an item model
 // over these rows through the observer instead of copying them.
 
-#include "item_records.h"
+#include "model/item_records.h"
 
 #include <QStringList>
 

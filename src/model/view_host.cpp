@@ -1,4 +1,4 @@
-#include "view_host.h"
+#include "model/view_host.h"
 
 namespace glintra {
 

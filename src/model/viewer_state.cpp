@@ -1,4 +1,4 @@
-#include "viewer_state.h"
+#include "model/viewer_state.h"
 
 namespace glintra {
 

@@ -2,14 +2,14 @@
 // The viewer's whole state without a window: the window binds its widgets to one instance,
 // the CLI and the tests own theirs.
 
-#include "../i18n/ui_texts.h"
-#include "command_state.h"
-#include "details_tree.h"
-#include "error_log.h"
-#include "item_records.h"
-#include "progress.h"
-#include "thumbnail_list.h"
-#include "view_host.h"
+#include "i18n/ui_texts.h"
+#include "model/command_state.h"
+#include "model/details_tree.h"
+#include "model/error_log.h"
+#include "model/item_records.h"
+#include "model/progress.h"
+#include "model/thumbnail_list.h"
+#include "model/view_host.h"
 
 #include <QImage>
 

@@ -1,7 +1,7 @@
-#include "hidden_files.h"
+#include "shell/hidden_files.h"
 
-#include "settings.h"
-#include "../i18n/ui_texts.h"
+#include "shell/settings.h"
+#include "i18n/ui_texts.h"
 
 namespace glintra {
 

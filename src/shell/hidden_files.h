@@ -3,7 +3,7 @@
 // store and decide whether our own file dialogs list hidden files; there are no other windows
 // to tell about a change.
 
-#include "settings_store.h"
+#include "shell/settings_store.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "settings.h"
+#include "shell/settings.h"
 
-#include "../i18n/language_names.h"
+#include "i18n/language_names.h"
 
 namespace glintra {
 

@@ -2,7 +2,7 @@
 // The settings the viewer keeps or consults, each declared once with its place and default,
 // and the start-up step that settles the interface language and the first-run flag.
 
-#include "settings_store.h"
+#include "shell/settings_store.h"
 
 #include <QLocale>
 #include <QStringView>

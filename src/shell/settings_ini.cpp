@@ -1,4 +1,4 @@
-#include "settings_ini.h"
+#include "shell/settings_ini.h"
 
 #include <optional>
 

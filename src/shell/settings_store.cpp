@@ -1,7 +1,7 @@
-#include "settings_store.h"
+#include "shell/settings_store.h"
 
-#include "settings_ini.h"
-#include "../model/viewer_state.h"
+#include "shell/settings_ini.h"
+#include "model/viewer_state.h"
 
 #include <QDir>
 #include <QFile>

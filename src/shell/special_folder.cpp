@@ -1,4 +1,4 @@
-#include "special_folder.h"
+#include "shell/special_folder.h"
 
 #include <QDir>
 #include <QFile>

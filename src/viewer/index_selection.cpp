@@ -1,0 +1,130 @@
+#include "viewer/index_selection.h"
+
+#include "viewer/entry_details.h"
+
+#include "viewer/item_selection.h"
+#include "viewer/preview_loader.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
+#include "model/viewer_state.h"
+
+namespace glintra {
+
+namespace {
+
+TVistaList *indexRecord(ViewerState &state, int row)
+{
+    if (row < 0 || row >= state.list.rowCount())
+        return nullptr;
+    return dynamic_cast<TVistaList *>(state.list.row(row).record.get());
+}
+
+// From the largest size down, the first whose image shows; -1 when none does.
+int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
+                    bool showHeader, QString *entryName, bool *animated)
+{
+    for (int n = sizes.largest; n >= 0; --n) {
+        if (sizes.offsets[size_t(n)] == 0)
+            continue;
+        if (ShowCachedImage(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated) != 0) {
+            if (entryName)
+                *entryName = state.lastEntryName;
+            return n;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+const IndexLayout *indexLayoutFor(ChangeHandler handler)
+{
+    switch (handler) {
+    case ChangeHandler::Change24: return &indexLayout(IndexGeneration::Vista);
+    case ChangeHandler::Change27: return &indexLayout(IndexGeneration::Win7);
+    case ChangeHandler::Change28: return &indexLayout(IndexGeneration::Win8);
+    default: return nullptr;
+    }
+}
+
+int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
+                    const QString &cachePath, bool showHeader, bool *animated)
+{
+    target = QImage();
+    const auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout);
+    if (!entry)
+        return 0;
+    state.lastEntryName = entry->entryName;
+    if (showHeader)
+        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout);
+    if (entry->image.isEmpty())
+        return 0;
+    bool localAnimated = false;
+    return LoadPictureFromBytes(state, target, entry->image, animated ? *animated : localAnimated);
+}
+
+IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout, QSize previewArea)
+{
+    IndexRowView view;
+    state.selectedRow = row;
+    state.preview = QImage();
+    TVistaList *record = indexRecord(state, row);
+    if (!record)
+        return view;
+    ShowIndexEntryDetails(state, *record, state.documentPath, layout);
+    view.sizes = FindCachedSizes(*record, state.documentPath, layout);
+    bool animated = false;
+    QString name;
+    view.shownSize = showLargestSize(state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated);
+    if (view.shownSize >= 0)
+        record->entryName = name;
+    ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
+    RefreshCommandState(state);
+    return view;
+}
+
+void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, int sizeNumber, QSize previewArea)
+{
+    TVistaList *record = indexRecord(state, row);
+    state.preview = QImage();
+    if (!record)
+        return;
+    ShowIndexEntryDetails(state, *record, state.documentPath, layout);
+    const AvailableSizes sizes = FindCachedSizes(*record, state.documentPath, layout);
+    bool animated = false;
+    if (sizeNumber >= 0 && sizeNumber < sizes.count && sizes.offsets[size_t(sizeNumber)] != 0)
+        ShowCachedImage(state, state.preview, sizes.offsets[size_t(sizeNumber)], cacheLayoutForIndex(layout),
+                        sizes.paths[size_t(sizeNumber)], true, &animated);
+    ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
+}
+
+QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const IndexLayout &layout)
+{
+    QImage picture;
+    const AvailableSizes sizes = FindCachedSizes(record, state.documentPath, layout);
+    showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
+    return picture;
+}
+
+IndexRowView showListRow(ViewerState &state, int row, QSize previewArea)
+{
+    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler))
+        return showIndexRow(state, row, *layout, previewArea);
+    showThumbnailRow(state, row, previewArea);
+    return {};
+}
+
+int rowPicture(ViewerState &state, const TAList &record, bool catalogOpen, QImage &picture)
+{
+    if (record.inStorage == 1)
+        return catalogOpen ? decodeNamedThumbnail(state, record.streamName, picture) : int(ThumbStreamMissing);
+    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler)) {
+        if (const auto *index = dynamic_cast<const TVistaList *>(&record))
+            picture = indexRowThumbnail(state, *index, *layout);
+    } else {
+        bool animated = false;
+        PreviewFromSource(state, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
+    }
+    return picture.isNull() ? int(ThumbStreamMissing) : 0;
+}
+
+} // namespace glintra

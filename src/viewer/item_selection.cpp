@@ -1,0 +1,194 @@
+#include "viewer/item_selection.h"
+
+#include "model/viewer_state.h"
+#include "formats/thumbsdb/catalog.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
+#include "viewer/preview_loader.h"
+#include "viewer/entry_details.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <QTransform>
+
+namespace glintra {
+
+namespace {
+
+bool hasPicture(const ViewerState &state)
+{
+    return state.preview.width() != 0 && state.preview.height() != 0;
+}
+
+QString hashText(const TAList &record)
+{
+    QString text = QStringLiteral("0x");
+    for (quint8 b : record.entryHash)
+        text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
+{
+    const QString sep = QStringLiteral(": ");
+    const TAList &record = *row.record;
+    root.addChild(StripSortMark(state.columnCaptions[0]) + sep + row.caption);
+    const QString name = row.subItems.value(0), modified = row.subItems.value(1);
+    if (name != QLatin1String("---"))
+        root.addChild(StripSortMark(state.columnCaptions[1]) + sep + name);
+    if (!modified.isEmpty() && modified != QLatin1String("---"))
+        root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified);
+    if (!extension.isEmpty()) {
+        root.addChild(state.ui(94) + sep + extension);
+        return;
+    }
+    if (state.carvedList)
+        return;
+    if (name != state.ui(103) && !record.typeTag.isEmpty())
+        root.addChild(state.ui(94) + sep + record.typeTag);
+    const QString reference = state.ui(TxtExternalFileReference) + sep + record.entryName;
+    const bool listed = std::any_of(root.children.begin(), root.children.end(),
+                                    [&](const DetailsNode &n) { return n.text == reference; });
+    if (!listed)
+        root.addChild(reference);
+    root.addChild(state.ui(96) + sep + hashText(record));
+}
+
+void disableViewCommands(CommandFlags &c)
+{
+    c.rotate = c.bestFit = c.actualSize = false;
+}
+
+} // namespace
+
+QString StripSortMark(const QString &caption)
+{
+    if (caption.endsWith(QLatin1String(" v")) || caption.endsWith(QLatin1String(" ^")))
+        return caption.left(caption.size() - 2);
+    return caption;
+}
+
+QString extensionOfName(const QString &name)
+{
+    const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
+    const QString file = name.mid(slash + 1);
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : file.mid(dot);
+}
+
+void RefreshCommandState(ViewerState &state)
+{
+    CommandFlags &c = state.commands;
+    const bool rows = !state.list.isEmpty();
+    const bool selectedPicture = rows && state.selectedRow >= 0 && hasPicture(state);
+    c.view = selectedPicture;
+    c.extractSelected = selectedPicture && !state.searchRunning;
+    c.extractNew = rows && !state.searchRunning;
+    c.selectionCommands = rows;
+    c.listPopup = rows;
+    c.foundPopup = state.foundRowCount > 0;
+    c.foundFileActionsVisible = state.foundRowCount > 0 && state.foundPanelShown;
+    state.host->refreshCommandState();
+}
+
+void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previewArea)
+{
+    CommandFlags &c = state.commands;
+    c.origView = false;
+    state.statusPanels[1].clear();
+    disableViewCommands(c);
+    if (state.list.isEmpty() || state.selectedRow < 0 || state.selectedRow >= state.list.rowCount())
+        return;
+    ThumbnailRow &row = state.list.row(state.selectedRow);
+    QString tabText = QLatin1Char('#') + row.caption;
+    const QString extension = state.carvedList ? QString() : extensionOfName(row.subItems.value(0));
+    DetailsTree &tree = state.thumbDetails;
+    if (state.carvedList)
+        tree.clear();
+    else
+        tree.removeRoots(state.ui(TxtThumbnailInfo));
+    DetailsNode &root = tree.addRoot(state.ui(state.carvedList ? TxtImageInfo : TxtThumbnailInfo));
+    root.expanded = true;
+    addRecordLines(state, root, row, extension);
+    state.previewTabCaption = tabText;
+    if (state.carvedList)
+        root.addChild(state.ui(58));
+    if (!hasPicture(state)) {
+        c.bestFitChecked = c.actualSizeChecked = false;
+        tree.changed();
+        return;
+    }
+    c.rotate = c.bestFit = c.actualSize = true;
+    const QString dimension = state.ui(TxtImageDimension) + QStringLiteral(": ") + QString::number(state.preview.height())
+        + QStringLiteral(" x ") + QString::number(state.preview.width());
+    root.addChild(dimension);
+    state.statusPanels[1] = dimension;
+    if (state.preview.width() > previewArea.width() || state.preview.height() > previewArea.height()) {
+        state.bestFit = true;
+        c.actualSize = false;
+        c.actualSizeChecked = false;
+        c.bestFitChecked = true;
+    }
+    if (previewState != PreviewState::Refresh) {
+        state.currentItem = row.record.get();
+        if (row.record->rotation != 0 && previewState == PreviewState::Loaded)
+            RotatePicture(state.preview, row.record->rotation);
+    }
+    tree.changed();
+}
+
+void RotatePicture(QImage &picture, int quarterTurns)
+{
+    if (picture.isNull() || quarterTurns == 0)
+        return;
+    picture = picture.transformed(QTransform().rotate(-90.0 * quarterTurns));
+}
+
+void AddItemRotation(ViewerState &state, int delta)
+{
+    if (state.list.isEmpty() || state.selectedRow < 0 || state.selectedRow >= state.list.rowCount())
+        return;
+    state.currentItem = state.list.row(state.selectedRow).record.get();
+    if (!state.currentItem)
+        return;
+    qint32 &r = state.currentItem->rotation;
+    r += delta;
+    if (r > 2)
+        r = -1;
+    else if (r < -2)
+        r = 1;
+}
+
+void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
+{
+    if (row < 0 || row >= state.list.rowCount())
+        return;
+    state.selectedRow = row;
+    state.preview = QImage();
+    state.thumbDetails.clear();
+    state.commands.moreDetails = false;
+    const TAList *record = state.list.row(row).record.get();
+    if (!record) {
+        RefreshCommandState(state);
+        return;
+    }
+    // A Vista cache row can be looked up in the index beside it.
+    state.commands.moreDetails = record->kind == KindVistaCache
+        && QFileInfo::exists(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")));
+    bool animated = false;
+    if (record->inStorage == 1) {
+        if (!OpenCatalogStorage(state, state.documentPath))
+            ShowThumbnail(state, state.preview, record->streamName);
+        CloseCatalogStorage(state);
+    } else {
+        const auto showHeader = [&state](QByteArrayView header) {
+            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), cacheLayout(CacheGeneration::Vista));
+        };
+        PreviewFromSource(state, state.preview, record->startOffset, record->dataSize, record->kind, record->headerOffset, true,
+                          animated, showHeader);
+    }
+    ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
+    RefreshCommandState(state);
+}
+
+} // namespace glintra

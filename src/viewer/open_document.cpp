@@ -1,0 +1,191 @@
+#include "viewer/open_document.h"
+
+#include "formats/thumbcache/detect.h"
+#include "viewer/index_reader.h"
+#include "model/viewer_state.h"
+#include "formats/thumbsdb/catalog.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QDir>
+
+namespace glintra {
+
+qint64 QueryFileSize(ViewerState &state, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.errors.logError(ErrOpen, path, QString());
+        return -1;
+    }
+    return file.size();
+}
+
+void ResetDocumentView(ViewerState &state)
+{
+    state.currentItem = nullptr;
+    state.list.clear();
+    state.list.sort = SortState{};
+    state.columnCaptions = {state.ui(TxtNumber), state.ui(TxtOriginalName), state.ui(TxtModified)};
+    state.statusPanels[0].clear();
+    state.statusPanels[1].clear();
+    state.documentTabCaption = state.ui(TxtFile);
+    state.previewTabCaption = state.ui(TxtImageView);
+    state.errorsPageVisible = false;
+    state.preview = QImage();
+    state.errors.clear();
+    state.fileDetailsLines.clear();
+    state.fileDetails.clear();
+    state.thumbDetails.clear();
+    state.fileDetails.changed();
+    state.thumbDetails.changed();
+    state.pageNav = PageNavigation{};
+    state.host->repaint();
+}
+
+void ShowErrorSummary(ViewerState &state)
+{
+    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtErrorsList));
+    for (const QString &line : state.errors.lines())
+        root.addChild(line);
+    root.expanded = true;
+    state.fileDetails.focusRoot = int(state.fileDetails.roots().size()) - 1;
+    state.fileDetails.changed();
+    state.host->messageBox(state.ui(TxtSomeErrors), MessageIcon::Error, MessageButtons::Ok);
+    state.host->showErrorSummary();
+}
+
+namespace {
+
+void addFileFacts(ViewerState &state, const QString &path)
+{
+    const QFileInfo info(path);
+    const QString sep = QStringLiteral(": ");
+    state.fileDetailsLines << state.ui(TxtFileName) + sep + info.fileName()
+                           << state.ui(TxtDirectoryName) + sep + QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'))
+                           << state.ui(TxtSize) + sep + QString::number(QueryFileSize(state, path));
+}
+
+void readCompoundDocument(ViewerState &state, const QString &path)
+{
+    if (OpenCatalogStorage(state, path))
+        return;
+    ShowCatalogInfo(state);
+    ReadCatalogEntries(state);
+    CloseCatalogStorage(state);
+}
+
+void addRowCountLine(ViewerState &state)
+{
+    state.fileDetailsLines << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(state.list.rowCount());
+}
+
+void dispatch(ViewerState &state, ThumbFileKind kind, const QString &path)
+{
+    switch (kind) {
+    case ThumbFileKind::NotRecognised:
+        state.errors.logError(ErrDocument, path, QString());
+        break;
+    case ThumbFileKind::CompoundDocument:
+        readCompoundDocument(state, path);
+        break;
+    case ThumbFileKind::VistaCache:
+    case ThumbFileKind::Win7Cache:
+    case ThumbFileKind::Win8Cache:
+        state.columnCaptions[1] = state.ui(TxtExternalFileReference);
+        addRowCountLine(state);
+        break;
+    case ThumbFileKind::VistaIndex:
+    case ThumbFileKind::Win7Index:
+    case ThumbFileKind::Win8Index:
+        state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
+        readIndexDatabase(state, path, indexLayout(kind == ThumbFileKind::VistaIndex ? IndexGeneration::Vista
+                                                   : kind == ThumbFileKind::Win7Index ? IndexGeneration::Win7
+                                                                                      : IndexGeneration::Win8));
+        addRowCountLine(state);
+        break;
+    case ThumbFileKind::OtherIndex:
+        break;
+    }
+}
+
+ChangeHandler changeHandlerFor(ThumbFileKind kind)
+{
+    switch (kind) {
+    case ThumbFileKind::VistaIndex: return ChangeHandler::Change24;
+    case ThumbFileKind::Win7Index: return ChangeHandler::Change27;
+    case ThumbFileKind::Win8Index: return ChangeHandler::Change28;
+    default: return ChangeHandler::Change14;
+    }
+}
+
+void layoutPageNavigation(ViewerState &state)
+{
+    const bool wasVisible = state.pageNav.visible;
+    const int rows = state.list.rowCount();
+    state.pageNav.minimum = 1;
+    state.pageNav.visible = rows > kPageStripSize;
+    state.pageNav.maximum = state.pageNav.visible ? (rows + kPageStripSize - 1) / kPageStripSize : 1;
+    state.pageNav.position = 1;
+    if (wasVisible != state.pageNav.visible)
+        state.host->layoutPageStrip();
+}
+
+void showFileDetails(ViewerState &state)
+{
+    if (!state.errors.isEmpty()) {
+        ShowErrorSummary(state);
+        return;
+    }
+    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtFileInfo));
+    for (const QString &line : state.fileDetailsLines)
+        root.addChild(line);
+    root.expanded = true; // the facts are what the user opened the file for
+    state.fileDetails.changed();
+}
+
+} // namespace
+
+ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
+{
+    ViewHost &host = *state.host;
+    state.errors.clear();
+    state.headerPanelHint.clear();
+    state.documentPath = path;
+    host.setListUpdatesSuspended(true);
+    ResetDocumentView(state);
+    state.changeHandler = ChangeHandler::None;
+    CloseCatalogStorage(state);
+    state.document.path = path;
+    host.setBusyCursor(true);
+    QElapsedTimer timer;
+    timer.start();
+
+    state.columnCaptions[1] = state.ui(TxtOriginalName);
+    addFileFacts(state, path);
+    const ThumbFileKind kind = DetectThumbnailFile(state, path);
+    dispatch(state, kind, path);
+    state.list.flushAppends();
+
+    host.setBusyCursor(false);
+    const int rows = state.list.rowCount();
+    state.statusPanels[0] = QString::number(timer.elapsed() / 1000) + QLatin1Char(' ') + state.ui(TxtSec) + QStringLiteral(". ")
+        + state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(rows);
+    host.setListUpdatesSuspended(false);
+
+    state.changeHandler = changeHandlerFor(kind);
+    if (host.documentPageInFront())
+        host.focusList();
+    state.documentTabCaption = rows > 0 ? QFileInfo(path).fileName() : state.ui(TxtFile);
+    state.headerPanelCaption = rows > 0 ? path : QString();
+    state.headerPanelHint = state.headerPanelCaption;
+    if (rows > 0)
+        host.selectRow(0);
+    layoutPageNavigation(state);
+    showFileDetails(state);
+    host.refreshCommandState();
+    return kind;
+}
+
+} // namespace glintra

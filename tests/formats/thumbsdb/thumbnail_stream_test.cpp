@@ -1,0 +1,221 @@
+#include "formats/thumbsdb/catalog.h"
+#include "formats/image/jpeg_decoder.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
+#include "model/viewer_state.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+using namespace glintra;
+using namespace glintra::testing;
+namespace fx = glintra::fixtures;
+
+TEST(RawBitmap, DecodesBothPixelSizesUprightWithPadding)
+{
+    struct Case {
+        int bytesPerPixel, padding, width, height;
+        quint32 expectedSize;
+    } cases[] = {{3, 0, 96, 96, 27648}, {4, 0, 96, 96, 36864}, {3, 3, 95, 64, 64 * (95 * 3 + 3)}, {4, 2, 33, 20, 20 * (33 * 4 + 2)}};
+    for (const Case &c : cases) {
+        const QByteArray stream = fx::rawBitmapStream(fx::drawPicture(c.width, c.height, 1), c.bytesPerPixel, c.padding);
+        EXPECT_EQ(readLE(asBytes(stream), 20, 4), c.expectedSize);
+        QImage image;
+        UiTexts texts;
+        DetailsTree tree;
+        ASSERT_EQ(DecodeRawBitmap(image, asBytes(stream), &tree, &texts), RawOk) << c.bytesPerPixel << "/" << c.padding;
+        EXPECT_EQ(image.size(), QSize(c.width, c.height));
+        EXPECT_TRUE(isUpright(image));
+        EXPECT_TRUE(near(image.pixel(c.width / 2, c.height / 2), fx::middleColour(1).rgb(), 2));
+        ASSERT_EQ(tree.roots().size(), 1u);
+        EXPECT_EQ(tree.roots()[0].text, "Thumbnail Header");
+        EXPECT_EQ(tree.roots()[0].children.size(), 6u);
+        EXPECT_EQ(tree.roots()[0].children[3].text, QStringLiteral("%1 (0x%2)").arg(c.width).arg(c.width, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"));
+    }
+}
+
+TEST(RawBitmap, RefusesBadHeaders)
+{
+    const QByteArray good = fx::rawBitmapStream(fx::drawPicture(8, 8, 0), 3);
+    struct Case {
+        const char *what;
+        qint64 offset;
+        quint32 value;
+        int code;
+    } cases[] = {
+        {"2 bytes per pixel", 20, 8 * 8 * 2, RawBadPixelSize},
+        {"5 bytes per pixel", 20, 8 * 8 * 5, RawBadPixelSize},
+        {"header length 20", 0, 20, RawShortHeader},
+        {"width 0", 12, 0, RawBadPixelSize},
+        {"huge picture", 12, 0x40000000, RawBadPixelSize},
+    };
+    for (const Case &c : cases) {
+        QByteArray stream = good;
+        fx::putLE32(stream, c.offset, c.value);
+        QImage image;
+        EXPECT_EQ(DecodeRawBitmap(image, asBytes(stream), nullptr, nullptr), c.code) << c.what;
+        EXPECT_TRUE(image.isNull()) << c.what;
+    }
+    QImage image;
+    EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(20)), nullptr, nullptr), RawReadFailed);
+    EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(100)), nullptr, nullptr), RawReadFailed);
+    EXPECT_TRUE(image.isNull());
+}
+
+TEST(TablelessJpeg, RepairSplicesTheTablesIn)
+{
+    const QByteArray stream = fx::tablelessJpegStream(fx::drawPicture(96, 72, 3));
+    const QByteArray repaired = repairTablelessJpeg(asBytes(stream));
+    EXPECT_EQ(repaired.size(), 525 + stream.size() - 52);
+    EXPECT_EQ(repaired.left(10).toHex(), "ffd8ffdb004300080606");
+    EXPECT_EQ(repaired.mid(2 + 69, 22), stream.mid(30, 22));
+    EXPECT_EQ(repaired.mid(525), stream.mid(52));
+    EXPECT_TRUE(repairTablelessJpeg(asBytes(stream.left(51))).isEmpty());
+}
+
+TEST(ThumbStream, EveryLayoutDecodesUprightWithItsTrueSize)
+{
+    struct Case {
+        quint32 key;
+        QByteArray stream;
+        QSize size;
+        size_t headerFields;
+    } cases[] = {
+        {0x80001, fx::rawBitmapStream(fx::drawPicture(40, 30, 5), 3), {40, 30}, 6},
+        {0x80002, fx::tablelessJpegStream(fx::drawPicture(96, 72, 5)), {96, 72}, 3},
+        {0x100006, fx::tablelessJpegStream(fx::drawPicture(96, 12, 5)), {96, 12}, 3},
+        {0x100007, fx::completeJpegStream(fx::drawPicture(96, 64, 5)), {96, 64}, 3},
+    };
+    for (const Case &c : cases) {
+        QImage image;
+        UiTexts texts;
+        DetailsTree tree;
+        ASSERT_EQ(decodeThumbStream(asBytes(c.stream), c.key, image, &tree, &texts), 0) << std::hex << c.key;
+        EXPECT_EQ(image.size(), c.size);
+        EXPECT_TRUE(isOpaque(image)) << std::hex << c.key;
+        if (c.size.height() >= 8)
+            EXPECT_TRUE(isUpright(image)) << std::hex << c.key;
+        else
+            EXPECT_TRUE(near(image.pixel(1, 0), fx::kTopColour) && near(image.pixel(1, c.size.height() - 1), fx::kBottomColour));
+        EXPECT_EQ(tree.roots()[0].children.size(), c.headerFields);
+    }
+}
+
+TEST(ThumbStream, JpegHeaderFieldsAndGreyPictures)
+{
+    const QByteArray stream = fx::completeJpegStream(fx::drawPicture(32, 32, 0), true);
+    QImage image;
+    UiTexts texts;
+    DetailsTree tree;
+    ASSERT_EQ(decodeThumbStream(asBytes(stream), 0x100007, image, &tree, &texts), 0);
+    EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
+    const auto &fields = tree.roots()[0].children;
+    EXPECT_EQ(fields[0].text, "12 (0x0000000C)");
+    EXPECT_EQ(fields[2].text, QStringLiteral("%1 (0x%2)").arg(stream.size() - 12).arg(stream.size() - 12, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"));
+}
+
+TEST(ThumbStream, FourthPlaneIsAlphaUnlessItIsAllZero)
+{
+    // Many real thumbnails carry a fourth plane of zeros: they are opaque pictures.
+    QImage transparent(16, 16, QImage::Format_ARGB32);
+    transparent.fill(qRgba(200, 30, 30, 0));
+    QImage image;
+    ASSERT_EQ(decodeThumbStream(asBytes(fx::tablelessJpegStream(transparent)), 0x100005, image, nullptr, nullptr), 0);
+    EXPECT_TRUE(isOpaque(image));
+    EXPECT_TRUE(near(image.pixel(8, 8), qRgb(200, 30, 30)));
+
+    QImage half(16, 16, QImage::Format_ARGB32);
+    half.fill(qRgba(30, 200, 30, 128));
+    ASSERT_EQ(decodeThumbStream(asBytes(fx::tablelessJpegStream(half)), 0x100005, image, nullptr, nullptr), 0);
+    EXPECT_NEAR(qAlpha(image.pixel(8, 8)), 128, 4);
+    EXPECT_TRUE(near(image.pixel(8, 8), qRgb(30, 200, 30)));
+}
+
+TEST(ThumbStream, ShortOrBrokenStreamsFail)
+{
+    const QByteArray good = fx::completeJpegStream(fx::drawPicture(32, 32, 0));
+    struct Case {
+        const char *what;
+        QByteArray stream;
+        quint32 key;
+        int code;
+    } cases[] = {
+        {"12 bytes", good.left(12), 0x100007, ThumbStreamTooShort},
+        {"no JPEG after the header", good.left(12) + QByteArray(100, '\0'), 0x100007, JpegParamsFailed},
+        {"table-less cut before its scan", fx::tablelessJpegStream(fx::drawPicture(32, 32, 0)).left(40), 0x100006, JpegParamsFailed},
+    };
+    for (const Case &c : cases) {
+        QImage image;
+        EXPECT_EQ(decodeThumbStream(asBytes(c.stream), c.key, image, nullptr, nullptr), c.code) << c.what;
+        EXPECT_TRUE(image.isNull()) << c.what;
+    }
+}
+
+class ThumbsDbStreams : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = fx::standardThumbsDb(0x10, 7, 4);
+        db.entries[1].stream.truncate(12);
+        db.entries[2].writeStream = false;
+        path = writeDb(dir, "streams.db", db);
+        ASSERT_FALSE(OpenCatalogStorage(state, path));
+    }
+    void TearDown() override { CloseCatalogStorage(state); }
+
+    QTemporaryDir dir;
+    fx::ThumbsDb db;
+    QString path;
+    ViewerState state;
+};
+
+TEST_F(ThumbsDbStreams, ShowThumbnailDrawsOnlyWhatItFinds)
+{
+    QImage image;
+    ShowThumbnail(state, image, QStringLiteral("1"));
+    EXPECT_EQ(image.size(), QSize(96, 96));
+    EXPECT_EQ(state.thumbDetails.roots().size(), 1u);
+
+    QImage twelve;
+    ShowThumbnail(state, twelve, QStringLiteral("2"));
+    EXPECT_TRUE(twelve.isNull());
+
+    // A name no entry produces leaves the tree as it was.
+    QImage none;
+    ShowThumbnail(state, none, QStringLiteral("99"));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(state.thumbDetails.roots().size(), 1u);
+
+    // A catalog entry whose stream is missing clears the tree.
+    ShowThumbnail(state, none, QStringLiteral("3"));
+    EXPECT_TRUE(none.isNull());
+    EXPECT_TRUE(state.thumbDetails.isEmpty());
+}
+
+TEST_F(ThumbsDbStreams, ExtractWritesAJpegAndNothingThroughALink)
+{
+    const QString out = dir.filePath("one.jpg");
+    ASSERT_TRUE(ExtractThumbStream(state, out, QStringLiteral("1")));
+    QImageReader reader(out);
+    EXPECT_EQ(reader.format(), "jpeg");
+    EXPECT_EQ(reader.size(), QSize(96, 96));
+    EXPECT_FALSE(ExtractThumbStream(state, dir.filePath("two.jpg"), QStringLiteral("2")));
+    EXPECT_FALSE(ExtractThumbStream(state, dir.filePath("three.jpg"), QStringLiteral("3")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("two.jpg")));
+
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    const QString link = dir.filePath("link.jpg");
+    ASSERT_TRUE(QFile::link(victim, link));
+    // Decoding succeeded, so the result is true; the link's target stays untouched.
+    EXPECT_TRUE(ExtractThumbStream(state, link, QStringLiteral("4")));
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "keep me");
+}

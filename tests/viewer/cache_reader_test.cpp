@@ -1,0 +1,150 @@
+#include "viewer/cache_reader.h"
+#include "formats/thumbcache/detect.h"
+#include "viewer/index_selection.h"
+#include "viewer/item_selection.h"
+#include "formats/image/sniff.h"
+#include "viewer/open_document.h"
+#include "model/viewer_state.h"
+#include "viewer/cache_fixture_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace glintra;
+using namespace glintra::testing;
+
+TEST(Sniff, FirstMatchingTestDecides)
+{
+    struct Case {
+        QByteArray bytes;
+        const char *type;
+    } cases[] = {
+        {QByteArray::fromHex("89504e470d0a1a0a"), ".png"}, {QByteArray::fromHex("89706e67"), ".png"},
+        {"GIF89a", ".gif"},           {"gif87a", ".gif"},
+        {QByteArray::fromHex("ffd8ffe000104a464946"), ".jpg"}, {QByteArray::fromHex("ffd8ffe1"), ".bmp"},
+        {QByteArray("xxjfifyy", 8), ".jpg"}, {QByteArray("ab\0JFIF", 7), ".bmp"},
+        {"II*\0", ".tif"},             {"ii", ".tif"}, {"MM\0*", ".tif"},
+        {"BM6", ".bmp"},               {"", ".bmp"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SniffImageType(asBytes(c.bytes)), c.type) << c.bytes.toHex().toStdString();
+}
+
+TEST(CacheReader, ListsWhatEachFixtureHolds)
+{
+    struct Case {
+        const char *file;
+        ThumbFileKind kind;
+        int rows;
+        bool headerSummary;
+    } cases[] = {
+        {"vista_mixed.db", ThumbFileKind::VistaCache, 11, true},
+        {"win7_mixed.db", ThumbFileKind::Win7Cache, 11, true},
+        {"win8_mixed.db", ThumbFileKind::Win8Cache, 10, true},
+        // Caches cut out whole end exactly where their last entry ends: every entry is listed.
+        {"vista_cut_out.db", ThumbFileKind::VistaCache, 11, true},
+        {"win7_cut_out.db", ThumbFileKind::Win7Cache, 11, true},
+        {"win8_cut_out.db", ThumbFileKind::Win8Cache, 10, true},
+        {"vista_header_only.db", ThumbFileKind::VistaCache, 0, false},
+        {"win8_header_only.db", ThumbFileKind::Win8Cache, 0, true},
+        {"vista_entry_past_end.db", ThumbFileKind::VistaCache, 3, true},
+        {"win7_entry_past_end.db", ThumbFileKind::Win7Cache, 3, true},
+        {"win8_entry_past_end.db", ThumbFileKind::Win8Cache, 3, true},
+        {"win7_first_entry_unsigned.db", ThumbFileKind::Win7Cache, 0, true},
+        {"cmmm_12_bytes_vista.db", ThumbFileKind::VistaCache, 0, false},
+        {"cmmm_12_bytes_win8.db", ThumbFileKind::NotRecognised, 0, false},
+        {"win7_lowercase.db", ThumbFileKind::Win7Cache, 3, true},
+        {"vista_version_26.db", ThumbFileKind::VistaCache, 3, true},
+        {"win10_version_32.db", ThumbFileKind::VistaCache, 0, true},
+        {"vista_version_4096.db", ThumbFileKind::VistaCache, 0, false},
+        {"win7_version_0x115.db", ThumbFileKind::Win7Cache, 0, false},
+        {"win7_first_offset_past_end.db", ThumbFileKind::Win7Cache, 0, true},
+        {"win8_stale_after_bound.db", ThumbFileKind::Win8Cache, 3, true},
+        {"win8_bound_at_entry4.db", ThumbFileKind::Win8Cache, 4, true},
+    };
+    for (const Case &c : cases) {
+        ViewerState state;
+        EXPECT_EQ(OpenDocument(state, cacheFixture(c.file)), c.kind) << c.file;
+        EXPECT_EQ(state.list.rowCount(), c.rows) << c.file;
+        EXPECT_EQ(state.fileDetails.findRoot("File Header") != nullptr, c.headerSummary) << c.file;
+        if (c.kind != ThumbFileKind::NotRecognised) {
+            EXPECT_EQ(state.columnCaptions[1], "External File Reference") << c.file;
+            EXPECT_TRUE(state.fileDetailsLines.contains(QStringLiteral("Thumbnails: %1").arg(c.rows))) << c.file;
+            EXPECT_TRUE(state.errors.isEmpty()) << c.file;
+        }
+        // Numbers count listed entries only.
+        for (int i = 0; i < state.list.rowCount(); ++i)
+            ASSERT_EQ(state.list.row(i).caption, QString::number(i + 1));
+    }
+}
+
+TEST(CacheReader, RecordsPointAtTheirImages)
+{
+    for (const char *file : {"vista_mixed.db", "win7_mixed.db", "win8_mixed.db"}) {
+        ViewerState state;
+        OpenDocument(state, cacheFixture(file));
+        QFile f(cacheFixture(file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QStringList types;
+        for (const ThumbnailRow &row : state.list.rows()) {
+            const TAList &r = *row.record;
+            types << r.typeTag;
+            EXPECT_EQ(r.endOffset, r.startOffset + r.dataSize);
+            EXPECT_EQ(bytes.mid(r.headerOffset, 4).toUpper(), "CMMM") << file;
+            EXPECT_EQ(row.subItems, (QStringList{r.entryName, QString(), QString::number(r.startOffset)}));
+            EXPECT_EQ(r.kind, QByteArray(file).startsWith("vista") ? 9 : 12);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(r.entryHash.data()), 8), bytes.mid(r.headerOffset + 8, 8));
+            EXPECT_EQ(SniffImageType(asBytes(bytes.mid(r.startOffset, 12))), r.typeTag);
+        }
+        for (const char *type : {".jpg", ".png", ".gif", ".tif", ".bmp"})
+            EXPECT_TRUE(types.contains(type)) << file << " " << type;
+        const DetailsNode *header = state.fileDetails.findRoot("File Header");
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->children.size(), 6u);
+        EXPECT_EQ(header->children[0].text, "CMMM (0x434D4D4D)");
+    }
+}
+
+TEST(RealCaches, EveryCacheAndIndexOpensAsItsVersionSays)
+{
+    const QDir root(QStringLiteral(GLINTRA_REALDATA_DIR "/thumbcache"));
+    if (!root.exists())
+        GTEST_SKIP() << "no real files at " << root.path().toStdString();
+    struct Expectation {
+        const char *file;
+        ThumbFileKind kind;
+        int rows;
+    };
+    // Windows 7 files are version 21. Windows 10 writes version 32: its caches take the Vista
+    // layout, which finds no entry where that layout puts the first one, and its indexes carry
+    // "IMMM" at offset 4 without the Windows 8 version, so they list nothing.
+    const Expectation known[] = {
+        {"win7-hackzach/thumbcache_256.db", ThumbFileKind::Win7Cache, 23},
+        {"win7-hackzach/thumbcache_32.db", ThumbFileKind::Win7Cache, 6},
+        {"win7-hackzach/thumbcache_96.db", ThumbFileKind::Win7Cache, 32},
+        {"win7-hackzach/thumbcache_idx.db", ThumbFileKind::Win7Index, 86},
+        {"win7-hackzach/ThumbCacheToDelete_thm523.tmp", ThumbFileKind::Win7Index, 1354},
+        {"win7-danyquenneville/thumbcache_256.db", ThumbFileKind::Win7Cache, 0},
+        {"win7-danyquenneville/thumbcache_idx.db", ThumbFileKind::Win7Index, 33},
+        {"win10-me5uts/thumbcache_idx.db", ThumbFileKind::OtherIndex, 0},
+        {"win10-me5uts/thumbcache_32.db", ThumbFileKind::VistaCache, 0},
+    };
+    for (const Expectation &e : known) {
+        ViewerState state;
+        EXPECT_EQ(OpenDocument(state, root.filePath(e.file)), e.kind) << e.file;
+        EXPECT_EQ(state.list.rowCount(), e.rows) << e.file;
+        EXPECT_TRUE(state.errors.isEmpty()) << e.file;
+        EXPECT_EQ(state.host->messageCount, 0) << e.file;
+    }
+    // Every file of the corpus opens, and every row shows without a crash.
+    for (const QString &set : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir dir(root.filePath(set));
+        for (const QString &name : dir.entryList(QDir::Files)) {
+            ViewerState state;
+            const ThumbFileKind kind = OpenDocument(state, dir.filePath(name));
+            EXPECT_NE(kind, ThumbFileKind::NotRecognised) << name.toStdString();
+            for (int row = 0; row < state.list.rowCount(); ++row)
+                showListRow(state, row, QSize(300, 300));
+        }
+    }
+}

@@ -1,0 +1,147 @@
+#include "viewer/entry_details.h"
+#include "viewer/index_selection.h"
+#include "viewer/item_selection.h"
+#include "viewer/open_document.h"
+#include "model/viewer_state.h"
+#include "viewer/cache_fixture_support.h"
+
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+using namespace glintra;
+using namespace glintra::testing;
+
+namespace {
+
+QStringList roots(const DetailsTree &tree)
+{
+    QStringList out;
+    for (const DetailsNode &n : tree.roots())
+        out << n.text;
+    return out;
+}
+
+struct Opened {
+    ViewerState state;
+    const IndexLayout *layout = nullptr;
+    explicit Opened(const QString &file)
+    {
+        OpenDocument(state, cacheFixture(file));
+        layout = indexLayoutFor(state.changeHandler);
+    }
+};
+
+} // namespace
+
+TEST(IndexSelection, ShowsTheLargestAvailableSize)
+{
+    struct Case {
+        const char *file;
+        int row;
+        int shownSize;
+        const char *cacheFile;
+    } cases[] = {
+        {"vista_set/thumbcache_idx.db", 0, 3, "thumbcache_1024.db"},
+        {"win7_set/thumbcache_idx.db", 0, 3, "thumbcache_1024.db"},
+        {"win7_set_no1024/thumbcache_idx.db", 0, 2, "thumbcache_256.db"},
+        {"win7_set_no1024/thumbcache_idx.db", 2, 2, "thumbcache_256.db"},
+        // No "CMMM" at the 1024 entry: the next smaller size, without a message.
+        {"win7_set_fallback/thumbcache_idx.db", 2, 2, "thumbcache_256.db"},
+        // An empty sr entry: the 1024 entry instead.
+        {"win7_set_fallback/thumbcache_idx.db", 4, 3, "thumbcache_1024.db"},
+        // An icon-cache index both finds and reads the iconcache_ databases, so its largest
+        // size shows, never one of the thumbcache_ stubs beside them.
+        {"win8_icon_set/iconcache_idx.db", 0, 5, "iconcache_1024.db"},
+    };
+    for (const Case &c : cases) {
+        Opened o(c.file);
+        ASSERT_TRUE(o.layout) << c.file;
+        const IndexRowView view = showIndexRow(o.state, c.row, *o.layout, QSize(1000, 1000));
+        EXPECT_EQ(view.shownSize, c.shownSize) << c.file << " row " << c.row;
+        EXPECT_FALSE(o.state.preview.isNull()) << c.file;
+        EXPECT_EQ(roots(o.state.thumbDetails),
+                  (QStringList{QStringLiteral("Entry Header (%1)").arg(QFileInfo(c.file).fileName()),
+                               QStringLiteral("Entry Header (%1)").arg(c.cacheFile), "Thumbnail Info"}))
+            << c.file;
+        EXPECT_FALSE(o.state.list.row(c.row).record->entryName.isEmpty()) << c.file;
+        EXPECT_TRUE(o.state.errors.isEmpty()) << c.file;
+    }
+}
+
+TEST(IndexSelection, ChoosingASizeShowsThatSize)
+{
+    Opened o("win7_set/thumbcache_idx.db");
+    showIndexRow(o.state, 0, *o.layout, QSize(1000, 1000));
+    const QSize largest = o.state.preview.size();
+    showIndexRowSize(o.state, 0, *o.layout, 0, QSize(1000, 1000));
+    EXPECT_FALSE(o.state.preview.isNull());
+    EXPECT_LT(o.state.preview.width(), largest.width());
+    EXPECT_EQ(roots(o.state.thumbDetails).value(1), "Entry Header (thumbcache_32.db)");
+}
+
+TEST(IndexSelection, EmptyWindows8EntriesShowThePlaceholder)
+{
+    Opened o("win8_set/thumbcache_idx.db");
+    const auto *record = dynamic_cast<const TVistaList *>(o.state.list.row(0).record.get());
+    ASSERT_TRUE(record);
+    const AvailableSizes sizes = FindCachedSizes(*record, o.state.documentPath, *o.layout);
+    ASSERT_NE(sizes.offsets[5], 0u);
+    QImage picture;
+    EXPECT_GT(ShowCachedImage(o.state, picture, sizes.offsets[5], cacheLayout(CacheGeneration::Win8), sizes.paths[5], false), 0);
+    EXPECT_EQ(picture.size(), QSize(189, 122));
+    EXPECT_EQ(sizes.count, 9);
+}
+
+TEST(IndexSelection, RowsWithoutAvailableSizesStayEmpty)
+{
+    Opened o("win7_index_rules_idx.db");
+    for (int row = 0; row < o.state.list.rowCount(); ++row) {
+        const IndexRowView view = showIndexRow(o.state, row, *o.layout, QSize(100, 100));
+        EXPECT_EQ(view.shownSize, -1);
+        EXPECT_EQ(view.sizes.largest, -1);
+        EXPECT_TRUE(o.state.preview.isNull());
+        EXPECT_EQ(roots(o.state.thumbDetails).value(0), "Entry Header (win7_index_rules_idx.db)");
+    }
+}
+
+TEST(EntryDetails, VistaCacheRowsShowTheirHeaderAndMoreDetails)
+{
+    ViewerState state;
+    OpenDocument(state, cacheFixture("vista_set/thumbcache_96.db"));
+    ASSERT_GT(state.list.rowCount(), 0);
+    showThumbnailRow(state, 0);
+    EXPECT_FALSE(state.preview.isNull());
+    EXPECT_TRUE(state.commands.moreDetails);
+    ASSERT_EQ(roots(state.thumbDetails).value(0), "Entry Header");
+    const DetailsNode &header = state.thumbDetails.roots().front();
+    // Signature, size, hash, extension, eight values, name.
+    EXPECT_EQ(header.children.size(), 13u);
+    EXPECT_EQ(header.children[0].text, "CMMM (0x434D4D4D)");
+    ActionMoreDetailsExecute(state, 0);
+    ActionMoreDetailsExecute(state, 0);
+    EXPECT_EQ(roots(state.thumbDetails).count("More Details"), 1);
+    const DetailsNode *more = state.thumbDetails.findRoot("More Details");
+    ASSERT_TRUE(more);
+    EXPECT_TRUE(more->expanded);
+    EXPECT_TRUE(more->children[0].text.startsWith("Modified: "));
+    EXPECT_FALSE(state.list.row(0).subItems[1].isEmpty());
+    EXPECT_TRUE(std::any_of(more->children.begin(), more->children.end(),
+                            [](const DetailsNode &n) { return n.text == "Contained in thumbcache_96.db"; }));
+}
+
+TEST(EntryDetails, IndexEntryFieldsPerGeneration)
+{
+    struct Case {
+        const char *file;
+        size_t children;
+    } cases[] = {{"vista_set/thumbcache_idx.db", 8}, {"win7_set/thumbcache_idx.db", 7}, {"win8_set/thumbcache_idx.db", 12}};
+    for (const Case &c : cases) {
+        Opened o(c.file);
+        const auto *record = dynamic_cast<const TVistaList *>(o.state.list.row(0).record.get());
+        ShowIndexEntryDetails(o.state, *record, o.state.documentPath, *o.layout);
+        EXPECT_TRUE(o.state.thumbDetails.keepContents);
+        ASSERT_EQ(o.state.thumbDetails.roots().size(), 1u);
+        EXPECT_EQ(o.state.thumbDetails.roots()[0].children.size(), c.children) << c.file;
+    }
+}

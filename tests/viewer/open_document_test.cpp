@@ -1,0 +1,242 @@
+#include "formats/thumbcache/detect.h"
+#include "viewer/index_selection.h"
+#include "viewer/item_selection.h"
+#include "formats/thumbsdb/catalog.h"
+#include "viewer/open_document.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
+#include "model/viewer_state.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace glintra;
+using namespace glintra::testing;
+namespace fx = glintra::fixtures;
+
+namespace {
+
+struct RecordingHost : ViewHost {
+    QList<int> selected;
+    int layouts = 0, summaries = 0;
+    void selectRow(int row) override { selected << row; }
+    void layoutPageStrip() override { ++layouts; }
+    void showErrorSummary() override { ++summaries; }
+};
+
+QString writeBytes(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
+QStringList rootTexts(const DetailsTree &tree)
+{
+    QStringList out;
+    for (const DetailsNode &n : tree.roots())
+        out << n.text;
+    return out;
+}
+
+} // namespace
+
+TEST(OpenDocument, ThumbsDbFillsListCaptionsStatusAndDetails)
+{
+    QTemporaryDir dir;
+    const QString path = writeDb(dir, "Thumbs.db", fx::standardThumbsDb(0x10, 7, 5));
+    RecordingHost host;
+    ViewerState state;
+    state.host = &host;
+    EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument);
+    EXPECT_EQ(state.list.rowCount(), 5);
+    EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 5");
+    EXPECT_EQ(state.documentTabCaption, "Thumbs.db");
+    EXPECT_EQ(state.headerPanelCaption, path);
+    EXPECT_EQ(state.headerPanelHint, path);
+    EXPECT_EQ(state.columnCaptions[1], "Original Name");
+    EXPECT_EQ(state.changeHandler, ChangeHandler::Change14);
+    EXPECT_EQ(host.selected, QList<int>{0});
+    EXPECT_EQ(host.messageCount, 0);
+    EXPECT_FALSE(state.document.storage);
+    EXPECT_EQ(rootTexts(state.fileDetails), (QStringList{"File Header", "File Info"}));
+    const DetailsNode &info = state.fileDetails.roots()[1];
+    QStringList lines;
+    for (const DetailsNode &n : info.children)
+        lines << n.text;
+    const qint64 size = QFileInfo(path).size();
+    EXPECT_EQ(lines, (QStringList{"File Name: Thumbs.db", "Directory Name: " + QDir::toNativeSeparators(dir.path() + "/"),
+                                  QStringLiteral("Size: %1").arg(size), "Version: 7", "Thumbnails: 5", "Image dimension: 96 x 96"}));
+    EXPECT_FALSE(state.progress->active());
+    EXPECT_EQ(state.progress->headerCaption(), "File Details");
+}
+
+TEST(OpenDocument, UnrecognisedFilesShowTheErrorSummary)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {{"8 bytes", QByteArray("12345678")}, {"empty", QByteArray()}, {"text", QByteArray(1000, 't')},
+                 {"cache too short for its header", QByteArray("CMMM\x1E\0\0\0\0\0\0\0", 12)}};
+    for (const Case &c : cases) {
+        const QString path = writeBytes(dir, QString::fromLatin1(c.what), c.bytes);
+        RecordingHost host;
+        ViewerState state;
+        state.host = &host;
+        EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::NotRecognised) << c.what;
+        EXPECT_TRUE(state.list.isEmpty());
+        EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 0");
+        EXPECT_EQ(state.documentTabCaption, "File");
+        EXPECT_EQ(state.headerPanelCaption, "");
+        ASSERT_EQ(rootTexts(state.fileDetails), QStringList{"Errors List"});
+        const DetailsNode &errors = state.fileDetails.roots()[0];
+        EXPECT_TRUE(errors.expanded);
+        ASSERT_EQ(errors.children.size(), 2u);
+        EXPECT_EQ(errors.children[0].text, "Fatal error!");
+        EXPECT_EQ(errors.children[1].text, path);
+        EXPECT_EQ(host.lastMessage, "Some error(s) occures, see File Details");
+        EXPECT_EQ(host.lastIcon, MessageIcon::Error);
+        EXPECT_EQ(host.summaries, 1);
+        EXPECT_TRUE(host.selected.isEmpty());
+    }
+}
+
+TEST(OpenDocument, MissingFileLogsBothFailures)
+{
+    QTemporaryDir dir;
+    ViewerState state;
+    EXPECT_EQ(OpenDocument(state, dir.filePath("gone.db")), ThumbFileKind::NotRecognised);
+    EXPECT_EQ(state.errors.codes(), (QList<int>{602, 660}));
+    EXPECT_TRUE(state.fileDetailsLines.contains("Size: -1"));
+}
+
+TEST(OpenDocument, CompoundFilesWithoutACatalogOpenEmptyAndQuiet)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("letter.doc");
+    ASSERT_TRUE(fx::writeCompoundFile(path, {{"WordDocument", QByteArray(5000, 'w')}, {"\x05SummaryInformation", QByteArray(100, 's')}}));
+    ViewerState state;
+    EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument);
+    EXPECT_TRUE(state.list.isEmpty());
+    EXPECT_EQ(state.host->messageCount, 0);
+    EXPECT_EQ(rootTexts(state.fileDetails), (QStringList{"File Header", "File Info"}));
+    EXPECT_EQ(state.documentTabCaption, "File");
+}
+
+TEST(OpenDocument, CorruptCompoundFileReportsAndEndsNormally)
+{
+    QTemporaryDir dir;
+    const QString path = writeBytes(dir, "corrupt.db", QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(2000, '\xee'));
+    ViewerState state;
+    EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument);
+    EXPECT_TRUE(state.list.isEmpty());
+    EXPECT_EQ(state.host->messageCount, 1);
+    EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 0");
+}
+
+TEST(OpenDocument, EmptyCatalogSelectsNothing)
+{
+    QTemporaryDir dir;
+    const QString path = writeDb(dir, "empty.db", fx::standardThumbsDb(0x10, 7, 0));
+    RecordingHost host;
+    ViewerState state;
+    state.host = &host;
+    OpenDocument(state, path);
+    EXPECT_EQ(state.documentTabCaption, "File");
+    EXPECT_EQ(state.headerPanelCaption, "");
+    EXPECT_TRUE(host.selected.isEmpty());
+}
+
+TEST(OpenDocument, PageNavigationFollowsTheRowCount)
+{
+    QTemporaryDir dir;
+    struct Case {
+        int rows;
+        bool visible;
+        int maximum;
+    } cases[] = {{15, false, 1}, {16, true, 2}, {30, true, 2}, {31, true, 3}};
+    for (const Case &c : cases) {
+        const QString path = writeDb(dir, QStringLiteral("p%1.db").arg(c.rows), fx::standardThumbsDb(0x10, 7, c.rows));
+        RecordingHost host;
+        ViewerState state;
+        state.host = &host;
+        OpenDocument(state, path);
+        EXPECT_EQ(state.pageNav.visible, c.visible) << c.rows;
+        EXPECT_EQ(state.pageNav.maximum, c.maximum) << c.rows;
+        EXPECT_EQ(state.pageNav.position, 1);
+        EXPECT_EQ(host.layouts, c.visible ? 1 : 0) << c.rows;
+    }
+}
+
+TEST(OpenDocument, ReopeningResetsTheView)
+{
+    QTemporaryDir dir;
+    const QString big = writeDb(dir, "big.db", fx::standardThumbsDb(0x10, 7, 20));
+    const QString bad = writeBytes(dir, "bad.db", "nothing");
+    ViewerState state;
+    OpenDocument(state, big);
+    state.list.sort = {1, true};
+    OpenDocument(state, bad);
+    EXPECT_TRUE(state.list.isEmpty());
+    EXPECT_EQ(state.list.sort.column, -1);
+    EXPECT_FALSE(state.pageNav.visible);
+    EXPECT_EQ(state.errors.codes(), QList<int>{660});
+}
+
+// Every fixture the generator writes, good or damaged, opens and decodes without a crash;
+// the sanitizer build turns any memory fault into a failure here.
+TEST(OpenDocument, EveryFixtureOpensAndDecodesSafely)
+{
+    QTemporaryDir dir;
+    for (const fx::NamedFixture &f : fx::allFixtures()) {
+        const QString path = dir.filePath(f.fileName);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(f.write(path)) << f.fileName.toStdString();
+        ViewerState state;
+        OpenDocument(state, path);
+        // Selecting every row runs every reader the row's kind has: streams, byte ranges, lookups.
+        for (int row = 0; row < state.list.rowCount(); ++row)
+            showListRow(state, row, QSize(200, 200));
+    }
+}
+
+TEST(OpenDocument, DamagedFixturesKeepTheirRows)
+{
+    struct Case {
+        const char *file;
+        int rows;
+        int decoded;
+    } cases[] = {
+        {"catalog_cut_in_entry3.db", 2, 2},  {"entry3_length_12.db", 2, 2},     {"entry3_length_600.db", 2, 2},
+        {"last_name_past_end.db", 4, 4},     {"count_10_of_4.db", 4, 4},        {"count_2_of_5.db", 2, 2},
+        {"entry2_stream_missing.db", 5, 4},  {"entry2_stream_12_bytes.db", 5, 4}, {"raw_2_bytes_per_pixel.db", 5, 4},
+        {"raw_5_bytes_per_pixel.db", 5, 4},  {"complete_jpeg_garbage.db", 5, 4}, {"catalog_header_6_bytes.db", 0, 0},
+        {"no_catalog.db", 0, 0},
+    };
+    QTemporaryDir dir;
+    std::map<QString, fx::NamedFixture> byName;
+    for (const fx::NamedFixture &f : fx::allFixtures())
+        byName.emplace(f.fileName, f);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(byName.count(c.file)) << c.file;
+        const QString path = dir.filePath(c.file);
+        ASSERT_TRUE(byName.at(c.file).write(path));
+        ViewerState state;
+        EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument) << c.file;
+        EXPECT_EQ(state.list.rowCount(), c.rows) << c.file;
+        int decoded = 0;
+        if (!OpenCatalogStorage(state, path)) {
+            for (const ThumbnailRow &row : state.list.rows()) {
+                QImage image;
+                decoded += decodeNamedThumbnail(state, row.record->streamName, image) == 0 ? 1 : 0;
+            }
+            CloseCatalogStorage(state);
+        }
+        EXPECT_EQ(decoded, c.decoded) << c.file;
+    }
+}
