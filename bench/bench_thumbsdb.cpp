@@ -1,8 +1,8 @@
 // Listing and decoding a generated Thumbs.db of 10,000 entries.
 
-#include "formats/thumbsdb/catalog.h"
 #include "viewer/open_document.h"
-#include "formats/thumbsdb/thumbnail_stream.h"
+#include "viewer/document_reader.h"
+#include "viewer/thumbsdb_document.h"
 #include "thumbsdb_writer.h"
 #include "model/viewer_state.h"
 
@@ -50,13 +50,10 @@ void BM_DecodeAllThumbnails(benchmark::State &bench)
     ViewerState state;
     OpenDocument(state, path);
     for (auto _ : bench) {
-        if (OpenCatalogStorage(state, path))
-            bench.SkipWithError("open failed");
-        for (const ThumbnailRow &row : state.list.rows()) {
-            QImage image;
-            decodeNamedThumbnail(state, row.record->streamName, image);
-        }
-        CloseCatalogStorage(state);
+        int decoded = 0;
+        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
+        if (decoded != state.list.rowCount())
+            bench.SkipWithError("a thumbnail did not decode");
     }
     bench.SetItemsProcessed(bench.iterations() * bench.range(0));
 }
@@ -71,7 +68,7 @@ void BM_ShowOneThumbnail(benchmark::State &bench)
     const QString last = state.list.row(state.list.rowCount() - 1).record->streamName;
     for (auto _ : bench) {
         QImage image;
-        if (!OpenCatalogStorage(state, path))
+        if (OpenCatalogStorage(state, path))
             ShowThumbnail(state, image, last);
         CloseCatalogStorage(state);
         benchmark::DoNotOptimize(image.width());

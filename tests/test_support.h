@@ -2,12 +2,18 @@
 // Shared by the library tests: writing a fixture into a temporary folder and judging pictures.
 
 #include "fixtures/thumbsdb_writer.h"
+#include "formats/thumbcache/file_kind.h"
 
 #include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+namespace glintra {
+// gtest prints a kind by its name.
+inline void PrintTo(const ThumbFileKind &kind, std::ostream *os) { *os << kind.name().toStdString(); }
+} // namespace glintra
 
 namespace glintra::testing {
 

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "viewer/entry_details.h"
+#include "viewer/document_reader.h"
 #include "viewer/index_selection.h"
 #include "viewer/item_selection.h"
 #include "model/list_sort.h"
@@ -55,7 +56,7 @@ void TForm1::ListView1Change14()
     }
     MarkSmallImage(remembered);
     const IndexRowView view = showListRow(state_, remembered, preImage_->size());
-    if (const IndexLayout *layout = indexLayoutFor(state_.changeHandler))
+    if (const IndexLayout *layout = documentReader(state_).indexLayout())
         showSizeSelector(*layout, view);
     setBusyCursor(false);
     showState();
@@ -64,7 +65,7 @@ void TForm1::ListView1Change14()
 void TForm1::showSizeSelector(const IndexLayout &layout, const IndexRowView &view)
 {
     // Windows 8 records and rows without an available size keep the selector hidden.
-    const bool shown = view.sizes.largest >= 0 && layout.sizeCount == 5;
+    const bool shown = view.sizes.largest >= 0 && layout.sizes.size() == sizeButtons_.size();
     gammaPanel_->setVisible(shown);
     for (int n = 0; n < 5; ++n) {
         QRadioButton *button = sizeButtons_[size_t(n)];
@@ -80,7 +81,7 @@ void TForm1::showSizeSelector(const IndexLayout &layout, const IndexRowView &vie
 
 void TForm1::RadioBtn32_1024Click(int sizeNumber)
 {
-    const IndexLayout *layout = indexLayoutFor(state_.changeHandler);
+    const IndexLayout *layout = documentReader(state_).indexLayout();
     if (!layout || currentRow() < 0)
         return;
     setBusyCursor(true);

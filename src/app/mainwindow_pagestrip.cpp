@@ -2,9 +2,7 @@
 
 #include "app/mainwindow.h"
 
-#include "viewer/index_selection.h"
-#include "formats/thumbsdb/catalog.h"
-#include "formats/thumbsdb/thumbnail_stream.h"
+#include "viewer/document_reader.h"
 #include "app/picture_widgets.h"
 
 #include <QSlider>
@@ -89,28 +87,20 @@ void TForm1::LoadPageImages()
     setBusyCursor(true);
     strip_.rolledUp = state_.list.isEmpty();
     const int first = strip_.firstRowOfPage();
-    const bool storage = !state_.list.isEmpty() && state_.list.row(0).record && state_.list.row(0).record->inStorage == 1
-        && !OpenCatalogStorage(state_, state_.documentPath);
     for (int k = 0; k < kStripSlots; ++k) {
         StripCell &cell = strip_.cells[size_t(k)];
         const int i = first + k;
-        QImage picture;
-        if (i < 0 || i >= state_.list.rowCount()) {
+        if (i < 0 || i >= state_.list.rowCount())
             cell = StripCell{};
-            cell.rowIndex = i;
-            smImages_[size_t(k)]->setImage(picture);
-            continue;
-        }
-        const ThumbnailRow &row = state_.list.row(i);
-        PageStrip::describe(cell, row);
-        // Every slot reads from the one open compound file, not once per picture.
-        if (row.record)
-            rowPicture(state_, *row.record, storage, picture);
-        smImages_[size_t(k)]->setImage(picture);
+        else
+            PageStrip::describe(cell, state_.list.row(i));
         cell.rowIndex = i;
+        smImages_[size_t(k)]->setImage(QImage());
     }
-    if (storage)
-        CloseCatalogStorage(state_);
+    // Every slot reads through one session: a Thumbs.db is opened once, not once per picture.
+    forEachRowPicture(state_, first, first + kStripSlots - 1, [this, first](int row, int, const QImage &picture) {
+        smImages_[size_t(row - first)]->setImage(picture);
+    });
     setBusyCursor(false);
     showStripState();
 }

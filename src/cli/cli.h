@@ -3,7 +3,7 @@
 
 #include "model/viewer_state.h"
 
-#include <QJsonObject>
+#include <QHash>
 #include <QStringList>
 
 #include <cstdio>
@@ -35,10 +35,20 @@ int usageError(const QString &message);
 // Opens path into state; false (after one line on standard error) when it was not recognised.
 bool openForCli(ViewerState &state, const QString &path, QString *kindName);
 
-// The record's fields under their own names, for CSV and JSON.
-QJsonObject recordFields(const TAList &record);
-
 int runList(const QStringList &args);
 int runDetails(const QStringList &args);
+
+// The subcommands, each with its usage line.
+struct Subcommand {
+    const char *name;
+    const char *usage;
+    int (*run)(const QStringList &args);
+};
+inline constexpr Subcommand kSubcommands[] = {
+    {"list", "glintra3-cli list FILE [--csv | --json] [--decode]", runList},
+    {"details", "glintra3-cli details FILE [--row N]", runDetails},
+};
+// "usage: " and the subcommand's usage line.
+QString usageOf(const char *name);
 
 } // namespace glintra::cli

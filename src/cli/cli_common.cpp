@@ -1,9 +1,6 @@
 #include "cli/cli.h"
 
-#include "formats/thumbcache/detect.h"
 #include "viewer/open_document.h"
-
-#include <QJsonArray>
 
 namespace glintra::cli {
 
@@ -54,42 +51,19 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
 {
     const ThumbFileKind kind = OpenDocument(state, path);
     if (kindName)
-        *kindName = thumbFileKindName(kind);
+        *kindName = kind.name();
     if (kind != ThumbFileKind::NotRecognised)
         return true;
     printLine(QStringLiteral("glintra3-cli: not a recognised thumbnail file: ") + path, stderr);
     return false;
 }
 
-static QString hashHex(const std::array<quint8, 8> &hash)
+QString usageOf(const char *name)
 {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(hash.data()), 8).toHex().toUpper());
-}
-
-QJsonObject recordFields(const TAList &r)
-{
-    QJsonObject o{
-        {QStringLiteral("streamName"), r.streamName},
-        {QStringLiteral("entryName"), r.entryName},
-        {QStringLiteral("detailText"), r.detailText},
-        {QStringLiteral("timeKey"), r.timeKey},
-        {QStringLiteral("entryHash"), hashHex(r.entryHash)},
-        {QStringLiteral("startOffset"), r.startOffset},
-        {QStringLiteral("endOffset"), r.endOffset},
-        {QStringLiteral("dataSize"), r.dataSize},
-        {QStringLiteral("headerOffset"), r.headerOffset},
-        {QStringLiteral("typeTag"), r.typeTag},
-        {QStringLiteral("kind"), r.kind},
-        {QStringLiteral("rotation"), r.rotation},
-        {QStringLiteral("inStorage"), r.inStorage},
-    };
-    if (const auto *index = dynamic_cast<const TVistaList *>(&r)) {
-        QJsonArray offsets;
-        for (quint32 v : index->cacheOffsets)
-            offsets.append(qint64(v));
-        o.insert(QStringLiteral("cacheOffsets"), offsets);
-    }
-    return o;
+    for (const Subcommand &c : kSubcommands)
+        if (qstrcmp(c.name, name) == 0)
+            return QStringLiteral("usage: ") + QLatin1String(c.usage);
+    return {};
 }
 
 } // namespace glintra::cli

@@ -2,7 +2,7 @@
 
 #include "cli/cli.h"
 
-#include "viewer/index_selection.h"
+#include "viewer/document_reader.h"
 
 namespace glintra::cli {
 
@@ -13,7 +13,7 @@ int runDetails(const QStringList &argv)
     if (!parseArgs(argv, {}, {QStringLiteral("--row")}, args, error))
         return usageError(error);
     if (args.positional.size() != 1)
-        return usageError(QStringLiteral("usage: glintra3-cli details FILE [--row N]"));
+        return usageError(usageOf("details"));
     int row = 0;
     const bool wantRow = args.options.contains(QStringLiteral("--row"));
     if (wantRow) {

@@ -2,10 +2,9 @@
 
 #include "cli/cli.h"
 
-#include "viewer/index_reader.h"
-#include "viewer/index_selection.h"
-#include "formats/thumbsdb/catalog.h"
-#include "formats/thumbsdb/thumbnail_stream.h"
+#include "cli/record_fields.h"
+#include "viewer/cache_lookup.h"
+#include "viewer/document_reader.h"
 
 #include <QFileInfo>
 
@@ -16,59 +15,27 @@ namespace glintra::cli {
 
 namespace {
 
-const QStringList kBaseColumns = {QStringLiteral("number"), QStringLiteral("name"), QStringLiteral("modified")};
-const QStringList kRecordColumns = {
-    QStringLiteral("streamName"), QStringLiteral("entryName"), QStringLiteral("detailText"), QStringLiteral("timeKey"),
-    QStringLiteral("entryHash"),  QStringLiteral("startOffset"), QStringLiteral("endOffset"), QStringLiteral("dataSize"),
-    QStringLiteral("headerOffset"), QStringLiteral("typeTag"), QStringLiteral("kind"), QStringLiteral("rotation"),
-    QStringLiteral("inStorage"),
-};
-const QStringList kDecodeColumns = {QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("decodeResult")};
-
 QList<QJsonObject> decodeRows(ViewerState &state)
 {
     QList<QJsonObject> results;
-    const bool thumbsDb = !state.list.isEmpty() && state.list.row(0).record->inStorage == 1;
-    const bool opened = thumbsDb && !OpenCatalogStorage(state, state.documentPath);
-    for (const ThumbnailRow &row : state.list.rows()) {
-        QImage picture;
-        const int code = rowPicture(state, *row.record, opened, picture);
+    forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
         if (code == 0)
-            results << QJsonObject{{QStringLiteral("width"), picture.width()}, {QStringLiteral("height"), picture.height()}};
+            results << QJsonObject{{QLatin1String(kDecodeColumns[0]), picture.width()}, {QLatin1String(kDecodeColumns[1]), picture.height()}};
         else
-            results << QJsonObject{{QStringLiteral("decodeResult"), code}};
-    }
-    CloseCatalogStorage(state);
+            results << QJsonObject{{QLatin1String(kDecodeColumns[2]), code}};
+    });
     return results;
-}
-
-// Per cached size of an index row: its database and the entry found there.
-QJsonArray indexSizesJson(ViewerState &state, const TVistaList &record, const IndexLayout &layout)
-{
-    QJsonArray sizes;
-    for (const IndexSizeResolution &r : resolveIndexSizes(state, record, state.documentPath, layout)) {
-        QJsonObject o{{QStringLiteral("size"), QLatin1String(sizeFileTag(r.slot))},
-                      {QStringLiteral("offset"), qint64(r.offset)},
-                      {QStringLiteral("cacheFile"), QFileInfo(r.cachePath).fileName()},
-                      {QStringLiteral("available"), r.available}};
-        if (r.entry)
-            o.insert(QStringLiteral("entry"), QJsonObject{{QStringLiteral("entryName"), r.entry->entryName},
-                                                          {QStringLiteral("dataOffset"), r.entry->dataAt},
-                                                          {QStringLiteral("dataSize"), qint64(r.entry->dataSize)}});
-        sizes.append(o);
-    }
-    return sizes;
 }
 
 QJsonObject rowObject(ViewerState &state, const ThumbnailRow &row, const QJsonObject *decoded)
 {
-    QJsonObject o = recordFields(*row.record);
-    const IndexLayout *layout = indexLayoutFor(state.changeHandler);
-    if (const auto *index = dynamic_cast<const TVistaList *>(row.record.get()); index && layout)
-        o.insert(QStringLiteral("sizes"), indexSizesJson(state, *index, *layout));
-    o.insert(QStringLiteral("number"), row.caption);
-    o.insert(QStringLiteral("name"), row.subItems.value(0));
-    o.insert(QStringLiteral("modified"), row.subItems.value(1));
+    const TVistaList *index = indexRecord(state, *row.record);
+    QJsonObject o = recordFields(*row.record, index);
+    if (index)
+        o.insert(QLatin1String(kSizesKey), sizesJson(resolveIndexSizes(state, *index, state.documentPath, *documentReader(state).indexLayout())));
+    o.insert(QLatin1String(kRowColumns[0]), row.caption);
+    o.insert(QLatin1String(kRowColumns[1]), row.subItems.value(0));
+    o.insert(QLatin1String(kRowColumns[2]), row.subItems.value(1));
     if (decoded)
         for (auto it = decoded->begin(); it != decoded->end(); ++it)
             o.insert(it.key(), it.value());
@@ -87,9 +54,7 @@ QString csvField(const QJsonValue &v)
 
 void printCsv(const QList<QJsonObject> &rows, bool decode)
 {
-    QStringList columns = kBaseColumns + kRecordColumns;
-    if (decode)
-        columns += kDecodeColumns;
+    const QStringList columns = csvColumns(decode);
     printLine(columns.join(QLatin1Char(',')));
     for (const QJsonObject &o : rows) {
         QStringList fields;
@@ -108,7 +73,7 @@ int runList(const QStringList &argv)
     if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode")}, {}, args, error))
         return usageError(error);
     if (args.positional.size() != 1)
-        return usageError(QStringLiteral("usage: glintra3-cli list FILE [--csv | --json] [--decode]"));
+        return usageError(usageOf("list"));
     if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json")))
         return usageError(QStringLiteral("--csv and --json exclude each other"));
 
@@ -129,9 +94,10 @@ int runList(const QStringList &argv)
             QString line = row.caption + QLatin1Char('\t') + row.subItems.value(0) + QLatin1Char('\t') + row.subItems.value(1);
             if (decode) {
                 const QJsonObject &d = decoded[i];
-                line += d.contains(QStringLiteral("width"))
-                    ? QStringLiteral("\t%1 x %2").arg(d.value(QStringLiteral("width")).toInt()).arg(d.value(QStringLiteral("height")).toInt())
-                    : QStringLiteral("\tdecode failed (%1)").arg(d.value(QStringLiteral("decodeResult")).toInt());
+                const auto value = [&d](const char *key) { return d.value(QLatin1String(key)).toInt(); };
+                line += d.contains(QLatin1String(kDecodeColumns[0]))
+                    ? QStringLiteral("\t%1 x %2").arg(value(kDecodeColumns[0])).arg(value(kDecodeColumns[1]))
+                    : QStringLiteral("\tdecode failed (%1)").arg(value(kDecodeColumns[2]));
             }
             printLine(line);
         }
@@ -147,7 +113,9 @@ int runList(const QStringList &argv)
     QJsonArray array;
     for (const QJsonObject &o : rows)
         array.append(o);
-    const QJsonObject doc{{QStringLiteral("path"), state.documentPath}, {QStringLiteral("kind"), kind}, {QStringLiteral("rows"), array}};
+    const QJsonObject doc{{QLatin1String(kDocumentPathKey), state.documentPath},
+                          {QLatin1String(kDocumentKindKey), kind},
+                          {QLatin1String(kDocumentRowsKey), array}};
     std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);
     return ExitOk;
 }

@@ -1,7 +1,6 @@
 #include "core/safe_write.h"
 
 #include <QFile>
-#include <QImageWriter>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,20 +18,6 @@ std::unique_ptr<QFile> createOutputFile(const QString &path)
         return nullptr;
     }
     return file;
-}
-
-bool saveJpeg(const QImage &image, const QString &path, int quality)
-{
-    if (image.isNull())
-        return false;
-    auto file = createOutputFile(path);
-    if (!file)
-        return false;
-    QImageWriter writer(file.get(), "jpeg");
-    writer.setQuality(quality);
-    // Alpha has no place in a JPEG; the colour planes are written as they are.
-    const QImage rgb = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_RGB32) : image;
-    return writer.write(rgb) && file->flush();
 }
 
 } // namespace glintra

@@ -7,14 +7,18 @@
 
 namespace glintra {
 
+// The texts code refers to by name; the numbers are the lines of a language file.
 enum UiTextId : int {
     TxtProductName = 0, TxtErrorsList = 1, TxtNumber = 2, TxtOriginalName = 3, TxtModified = 4,
     TxtFile = 5, TxtFatalError = 35, TxtSec = 38, TxtImageDimension = 40, TxtDetails = 48,
-    TxtImageView = 56, TxtSize = 60, TxtThumbnailCacheFiles = 66, TxtAllFiles = 67,
+    TxtImageView = 56, TxtWhiteImageHint = 58, TxtSize = 60, TxtThumbnailCacheFiles = 66, TxtAllFiles = 67,
     TxtFileName = 71, TxtDirectoryName = 72, TxtVersion = 73, TxtThumbnails = 74,
+    TxtMoreDetails = 86, TxtEntryHeader = 87,
     TxtFileHeader = 88, TxtFileInfo = 89, TxtThumbnailInfo = 90, TxtImageInfo = 92,
-    TxtThumbnailHeader = 93, TxtExternalFileReference = 95, TxtSomeErrors = 99,
-    TxtAvailableMaxSize = 102, TxtFileDetails = 28,
+    TxtThumbnailHeader = 93, TxtFileExtension = 94, TxtExternalFileReference = 95, TxtInternalFileKey = 96,
+    TxtImageDataAbsent = 97, TxtContainedIn = 98, TxtSomeErrors = 99,
+    TxtAvailableMaxSize = 102, TxtNoImage = 103, TxtSizeInfo = 104, TxtFileDetails = 28,
+    TxtShowHiddenFiles = 108,
 };
 
 class UiTexts {

@@ -2,6 +2,8 @@
 
 #include "i18n/ui_texts.h"
 
+#include <utility>
+
 #include <cstring>
 #include <cxxabi.h>
 #include <memory>
@@ -18,6 +20,25 @@ void ErrorLog::logError(int code, const QString &subject, const QString &detail)
     if (!detail.isEmpty())
         lines_ << texts_.text(TxtDetails) + QStringLiteral(": ") + detail;
     codes_ << code;
+    if (onLogged)
+        onLogged();
+}
+
+void ErrorLog::logFailure(const Failure &failure, const QString &subject)
+{
+    if (failure.code == code::Silent)
+        return;
+    if (failure.offset < 0) {
+        logError(failure.code, subject, failure.detail);
+        return;
+    }
+    // The entry's lines stay as they always were; the offset line follows them.
+    const auto hook = std::exchange(onLogged, nullptr);
+    logError(failure.code, subject, failure.detail);
+    onLogged = hook;
+    const QString where = failure.structure.isEmpty() ? QString() : QStringLiteral(": ") + failure.structure;
+    const QString hex = QString::number(failure.offset, 16).toUpper();
+    lines_ << QStringLiteral("Offset %1 (0x%2)").arg(failure.offset).arg(hex) + where;
     if (onLogged)
         onLogged();
 }

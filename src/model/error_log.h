@@ -1,6 +1,8 @@
 #pragma once
 // The error log: entries of two or three lines, separated by a line of stars.
 
+#include "core/failure.h"
+
 #include <QStringList>
 
 #include <functional>
@@ -9,24 +11,14 @@ namespace glintra {
 
 class UiTexts;
 
-// Failure codes of the low-level steps; each routine logs them at its end.
-enum ErrorCode : int {
-    ErrHandler = 100,
-    ErrCarving = 500,
-    ErrCreate = 601,
-    ErrOpen = 602,
-    ErrSeek = 603,
-    ErrRead = 604,
-    ErrClose = 605,
-    ErrSilent = 627,
-    ErrDocument = 660,
-};
-
 class ErrorLog {
 public:
     explicit ErrorLog(const UiTexts &texts) : texts_(texts) {}
 
     void logError(int code, const QString &subject, const QString &detail);
+    // The same entry for a failure; where its offset is known a last line names the structure
+    // and the offset, so the examiner can look at the bytes.
+    void logFailure(const Failure &failure, const QString &subject);
     const QStringList &lines() const { return lines_; }
     bool isEmpty() const { return lines_.isEmpty(); }
     void clear() { lines_.clear(); codes_.clear(); }

@@ -2,15 +2,13 @@
 // The records every reader fills: one per thumbnail-list row, one per found file,
 // and the one document record of the open Thumbs.db.
 
-#include <QByteArray>
-#include <QSet>
+#include "formats/thumbcache/cache_slot.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <optional>
 
 namespace glintra {
 
@@ -45,9 +43,6 @@ struct TAList {
     virtual ~TAList() = default;
 };
 
-// Slot order of the per-size cache offsets of an index entry.
-enum CacheSlot { Slot32, Slot96, Slot256, Slot1024, SlotSr, Slot16, Slot48, SlotWide, SlotExif, CacheSlotCount };
-
 struct TVistaList : TAList {
     std::array<quint32, CacheSlotCount> cacheOffsets{};
     TVistaList() { kind = KindVistaIndex; }
@@ -70,29 +65,16 @@ struct TdbList {
     QString fullPath;
 };
 
-class CompoundFile;
-class CompoundStream;
-
-// The document record; the compound-file handles are owned while a Thumbs.db is read.
+// The document record: what the Catalog header of the open Thumbs.db says. The open
+// compound file itself lives only as long as one operation (viewer/catalog_storage.h).
 struct TthmbFileInfo {
     QString path;
     qint32 catalogVersion = 0;
-    std::unique_ptr<CompoundFile> storage;
-    std::unique_ptr<CompoundStream> catalogStream;
     quint32 catalogKey = 0;
     qint32 entryCount = 0;
     quint32 thumbWidth = 0;
     quint32 thumbHeight = 0;
     qint64 firstEntryOffset = 0;
-    // The Catalog stream's bytes, read once per open: the walks parse entries from memory.
-    QByteArray catalogBytes;
-    // Indexes of the entries a walk of the catalog reaches, built on first use per open.
-    std::optional<QSet<quint32>> reachableIndexes;
-
-    TthmbFileInfo();
-    ~TthmbFileInfo();
-    TthmbFileInfo(const TthmbFileInfo &) = delete;
-    TthmbFileInfo &operator=(const TthmbFileInfo &) = delete;
 };
 
 } // namespace glintra

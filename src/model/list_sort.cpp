@@ -1,7 +1,6 @@
 #include "model/list_sort.h"
 
 #include "model/viewer_state.h"
-#include "viewer/item_selection.h"
 
 namespace glintra {
 
@@ -41,13 +40,20 @@ int compareColumn(const ThumbnailRow &a, const ThumbnailRow &b, int column)
 
 } // namespace
 
+QString StripSortMark(const QString &caption)
+{
+    if (caption.endsWith(QLatin1String(" v")) || caption.endsWith(QLatin1String(" ^")))
+        return caption.left(caption.size() - 2);
+    return caption;
+}
+
 int ListView1Compare(ViewerState &state, const ThumbnailRow &a, const ThumbnailRow &b)
 {
     try {
         const int result = compareColumn(a, b, state.list.sort.column);
         return state.list.sort.ascending ? result : -result;
     } catch (const std::exception &e) {
-        state.errors.logError(ErrHandler, state.documentPath, exceptionText(e));
+        state.errors.logError(code::Handler, state.documentPath, exceptionText(e));
         return 0;
     }
 }

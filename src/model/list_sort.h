@@ -8,6 +8,9 @@ namespace glintra {
 struct ViewerState;
 struct ThumbnailRow;
 
+// The column caption without its sort mark.
+QString StripSortMark(const QString &caption);
+
 // Negative, zero or positive as the list's sort column orders the two rows; negated when
 // the sort is descending. A caption that is not a number is logged and compares equal.
 int ListView1Compare(ViewerState &state, const ThumbnailRow &a, const ThumbnailRow &b);

@@ -18,8 +18,8 @@
 
 namespace glintra {
 
-// Which selection handler suits the open document.
-enum class ChangeHandler { None, Change14, Change24, Change27, Change28 };
+class DocumentReader;
+struct CatalogStorage;
 
 struct PageNavigation {
     bool visible = false;
@@ -46,6 +46,11 @@ struct ViewerState {
 
     QString documentPath; // the current document; range readers and extraction read from it
     TthmbFileInfo document;
+    // The reader of the open document's kind, which the selection, the page strip and the CLI
+    // go through (viewer/document_reader.h); null before the first document.
+    const DocumentReader *reader = nullptr;
+    // The open compound file and Catalog between OpenCatalogStorage and CloseCatalogStorage.
+    std::shared_ptr<CatalogStorage> catalog;
     quint32 lastCatalogKey = 0; // key of the catalog read last, consulted when decoding streams
     bool carvedList = false;
     bool firstRun = false;
@@ -62,7 +67,6 @@ struct ViewerState {
     bool errorsPageVisible = false;
     QString headerPanelCaption;
     QString headerPanelHint;
-    ChangeHandler changeHandler = ChangeHandler::Change14;
     PageNavigation pageNav;
 
     int selectedRow = -1;

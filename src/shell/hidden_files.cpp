@@ -7,8 +7,6 @@ namespace glintra {
 
 namespace {
 
-constexpr int kUiTextShowHidden = 108;
-
 void checkFromHidden(const SettingsStore &store, HiddenFilesMenu &menu)
 {
     menu.checked = readSetting(store, settings::Hidden) == 1 ? HiddenFilesAction::Show : HiddenFilesAction::NoShow;
@@ -42,7 +40,7 @@ QString OfferShowHiddenFiles(SettingsStore &store, const UiTexts &texts, const A
     if (!hidden)
         return {};
     QString failure;
-    if (*hidden == 2 && ask && ask(texts.text(kUiTextShowHidden) + QLatin1Char('?')))
+    if (*hidden == 2 && ask && ask(texts.text(TxtShowHiddenFiles) + QLatin1Char('?')))
         failure = writeHiddenValues(store, 1);
     checkFromHidden(store, menu);
     return failure;

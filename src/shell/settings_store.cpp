@@ -269,7 +269,7 @@ QString RegistryValue(SettingsStore &store, Hive hive, const QString &keyPath, c
 
 SettingsFailure logSettingsFailure(ViewerState &state)
 {
-    return [&state](const QString &detail) { state.errors.logError(ErrHandler, state.documentPath, detail); };
+    return [&state](const QString &detail) { state.errors.logError(code::Handler, state.documentPath, detail); };
 }
 
 } // namespace glintra

@@ -1,17 +1,12 @@
 #include "viewer/cache_lookup.h"
 
-#include "viewer/cache_reader.h"
-#include "viewer/index_reader.h"
-
-#include "core/file_reader.h"
+#include "core/byte_source.h"
+#include "formats/image/placeholder.h"
+#include "formats/thumbcache/cache_entry.h"
 #include "model/viewer_state.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QFont>
-#include <QImageWriter>
-#include <QPainter>
 
 namespace glintra {
 
@@ -19,6 +14,11 @@ namespace {
 
 // Image bytes beyond this are not an entry of a thumbnail cache (the largest are a few MB).
 constexpr quint32 kMaxEntryImage = 256u * 1024 * 1024;
+// Names are read up to this many bytes.
+constexpr qint64 kMaxNameBytes = 4096;
+
+const QString kEntryHeader = QStringLiteral("cache entry header");
+const QString kEntryImage = QStringLiteral("cache entry image");
 
 } // namespace
 
@@ -34,25 +34,11 @@ QString cacheFileForSlot(const QString &folder, const QString &prefix, CacheSlot
     return QDir(folder).filePath(prefix + QLatin1String(sizeFileTag(slot)) + QStringLiteral(".db"));
 }
 
-CacheSlot AvailableSizes::slot(int n) const
-{
-    return count == 9 ? kNineSizes[size_t(n)] : kFiveSizes[size_t(n)];
-}
-
-const CacheLayout &cacheLayoutForIndex(const IndexLayout &layout)
-{
-    switch (layout.generation) {
-    case IndexGeneration::Vista: return cacheLayout(CacheGeneration::Vista);
-    case IndexGeneration::Win7: return cacheLayout(CacheGeneration::Win7);
-    case IndexGeneration::Win8: return cacheLayout(CacheGeneration::Win8);
-    }
-    return cacheLayout(CacheGeneration::Vista);
-}
-
 AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPath, const IndexLayout &layout)
 {
     AvailableSizes sizes;
-    sizes.count = layout.sizeCount;
+    sizes.sizeSlots = layout.sizes;
+    sizes.count = int(layout.sizes.size());
     const QString folder = QFileInfo(indexPath).absolutePath();
     const QString prefix = cachePrefixForIndex(indexPath);
     for (int n = 0; n < sizes.count; ++n) {
@@ -67,57 +53,21 @@ AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPat
     return sizes;
 }
 
-const QByteArray &noImagePlaceholder()
+Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout)
 {
-    static const QByteArray bytes = [] {
-        QImage card(189, 122, QImage::Format_RGB32);
-        card.fill(QColor(0xD4, 0xD4, 0xD4));
-        QPainter painter(&card);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPixelSize(26);
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(card.rect(), Qt::AlignCenter, QStringLiteral("NO IMAGE"));
-        painter.end();
-        QByteArray out;
-        QBuffer buffer(&out);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "jpeg");
-        writer.setQuality(90);
-        writer.write(card);
-        return out;
-    }();
-    return bytes;
-}
-
-std::optional<CacheEntryLocation> locateCacheEntry(ViewerState &state, const FileReader &file, qint64 entryOffset,
-                                                   const CacheLayout &layout)
-{
-    const auto fail = [&](int code) {
-        state.errors.logError(code, state.documentPath, QString());
-        return std::nullopt;
-    };
     if (entryOffset < 0 || entryOffset >= file.size())
-        return fail(605);
+        return Failure{code::EntrySeek, kEntryHeader, entryOffset, {}};
     CacheEntryLocation entry;
     entry.header = file.readAt(entryOffset, layout.lookupHeaderBytes);
     if (entry.header.size() < layout.headerLength)
-        return fail(606);
-    const Bytes h = asBytes(entry.header);
-    if (!isCacheSignature(h.first(4)))
-        return std::nullopt;
-    const quint32 nameLength = decodeLE(h.subspan(size_t(layout.nameLengthAt)), 4);
-    const quint32 padding = decodeLE(h.subspan(size_t(layout.paddingLengthAt)), 4);
-    entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(nameLength, 4096));
+        return Failure{code::EntryRead, kEntryHeader, entryOffset, {}};
+    const auto head = parseCacheEntryHead(asBytes(entry.header), layout);
+    if (!head)
+        return Failure{code::Silent, kEntryHeader, entryOffset, {}};
+    entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(head->nameLength, kMaxNameBytes));
     entry.entryName = cacheEntryName(asBytes(entry.nameBytes));
-    entry.dataSize = decodeLE(h.subspan(size_t(layout.dataSizeAt)), 4);
-    if (entry.dataSize == 0xFFFFFFFFu)
-        entry.dataSize = 0;
-    const quint32 entrySize = decodeLE(h.subspan(size_t(kEntrySizeAt)), 4);
-    entry.dataAt = layout.imageLength == ImageLengthRule::RestOfEntry
-        ? entryOffset + qint64(entrySize) - qint64(entry.dataSize)
-        : entryOffset + layout.headerLength + qint64(nameLength) + qint64(padding);
+    entry.dataSize = lookupDataSize(*head);
+    entry.dataAt = entryOffset + lookupImageOffset(layout, *head);
     return entry;
 }
 
@@ -126,14 +76,19 @@ std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVi
 {
     std::vector<IndexSizeResolution> out;
     const QString folder = QFileInfo(indexPath).absolutePath(), prefix = cachePrefixForIndex(indexPath);
-    for (CacheSlot slot : (layout.sizeCount == 9 ? std::span<const CacheSlot>(kNineSizes) : std::span<const CacheSlot>(kFiveSizes))) {
+    for (CacheSlot slot : layout.sizes) {
         if (record.cacheOffsets[slot] == 0)
             continue;
         IndexSizeResolution r{slot, record.cacheOffsets[slot], cacheFileForSlot(folder, prefix, slot), false, std::nullopt};
-        FileReader file;
+        ByteSource file;
         r.available = file.open(r.cachePath);
-        if (r.available)
-            r.entry = locateCacheEntry(state, file, r.offset, cacheLayoutForIndex(layout));
+        if (r.available) {
+            auto located = locateCacheEntry(file, r.offset, cacheLayoutForIndex(layout));
+            if (located)
+                r.entry = std::move(*located);
+            else
+                state.errors.logFailure(located.failure(), state.documentPath);
+        }
         out.push_back(std::move(r));
     }
     return out;
@@ -142,30 +97,30 @@ std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVi
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
                                                    const CacheLayout &layout)
 {
-    const auto fail = [&](int code) {
-        state.errors.logError(code, state.documentPath, QString());
+    const auto fail = [&](const Failure &failure) {
+        state.errors.logFailure(failure, state.documentPath);
         return std::nullopt;
     };
-    FileReader file;
+    ByteSource file;
     if (cachePath.isEmpty() || !file.open(cachePath))
-        return fail(603);
-    const auto location = locateCacheEntry(state, file, entryOffset, layout);
+        return fail({code::EntryOpen, {}, -1, {}});
+    const auto location = locateCacheEntry(file, entryOffset, layout);
     if (!location)
-        return std::nullopt;
+        return fail(location.failure());
     CacheEntryImage entry{location->header, location->entryName, location->nameBytes, {}};
-    if (location->dataSize == 0 && layout.generation != CacheGeneration::Win8)
+    if (location->dataSize == 0 && !layout.placeholderWhenEmpty)
         return std::nullopt;
     if (location->dataSize == 0) {
         entry.image = noImagePlaceholder();
         return entry;
     }
     if (location->dataAt < 0 || location->dataAt > file.size())
-        return fail(609);
+        return fail({code::EntrySeekImage, kEntryImage, location->dataAt, {}});
     if (location->dataSize > kMaxEntryImage)
-        return fail(606);
+        return fail({code::EntryRead, kEntryImage, location->dataAt, {}});
     entry.image = file.readAt(location->dataAt, location->dataSize);
     if (entry.image.size() < qint64(location->dataSize))
-        return fail(607);
+        return fail({code::EntryShortImage, kEntryImage, location->dataAt, {}});
     return entry;
 }
 

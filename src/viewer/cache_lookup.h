@@ -2,11 +2,11 @@
 // From an index row to its image: which cache databases beside the index hold the entry,
 // and reading one entry's image from one of them.
 
-#include "formats/thumbcache/cache_layout.h"
+#include "core/failure.h"
 #include "formats/thumbcache/index_layout.h"
+#include "model/item_records.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 #include <array>
@@ -16,8 +16,7 @@
 namespace glintra {
 
 struct ViewerState;
-class UiTexts;
-class FileReader;
+class ByteSource;
 
 // The cache-file prefix of an index: "iconcache_" for iconcache_idx.db, else "thumbcache_"
 // (a renamed copy of an index still finds its caches). One prefix serves both the test for
@@ -33,12 +32,10 @@ struct AvailableSizes {
     std::array<QString, 9> paths;
     int count = 0;      // sizes of the generation
     int largest = -1;   // size number of the largest available size, -1 when none
-    CacheSlot slot(int n) const;
+    std::span<const CacheSlot> sizeSlots;
+    CacheSlot slot(int n) const { return sizeSlots[size_t(n)]; }
 };
 AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPath, const IndexLayout &layout);
-
-// The cache layout an index generation points into.
-const CacheLayout &cacheLayoutForIndex(const IndexLayout &layout);
 
 // Where an entry's image lies, from its header; no image bytes are read.
 struct CacheEntryLocation {
@@ -46,10 +43,10 @@ struct CacheEntryLocation {
     QString entryName;
     QByteArray nameBytes;
     qint64 dataAt = 0;
-    quint32 dataSize = 0; // 0: no data (0xFFFFFFFF counts as 0)
+    quint32 dataSize = 0; // 0: no data (all bits set counts as 0)
 };
-std::optional<CacheEntryLocation> locateCacheEntry(ViewerState &state, const FileReader &file, qint64 entryOffset,
-                                                   const CacheLayout &layout);
+// The entry at entryOffset; a Failure with code::Silent when it has no signature.
+Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout);
 
 struct IndexSizeResolution {
     CacheSlot slot;
@@ -59,6 +56,7 @@ struct IndexSizeResolution {
     std::optional<CacheEntryLocation> entry;
 };
 // For every size of the record with an offset: its database and the entry found there.
+// Failures are logged as a lookup logs them.
 std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const QString &indexPath,
                                                    const IndexLayout &layout);
 
@@ -66,13 +64,11 @@ struct CacheEntryImage {
     QByteArray header;  // lookupHeaderBytes from the entry's start
     QString entryName;
     QByteArray nameBytes;
-    QByteArray image;   // the image bytes (the placeholder picture for an empty Windows 8 entry)
+    QByteArray image;   // the image bytes (the placeholder picture for an entry without data, where the layout shows one)
 };
 // Reads the entry at entryOffset; failures with a code are logged under the document path,
-// a missing signature or an empty Vista/7 entry fail silently.
+// a missing signature or an entry without data fail silently.
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
                                                    const CacheLayout &layout);
-// The picture shown for a Windows 8 entry without data: JPEG bytes of a grey "NO IMAGE" card.
-const QByteArray &noImagePlaceholder();
 
 } // namespace glintra

@@ -1,8 +1,8 @@
 #include "viewer/cache_reader.h"
 
+#include "core/byte_source.h"
 #include "formats/image/sniff.h"
-
-#include "core/file_reader.h"
+#include "formats/thumbcache/cache_entry.h"
 #include "model/viewer_state.h"
 
 namespace glintra {
@@ -11,62 +11,31 @@ namespace {
 
 // Names are read up to this many bytes; the image still starts after the whole stated name.
 constexpr qint64 kMaxNameBytes = 4096;
+// The bytes the type of an image is told by.
+constexpr qint64 kSniffBytes = 12;
 
-struct EntryHead {
-    qint64 offset = 0;
-    quint32 size = 0;
-    std::array<quint8, 8> hash{};
-    quint32 nameLength = 0;
-    quint32 paddingLength = 0;
-    quint32 dataSize = 0;
-};
-
-std::optional<EntryHead> readEntryHead(const FileReader &file, const CacheLayout &layout, qint64 pos)
+// The entry at pos, or nothing where the walk ends: no signature, or an entry that reaches
+// past the end of the file. One that ends exactly at the end (a cache copied or cut out
+// whole) is read.
+std::optional<CacheEntryHead> entryAt(const ByteSource &file, const CacheLayout &layout, qint64 pos)
 {
-    const QByteArray head = file.readAt(pos, layout.headerLength);
-    const Bytes h = asBytes(head);
-    if (head.size() < 8 || !isCacheSignature(h.first(4)))
+    const auto entry = parseCacheEntryHead(file.view(pos, layout.headerLength), layout);
+    if (!entry || pos + qint64(entry->size) > file.size() || qint64(entry->size) < layout.headerLength)
         return std::nullopt;
-    EntryHead e;
-    e.offset = pos;
-    e.size = decodeLE(h.subspan(kEntrySizeAt), 4);
-    // An entry reaching past the end of the file ends the walk; one that ends exactly at the
-    // end (a cache copied or cut out whole) is read.
-    if (pos + qint64(e.size) > file.size() || qint64(e.size) < layout.headerLength || head.size() < layout.headerLength)
-        return std::nullopt;
-    for (int i = 0; i < 8; ++i)
-        e.hash[size_t(i)] = std::to_integer<quint8>(h[size_t(kEntryHashAt + i)]);
-    e.nameLength = decodeLE(h.subspan(size_t(layout.nameLengthAt)), 4);
-    e.paddingLength = decodeLE(h.subspan(size_t(layout.paddingLengthAt)), 4);
-    e.dataSize = decodeLE(h.subspan(size_t(layout.dataSizeAt)), 4);
-    return e;
+    return entry;
 }
 
-qint64 imageLength(const CacheLayout &layout, const EntryHead &e)
-{
-    if (layout.imageLength == ImageLengthRule::DataSizeField)
-        return e.dataSize;
-    return qint64(e.size) - (layout.headerLength + qint64(e.nameLength) + qint64(e.paddingLength));
-}
-
-bool listed(const CacheLayout &layout, const EntryHead &e)
-{
-    if (layout.skipsNameless && e.nameLength == 0)
-        return false;
-    return imageLength(layout, e) > layout.minListedImage;
-}
-
-void addRow(ViewerState &state, const FileReader &file, const CacheLayout &layout, const EntryHead &e)
+void addRow(ViewerState &state, const ByteSource &file, const CacheLayout &layout, qint64 pos, const CacheEntryHead &e)
 {
     auto record = std::make_unique<TAList>();
-    const qint64 nameAt = e.offset + layout.headerLength;
-    record->entryName = cacheEntryName(asBytes(file.readAt(nameAt, std::min<qint64>(e.nameLength, kMaxNameBytes))));
-    record->startOffset = nameAt + qint64(e.nameLength) + qint64(e.paddingLength);
-    record->dataSize = imageLength(layout, e);
+    const qint64 nameAt = pos + layout.headerLength;
+    record->entryName = cacheEntryName(file.view(nameAt, std::min<qint64>(e.nameLength, kMaxNameBytes)));
+    record->startOffset = pos + imageStartInEntry(layout, e);
+    record->dataSize = listedImageLength(layout, e);
     record->endOffset = record->startOffset + record->dataSize;
-    record->headerOffset = e.offset;
+    record->headerOffset = pos;
     record->entryHash = e.hash;
-    record->typeTag = SniffImageType(asBytes(file.readAt(record->startOffset, 12)));
+    record->typeTag = SniffImageType(file.view(record->startOffset, kSniffBytes));
     record->kind = layout.kind;
     record->numberText = QString::number(state.list.rowCount() + 1);
     const QString caption = record->numberText, name = record->entryName, start = QString::number(record->startOffset);
@@ -85,29 +54,6 @@ qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
 
 } // namespace
 
-bool isCacheSignature(Bytes four)
-{
-    static const char tag[] = "CMMM";
-    if (four.size() < 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        int c = std::to_integer<int>(four[size_t(i)]);
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        if (c != tag[i])
-            return false;
-    }
-    return true;
-}
-
-QString cacheEntryName(Bytes nameBytes)
-{
-    QString name(qsizetype(nameBytes.size() / 2), Qt::Uninitialized);
-    for (qsizetype i = 0; i < name.size(); ++i)
-        name[i] = QChar(ushort(std::to_integer<int>(nameBytes[size_t(2 * i)]) | (std::to_integer<int>(nameBytes[size_t(2 * i + 1)]) << 8)));
-    return name;
-}
-
 void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24)
 {
     DetailsNode &root = tree.addRoot(texts.text(TxtFileHeader));
@@ -118,10 +64,10 @@ void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24
     tree.changed();
 }
 
-std::optional<int> readCacheDatabase(ViewerState &state, const FileReader &file, const CacheLayout &layout)
+std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout)
 {
     // The version check comes first: a file too short for the version it states lists nothing.
-    const quint32 version16 = decodeLE(asBytes(file.readAt(4, 2)), 2);
+    const quint32 version16 = decodeLE(file.view(kCacheVersionAt, 2), 2);
     if (layout.requiresVersionFits && 6 + qint64(version16) > file.size())
         return 0;
     const QByteArray headerBytes = file.readAt(0, kCacheFileHeaderLength);
@@ -141,15 +87,15 @@ std::optional<int> readCacheDatabase(ViewerState &state, const FileReader &file,
         pos += previousSize;
         if ((layout.endBoundAt20 && pos > qint64(at20)) || pos > file.size())
             break;
-        const auto entry = readEntryHead(file, layout, pos);
+        const auto entry = entryAt(file, layout, pos);
         if (!entry)
             break;
         previousSize = entry->size;
-        if (!listed(layout, *entry))
+        if (!isListedEntry(layout, *entry))
             continue;
-        addRow(state, file, layout, *entry);
+        addRow(state, file, layout, pos, *entry);
         ++listedCount;
-        // Windows 8 paces by how far the walk is towards its end bound, the others by entries.
+        // Some generations pace by how far the walk is towards its end bound, the others by entries.
         if (layout.endBoundAt20 && at20 > 0) {
             const int percent = int(std::min<qint64>(100, pos * 100 / at20));
             if (percent > progress.position())

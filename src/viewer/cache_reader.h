@@ -1,18 +1,15 @@
 #pragma once
 // Lists a thumbnail-cache database: its header summary, then one row per entry with an image.
 
-#include "formats/thumbcache/cache_layout.h"
-
 #include "core/le_fields.h"
-
-#include <QString>
+#include "formats/thumbcache/cache_layout.h"
 
 #include <optional>
 
 namespace glintra {
 
 struct ViewerState;
-class FileReader;
+class ByteSource;
 class DetailsTree;
 class UiTexts;
 
@@ -21,11 +18,6 @@ void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24
 
 // One walk for every generation; returns the number of listed entries, or nothing when the
 // 24-byte header cannot be read (the file is then no cache after all).
-std::optional<int> readCacheDatabase(ViewerState &state, const FileReader &file, const CacheLayout &layout);
-
-// A cache entry name: UTF-16LE bytes, cut at an odd byte.
-QString cacheEntryName(Bytes nameBytes);
-// "CMMM" in any ASCII letter case.
-bool isCacheSignature(Bytes four);
+std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout);
 
 } // namespace glintra

@@ -1,12 +1,15 @@
 #include "viewer/entry_details.h"
 
-#include "viewer/cache_reader.h"
+#include "formats/thumbcache/cache_entry.h"
 
-#include "core/file_reader.h"
+#include "core/byte_source.h"
 #include "core/filetime.h"
 #include "model/viewer_state.h"
 
 #include <QDir>
+
+#include <cstring>
+#include <optional>
 #include <QFileInfo>
 
 namespace glintra {
@@ -26,7 +29,7 @@ void addValues(DetailsNode &root, Bytes bytes, qint64 from, qint64 to)
 
 QString entryHeaderTitle(const ViewerState &state, const QString &filePath)
 {
-    QString title = state.ui(87);
+    QString title = state.ui(TxtEntryHeader);
     if (!filePath.isEmpty())
         title += QStringLiteral(" (") + QFileInfo(filePath).fileName() + QLatin1Char(')');
     return title;
@@ -53,17 +56,18 @@ void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const Q
         tree.changed();
         return;
     }
-    FileReader file;
-    int code = 0;
+    ByteSource file;
+    std::optional<Failure> failure;
     QByteArray entry;
+    const QString structure = QStringLiteral("index entry");
     if (!file.open(indexPath))
-        code = 602;
+        failure = Failure{code::Open, {}, -1, {}};
     else if (record.headerOffset < 0 || record.headerOffset >= file.size())
-        code = 603;
+        failure = Failure{code::Seek, structure, record.headerOffset, {}};
     else if ((entry = file.readAt(record.headerOffset, layout.entryLength)).size() < layout.entryLength)
-        code = 604;
-    if (code != 0) {
-        state.errors.logError(code, state.documentPath, QString());
+        failure = Failure{code::Read, structure, record.headerOffset, {}};
+    if (failure) {
+        state.errors.logFailure(*failure, state.documentPath);
         showErrorsInTree(state);
         tree.changed();
         return;
@@ -104,17 +108,17 @@ void ShowMoreDetails(ViewerState &state, Bytes indexEntry, const QString &dateTe
 {
     DetailsTree &tree = state.thumbDetails;
     auto &roots = tree.roots();
-    const auto old = std::find_if(roots.begin(), roots.end(), [&](const DetailsNode &n) { return n.text == state.ui(86); });
+    const auto old = std::find_if(roots.begin(), roots.end(), [&](const DetailsNode &n) { return n.text == state.ui(TxtMoreDetails); });
     if (old != roots.end())
         roots.erase(old);
-    DetailsNode &root = tree.addRoot(state.ui(86));
+    DetailsNode &root = tree.addRoot(state.ui(TxtMoreDetails));
     root.addChild(state.ui(TxtModified) + QStringLiteral(": ") + dateText);
     if (decodeLE(indexEntry.subspan(16), 4) == 1)
-        root.addChild(state.ui(97));
+        root.addChild(state.ui(TxtImageDataAbsent));
     static const char *const files[] = {" thumbcache_32.db", " thumbcache_96.db", " thumbcache_256.db", " thumbcache_1024.db", " thumbcache_sr.db"};
     for (int i = 0; i < 5; ++i)
         if (qint32(decodeLE(indexEntry.subspan(size_t(20 + 4 * i)), 4)) > 0)
-            root.addChild(state.ui(98) + QLatin1String(files[i]));
+            root.addChild(state.ui(TxtContainedIn) + QLatin1String(files[i]));
     root.expanded = true;
     tree.focusRoot = int(roots.size()) - 1;
     tree.changed();
@@ -131,28 +135,28 @@ void ActionMoreDetailsExecute(ViewerState &state, int row)
     if (!r.record)
         return;
     const IndexLayout &layout = indexLayout(IndexGeneration::Vista);
-    FileReader file;
+    ByteSource file;
     if (!file.open(indexPath)) {
-        state.errors.logError(602, state.documentPath, QString());
+        state.errors.logError(code::Open, state.documentPath, QString());
         return;
     }
-    if (file.readAt(0, layout.headerLength).size() < layout.headerLength) {
-        state.errors.logError(603, state.documentPath, QString());
+    if (file.size() < layout.headerLength) {
+        state.errors.logFailure({code::Seek, QStringLiteral("index header"), 0, {}}, state.documentPath);
         return;
     }
     const QByteArray hash(reinterpret_cast<const char *>(r.record->entryHash.data()), 8);
     for (qint64 off = layout.headerLength; off + layout.entryLength <= file.size(); off += layout.entryLength) {
-        const QByteArray entry = file.readAt(off, layout.entryLength);
-        if (!entry.startsWith(hash))
+        const Bytes entry = file.view(off, layout.entryLength);
+        if (std::memcmp(entry.data(), hash.constData(), 8) != 0)
             continue;
-        const quint64 time = decodeLE64(asBytes(entry).subspan(8), 8);
+        const quint64 time = decodeLE64(entry.subspan(8), 8);
         const QString date = fileTimeText(time);
         if (date.isEmpty())
             return;
         r.subItems[1] = date;
         r.record->detailText = date;
         r.record->timeKey = fileTimeKey(time);
-        ShowMoreDetails(state, asBytes(entry), date);
+        ShowMoreDetails(state, entry, date);
         return;
     }
 }

@@ -6,6 +6,7 @@
 #include "formats/thumbcache/index_layout.h"
 
 #include "core/le_fields.h"
+#include "model/item_records.h"
 
 #include <QString>
 

@@ -1,12 +1,10 @@
 #pragma once
-// Lists an index database: one row per used entry with the sizes that are cached, the header
+// Lists an index database: one row per listed entry with the sizes that are cached, the header
 // summary and a count per size.
 
 #include "formats/thumbcache/index_layout.h"
 
 #include <QString>
-
-#include <span>
 
 namespace glintra {
 
@@ -16,10 +14,5 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
 inline void ReadVistaIndex(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Vista)); }
 inline void ReadWin7Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win7)); }
 inline void ReadWin8Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win8)); }
-
-// The sizes of a generation, smallest first.
-std::span<const CacheSlot> indexSizes(const IndexLayout &layout);
-// The sizes text of an index record (without the "No Image" rules).
-QString sizesText(const TVistaList &record, const IndexLayout &layout);
 
 } // namespace glintra

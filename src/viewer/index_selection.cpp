@@ -1,22 +1,15 @@
 #include "viewer/index_selection.h"
 
+#include "viewer/document_reader.h"
 #include "viewer/entry_details.h"
 
 #include "viewer/item_selection.h"
 #include "viewer/preview_loader.h"
-#include "formats/thumbsdb/thumbnail_stream.h"
 #include "model/viewer_state.h"
 
 namespace glintra {
 
 namespace {
-
-TVistaList *indexRecord(ViewerState &state, int row)
-{
-    if (row < 0 || row >= state.list.rowCount())
-        return nullptr;
-    return dynamic_cast<TVistaList *>(state.list.row(row).record.get());
-}
 
 // From the largest size down, the first whose image shows; -1 when none does.
 int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
@@ -35,16 +28,6 @@ int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &si
 }
 
 } // namespace
-
-const IndexLayout *indexLayoutFor(ChangeHandler handler)
-{
-    switch (handler) {
-    case ChangeHandler::Change24: return &indexLayout(IndexGeneration::Vista);
-    case ChangeHandler::Change27: return &indexLayout(IndexGeneration::Win7);
-    case ChangeHandler::Change28: return &indexLayout(IndexGeneration::Win8);
-    default: return nullptr;
-    }
-}
 
 int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
                     const QString &cachePath, bool showHeader, bool *animated)
@@ -103,28 +86,6 @@ QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const Ind
     const AvailableSizes sizes = FindCachedSizes(record, state.documentPath, layout);
     showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
     return picture;
-}
-
-IndexRowView showListRow(ViewerState &state, int row, QSize previewArea)
-{
-    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler))
-        return showIndexRow(state, row, *layout, previewArea);
-    showThumbnailRow(state, row, previewArea);
-    return {};
-}
-
-int rowPicture(ViewerState &state, const TAList &record, bool catalogOpen, QImage &picture)
-{
-    if (record.inStorage == 1)
-        return catalogOpen ? decodeNamedThumbnail(state, record.streamName, picture) : int(ThumbStreamMissing);
-    if (const IndexLayout *layout = indexLayoutFor(state.changeHandler)) {
-        if (const auto *index = dynamic_cast<const TVistaList *>(&record))
-            picture = indexRowThumbnail(state, *index, *layout);
-    } else {
-        bool animated = false;
-        PreviewFromSource(state, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
-    }
-    return picture.isNull() ? int(ThumbStreamMissing) : 0;
 }
 
 } // namespace glintra

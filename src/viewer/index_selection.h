@@ -10,10 +10,6 @@
 namespace glintra {
 
 struct ViewerState;
-enum class ChangeHandler;
-
-// The index layout behind a document's selection handler; null for other documents.
-const IndexLayout *indexLayoutFor(ChangeHandler handler);
 
 // Reads the cache entry and decodes its image into target (with its header in the details
 // tree when showHeader). Result: the frame count, 0 when nothing was shown.
@@ -30,12 +26,5 @@ IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout
 void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, int sizeNumber, QSize previewArea);
 // The small picture of an index row for the page strip: the largest size that shows.
 QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const IndexLayout &layout);
-
-// The selection handler the open document calls for: index rows, or any other row.
-IndexRowView showListRow(ViewerState &state, int row, QSize previewArea);
-// A row's picture without its details: a Thumbs.db stream (through the catalog the caller
-// holds open), an index row's largest cached size, or the row's byte range. 0 when decoded,
-// else the failure code (ThumbStreamMissing when nothing showed).
-int rowPicture(ViewerState &state, const TAList &record, bool catalogOpen, QImage &picture);
 
 } // namespace glintra

@@ -1,10 +1,10 @@
 #include "viewer/item_selection.h"
 
+#include "model/list_sort.h"
 #include "model/viewer_state.h"
-#include "formats/thumbsdb/catalog.h"
-#include "formats/thumbsdb/thumbnail_stream.h"
-#include "viewer/preview_loader.h"
 #include "viewer/entry_details.h"
+#include "viewer/preview_loader.h"
+#include "viewer/thumbsdb_document.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,19 +39,19 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     if (!modified.isEmpty() && modified != QLatin1String("---"))
         root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified);
     if (!extension.isEmpty()) {
-        root.addChild(state.ui(94) + sep + extension);
+        root.addChild(state.ui(TxtFileExtension) + sep + extension);
         return;
     }
     if (state.carvedList)
         return;
-    if (name != state.ui(103) && !record.typeTag.isEmpty())
-        root.addChild(state.ui(94) + sep + record.typeTag);
+    if (name != state.ui(TxtNoImage) && !record.typeTag.isEmpty())
+        root.addChild(state.ui(TxtFileExtension) + sep + record.typeTag);
     const QString reference = state.ui(TxtExternalFileReference) + sep + record.entryName;
     const bool listed = std::any_of(root.children.begin(), root.children.end(),
                                     [&](const DetailsNode &n) { return n.text == reference; });
     if (!listed)
         root.addChild(reference);
-    root.addChild(state.ui(96) + sep + hashText(record));
+    root.addChild(state.ui(TxtInternalFileKey) + sep + hashText(record));
 }
 
 void disableViewCommands(CommandFlags &c)
@@ -60,13 +60,6 @@ void disableViewCommands(CommandFlags &c)
 }
 
 } // namespace
-
-QString StripSortMark(const QString &caption)
-{
-    if (caption.endsWith(QLatin1String(" v")) || caption.endsWith(QLatin1String(" ^")))
-        return caption.left(caption.size() - 2);
-    return caption;
-}
 
 QString extensionOfName(const QString &name)
 {
@@ -112,7 +105,7 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
     addRecordLines(state, root, row, extension);
     state.previewTabCaption = tabText;
     if (state.carvedList)
-        root.addChild(state.ui(58));
+        root.addChild(state.ui(TxtWhiteImageHint));
     if (!hasPicture(state)) {
         c.bestFitChecked = c.actualSizeChecked = false;
         tree.changed();
@@ -173,16 +166,17 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
         return;
     }
     // A Vista cache row can be looked up in the index beside it.
-    state.commands.moreDetails = record->kind == KindVistaCache
+    const CacheLayout &vista = cacheLayout(CacheGeneration::Vista);
+    state.commands.moreDetails = record->kind == vista.kind
         && QFileInfo::exists(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")));
     bool animated = false;
     if (record->inStorage == 1) {
-        if (!OpenCatalogStorage(state, state.documentPath))
+        if (OpenCatalogStorage(state, state.documentPath))
             ShowThumbnail(state, state.preview, record->streamName);
         CloseCatalogStorage(state);
     } else {
-        const auto showHeader = [&state](QByteArrayView header) {
-            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), cacheLayout(CacheGeneration::Vista));
+        const auto showHeader = [&state, &vista](QByteArrayView header) {
+            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), vista);
         };
         PreviewFromSource(state, state.preview, record->startOffset, record->dataSize, record->kind, record->headerOffset, true,
                           animated, showHeader);

@@ -24,7 +24,5 @@ void AddItemRotation(ViewerState &state, int delta);
 
 // The extension with its dot of a name that may carry a Windows or POSIX folder.
 QString extensionOfName(const QString &name);
-// The column caption without its sort mark.
-QString StripSortMark(const QString &caption);
 
 } // namespace glintra

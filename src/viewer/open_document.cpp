@@ -1,9 +1,9 @@
 #include "viewer/open_document.h"
 
-#include "formats/thumbcache/detect.h"
-#include "viewer/index_reader.h"
 #include "model/viewer_state.h"
-#include "formats/thumbsdb/catalog.h"
+#include "viewer/detect_file.h"
+#include "viewer/document_reader.h"
+#include "viewer/thumbsdb_document.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,7 +16,7 @@ qint64 QueryFileSize(ViewerState &state, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        state.errors.logError(ErrOpen, path, QString());
+        state.errors.logError(code::Open, path, QString());
         return -1;
     }
     return file.size();
@@ -67,59 +67,6 @@ void addFileFacts(ViewerState &state, const QString &path)
                            << state.ui(TxtSize) + sep + QString::number(QueryFileSize(state, path));
 }
 
-void readCompoundDocument(ViewerState &state, const QString &path)
-{
-    if (OpenCatalogStorage(state, path))
-        return;
-    ShowCatalogInfo(state);
-    ReadCatalogEntries(state);
-    CloseCatalogStorage(state);
-}
-
-void addRowCountLine(ViewerState &state)
-{
-    state.fileDetailsLines << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(state.list.rowCount());
-}
-
-void dispatch(ViewerState &state, ThumbFileKind kind, const QString &path)
-{
-    switch (kind) {
-    case ThumbFileKind::NotRecognised:
-        state.errors.logError(ErrDocument, path, QString());
-        break;
-    case ThumbFileKind::CompoundDocument:
-        readCompoundDocument(state, path);
-        break;
-    case ThumbFileKind::VistaCache:
-    case ThumbFileKind::Win7Cache:
-    case ThumbFileKind::Win8Cache:
-        state.columnCaptions[1] = state.ui(TxtExternalFileReference);
-        addRowCountLine(state);
-        break;
-    case ThumbFileKind::VistaIndex:
-    case ThumbFileKind::Win7Index:
-    case ThumbFileKind::Win8Index:
-        state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
-        readIndexDatabase(state, path, indexLayout(kind == ThumbFileKind::VistaIndex ? IndexGeneration::Vista
-                                                   : kind == ThumbFileKind::Win7Index ? IndexGeneration::Win7
-                                                                                      : IndexGeneration::Win8));
-        addRowCountLine(state);
-        break;
-    case ThumbFileKind::OtherIndex:
-        break;
-    }
-}
-
-ChangeHandler changeHandlerFor(ThumbFileKind kind)
-{
-    switch (kind) {
-    case ThumbFileKind::VistaIndex: return ChangeHandler::Change24;
-    case ThumbFileKind::Win7Index: return ChangeHandler::Change27;
-    case ThumbFileKind::Win8Index: return ChangeHandler::Change28;
-    default: return ChangeHandler::Change14;
-    }
-}
-
 void layoutPageNavigation(ViewerState &state)
 {
     const bool wasVisible = state.pageNav.visible;
@@ -155,7 +102,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
     state.documentPath = path;
     host.setListUpdatesSuspended(true);
     ResetDocumentView(state);
-    state.changeHandler = ChangeHandler::None;
+    state.reader = &documentReader(ThumbFileKind::NotRecognised);
     CloseCatalogStorage(state);
     state.document.path = path;
     host.setBusyCursor(true);
@@ -165,7 +112,8 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
     state.columnCaptions[1] = state.ui(TxtOriginalName);
     addFileFacts(state, path);
     const ThumbFileKind kind = DetectThumbnailFile(state, path);
-    dispatch(state, kind, path);
+    const DocumentReader &reader = documentReader(kind);
+    reader.readDocument(state, path);
     state.list.flushAppends();
 
     host.setBusyCursor(false);
@@ -174,7 +122,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
         + state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(rows);
     host.setListUpdatesSuspended(false);
 
-    state.changeHandler = changeHandlerFor(kind);
+    state.reader = &reader;
     if (host.documentPageInFront())
         host.focusList();
     state.documentTabCaption = rows > 0 ? QFileInfo(path).fileName() : state.ui(TxtFile);

@@ -2,15 +2,17 @@
 // Opening any document: reset the view, record the file's facts, classify it, run its
 // reader, and present the result (status, captions, first row, page strip, details).
 
+#include "formats/thumbcache/file_kind.h"
+#include "model/page_strip.h"
+
 #include <QString>
 
 namespace glintra {
 
 struct ViewerState;
-enum class ThumbFileKind;
 
 // Rows per page of the page strip.
-inline constexpr int kPageStripSize = 15;
+inline constexpr int kPageStripSize = kStripSlots;
 
 ThumbFileKind OpenDocument(ViewerState &state, const QString &path);
 void ResetDocumentView(ViewerState &state);

@@ -12,21 +12,6 @@ namespace glintra {
 
 namespace {
 
-// A decoded frame or the drawing of two: 64 Mpixel, 256 MiB at four bytes a pixel.
-constexpr qint64 kMaxPixels = qint64(64) << 20;
-constexpr int kAllocationLimitMiB = 256;
-
-bool knownFormat(const QByteArray &format)
-{
-    static constexpr std::array<const char *, 6> kFormats{"bmp", "gif", "jpeg", "png", "tiff", "ico"};
-    return std::any_of(kFormats.begin(), kFormats.end(), [&](const char *f) { return format == f; });
-}
-
-bool tooLarge(QSize size)
-{
-    return qint64(size.width()) * size.height() > kMaxPixels;
-}
-
 bool startsLikePng(const QByteArray &bytes)
 {
     return bytes.size() >= 4 && quint8(bytes[0]) == 0x89 && bytes.mid(1, 3).toUpper() == "PNG";
@@ -40,7 +25,7 @@ QImage asPlainBitmap(const QImage &frame)
 QImage sideBySide(const QImage &left, const QImage &right)
 {
     const QSize size(left.width() + right.width(), std::max(left.height(), right.height()));
-    if (tooLarge(size))
+    if (tooLargePicture(size))
         return {};
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull())
@@ -55,7 +40,7 @@ QImage sideBySide(const QImage &left, const QImage &right)
 
 void logUndrawable(ViewerState &state)
 {
-    state.errors.logError(ErrHandler, state.documentPath, QString());
+    state.errors.logError(code::Handler, state.documentPath, QString());
 }
 
 bool drawFrames(ViewerState &state, DecodedImage &image, QImage &out, FrameInfo &info)
@@ -105,38 +90,6 @@ int showDecoded(ViewerState &state, QImage &target, const QByteArray &bytes, boo
 
 } // namespace
 
-DecodedImage::DecodedImage(const QByteArray &bytes) : bytes_(bytes), buffer_(&bytes_), reader_(&buffer_)
-{
-    reader_.setAllocationLimit(kAllocationLimitMiB);
-    // The thumbnail is shown as stored; an orientation tag is not applied.
-    reader_.setAutoTransform(false);
-}
-
-bool DecodedImage::decodeFirst()
-{
-    format_ = reader_.format();
-    if (!knownFormat(format_))
-        return false;
-    // Counted before the size is asked: the TIFF decoder loses its pages the other way round.
-    frameCount_ = std::max(reader_.imageCount(), 1);
-    const QSize declared = reader_.size();
-    if (declared.isValid() && tooLarge(declared))
-        return false;
-    first_ = reader_.read();
-    return !first_.isNull();
-}
-
-QImage DecodedImage::frame(int index)
-{
-    if (index == 0)
-        return first_;
-    // TIFF pages are chosen by number; GIF frames only come in order, and the next read is frame 1.
-    if (format_ == "tiff" && !reader_.jumpToImage(index))
-        return {};
-    QImage next = reader_.read();
-    return tooLarge(next.size()) ? QImage() : next;
-}
-
 bool DrawImageFrames(ViewerState &state, DecodedImage &image, QImage &out, FrameInfo &info)
 {
     try {
@@ -154,7 +107,7 @@ int LoadPictureFromBytes(ViewerState &state, QImage &target, const QByteArray &b
         return showDecoded(state, target, bytes, animated, true);
     } catch (const std::exception &e) {
         target = QImage();
-        state.errors.logError(ErrHandler, state.documentPath, exceptionText(e));
+        state.errors.logError(code::Handler, state.documentPath, exceptionText(e));
         return 0;
     }
 }
@@ -176,7 +129,7 @@ int PreviewFromSource(ViewerState &state, QImage &target, qint64 start, qint64 s
         return showDecoded(state, target, stream, animated, false);
     } catch (const std::exception &e) {
         target = QImage();
-        state.errors.logError(ErrHandler, state.documentPath, exceptionText(e));
+        state.errors.logError(code::Handler, state.documentPath, exceptionText(e));
         return 0;
     }
 }

@@ -2,11 +2,11 @@
 // Turning an item's bytes into a picture: the first frame, or the first two frames side by
 // side for an animated GIF or a multi-page TIFF. Everything is decoded in memory.
 
-#include <QBuffer>
+#include "formats/image/decoded_image.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
-#include <QImageReader>
 
 #include <functional>
 
@@ -18,32 +18,6 @@ struct FrameInfo {
     int frameCount = 0;
     bool animated = false; // a GIF of more than one frame
     int framesDrawn = 0;
-};
-
-// A picture decoded from bytes held in memory, one frame at a time. The formats are the ones
-// a thumbnail can hold; other decoders accept too much noise as a picture.
-class DecodedImage {
-public:
-    explicit DecodedImage(const QByteArray &bytes);
-    DecodedImage(const DecodedImage &) = delete;
-    DecodedImage &operator=(const DecodedImage &) = delete;
-
-    // Reads the first frame; false when the bytes hold no picture we read or an absurdly large one.
-    bool decodeFirst();
-    QSize size() const { return first_.size(); }
-    const QByteArray &format() const { return format_; }
-    // Frames (GIF) or pages (TIFF) as the decoder counts them; 1 for a single picture.
-    int frameCount() const { return frameCount_; }
-    // Frame 0, then frame 1; null when that frame cannot be read.
-    QImage frame(int index);
-
-private:
-    QByteArray bytes_;
-    QBuffer buffer_;
-    QImageReader reader_;
-    QByteArray format_;
-    QImage first_;
-    int frameCount_ = 0;
 };
 
 // Renders the decoded picture into out: the single picture, or frames 0 and 1 next to each

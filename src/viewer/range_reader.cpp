@@ -1,7 +1,9 @@
 #include "viewer/range_reader.h"
 
-#include "model/viewer_state.h"
+#include "core/byte_source.h"
 #include "core/safe_write.h"
+#include "formats/thumbcache/cache_layout.h"
+#include "model/viewer_state.h"
 
 #include <QFile>
 
@@ -17,10 +19,6 @@ constexpr qint64 kBlockSize = 4096;
 // more than this in memory, and the decoder refuses larger pictures anyway.
 constexpr qint64 kMaxStreamRange = qint64(256) << 20;
 
-struct StepFailure {
-    int code;
-};
-
 class BusyCursor {
 public:
     explicit BusyCursor(ViewHost &host) : host_(host) { host_.setBusyCursor(true); }
@@ -32,106 +30,85 @@ private:
     ViewHost &host_;
 };
 
+struct StepFailure {
+    Failure failure;
+};
+
 qint64 effectiveSize(qint64 size)
 {
     return size == 0 ? kDefaultRangeSize : size;
 }
 
-void openSource(QFile &source)
+void openSource(ByteSource &source, const QString &path)
 {
-    if (!source.open(QIODevice::ReadOnly))
-        throw StepFailure{ErrOpen};
+    if (!source.open(path))
+        throw StepFailure{{code::Open, {}, -1, {}}};
 }
 
-void seekTo(QFile &file, qint64 position)
+void checkPosition(qint64 position, const QString &structure)
 {
-    // A negative position is refused by the platform too; checked here so no device sees it.
-    if (position < 0 || !file.seek(position))
-        throw StepFailure{ErrSeek};
+    // A negative position is refused by the platform too; a position past the end reads nothing.
+    if (position < 0)
+        throw StepFailure{{code::Seek, structure, position, {}}};
 }
 
-void closeSource(QFile &source, int code)
+void passVistaHeader(const ByteSource &source, qint64 headerOffset, const std::function<void(QByteArrayView)> &show)
 {
-    source.close();
-    if (source.error() != QFileDevice::NoError)
-        throw StepFailure{code};
-}
-
-void passVistaHeader(QFile &source, qint64 headerOffset, const std::function<void(QByteArrayView)> &show)
-{
-    seekTo(source, headerOffset);
-    const QByteArray header = source.read(kVistaEntryHeaderSize);
-    if (header.size() != kVistaEntryHeaderSize)
-        throw StepFailure{ErrSeek};
+    const CacheLayout &vista = cacheLayout(CacheGeneration::Vista);
+    const QString structure = QStringLiteral("cache entry header");
+    checkPosition(headerOffset, structure);
+    const QByteArray header = source.readAt(headerOffset, vista.lookupHeaderBytes);
+    if (header.size() != vista.lookupHeaderBytes)
+        throw StepFailure{{code::Seek, structure, headerOffset, {}}};
     if (show)
         show(QByteArrayView(header));
 }
 
-void appendRange(QFile &source, QByteArray &stream, qint64 start, qint64 size)
+void appendRange(const ByteSource &source, QByteArray &stream, qint64 start, qint64 size)
 {
-    seekTo(source, start);
-    size = std::min(size, kMaxStreamRange);
-    stream.reserve(stream.size() + std::clamp<qint64>(source.size() - start, 0, std::max<qint64>(size, 0)));
-    for (qint64 appended = 0; appended < size;) {
-        const qint64 begin = stream.size();
-        const qint64 block = std::min(kBlockSize, size - appended);
-        stream.resize(begin + block);
-        const qint64 n = source.read(stream.data() + begin, block);
-        stream.resize(begin + std::max<qint64>(n, 0));
-        if (n < 0)
-            throw StepFailure{ErrRead};
-        if (n == 0)
-            break;
-        appended += n;
-    }
+    checkPosition(start, QStringLiteral("item data"));
+    const QByteArray bytes = source.readAt(start, std::min(size, kMaxStreamRange));
+    if (source.errorNumber() != 0)
+        throw StepFailure{{code::Read, QStringLiteral("item data"), start, {}}};
+    stream += bytes;
 }
 
 void writeAll(QFile &output, const char *data, qint64 n, int code)
 {
     // Flushed per block so that a full disk shows as the write that failed.
     if (output.write(data, n) != n || !output.flush())
-        throw StepFailure{code};
+        throw StepFailure{{code, {}, output.pos(), {}}};
 }
 
-void copyRange(QFile &source, QFile &output, qint64 start, qint64 size)
+void copyRange(const ByteSource &source, QFile &output, qint64 start, qint64 size)
 {
-    seekTo(source, start);
-    if (size <= 0)
-        return;
-    char block[kBlockSize];
-    for (qint64 copied = 0;;) {
-        const qint64 n = source.read(block, kBlockSize);
-        if (n < 0)
-            throw StepFailure{ErrRead};
-        if (n == 0)
+    checkPosition(start, QStringLiteral("item data"));
+    for (qint64 copied = 0; copied < size;) {
+        const Bytes block = source.view(start + copied, std::min(kBlockSize, size - copied));
+        if (block.empty())
             return;
-        if (copied + n < size) {
-            writeAll(output, block, n, kErrCopyWriteBlock);
-            copied += n;
-            continue;
-        }
-        writeAll(output, block, size - copied, kErrCopyWriteLast);
-        return;
+        const qint64 n = qint64(block.size());
+        writeAll(output, reinterpret_cast<const char *>(block.data()), n,
+                 copied + n < size ? code::CopyWriteBlock : code::CopyWriteLast);
+        copied += n;
     }
 }
 
 } // namespace
 
 bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
-                     qint32 kind, qint64 headerOffset, const std::function<void(QByteArrayView header88)> &showVistaHeader)
+                     qint32 kind, qint64 headerOffset, const std::function<void(QByteArrayView header)> &showVistaHeader)
 {
     const BusyCursor busy(*state.host);
-    QFile source(state.documentPath);
+    ByteSource source;
     try {
-        openSource(source);
-        if (kind == kVistaEntryKind && forPreview)
+        openSource(source, state.documentPath);
+        if (kind == cacheLayout(CacheGeneration::Vista).kind && forPreview)
             passVistaHeader(source, headerOffset, showVistaHeader);
         appendRange(source, previewStream, start, effectiveSize(size));
-        closeSource(source, ErrClose);
         return true;
-    } catch (const StepFailure &failure) {
-        source.close();
-        state.errors.logError(failure.code, state.documentPath, QString());
+    } catch (const StepFailure &step) {
+        state.errors.logFailure(step.failure, state.documentPath);
         return false;
     }
 }
@@ -140,24 +117,23 @@ bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start
 {
     const BusyCursor busy(*state.host);
     std::unique_ptr<QFile> output;
-    QFile source(state.documentPath);
+    ByteSource source;
     try {
         output = createOutputFile(outputPath);
         if (!output)
-            throw StepFailure{ErrCreate};
-        openSource(source);
+            throw StepFailure{{code::Create, {}, -1, {}}};
+        openSource(source, state.documentPath);
         copyRange(source, *output, start, effectiveSize(size));
-        closeSource(source, kErrCopySourceClose);
-        closeSource(*output, kErrCopyOutputClose);
+        output->close();
+        if (output->error() != QFileDevice::NoError)
+            throw StepFailure{{code::CopyOutputClose, {}, -1, {}}};
         return true;
-    } catch (const StepFailure &failure) {
-        source.close();
+    } catch (const StepFailure &step) {
         output.reset();
-        state.errors.logError(failure.code, outputPath, QString());
+        state.errors.logFailure(step.failure, outputPath);
     } catch (const std::exception &e) {
-        source.close();
         output.reset();
-        state.errors.logError(ErrDocument, outputPath, exceptionText(e));
+        state.errors.logError(code::Document, outputPath, exceptionText(e));
     }
     return false;
 }

@@ -194,6 +194,6 @@ TEST(RegistryValue, FailedWriteIsLoggedAsCode100UnderTheDocument)
     EXPECT_EQ(RegistryValue(t.store, Hive::HKCU, kSys, QStringLiteral("Language"), RegistryMode::Write, QStringLiteral("DEU"),
                             logSettingsFailure(state)),
               QString());
-    ASSERT_EQ(state.errors.codes(), QList<int>{ErrHandler});
+    ASSERT_EQ(state.errors.codes(), QList<int>{code::Handler});
     EXPECT_TRUE(state.errors.lines().contains(QStringLiteral("/data/Thumbs.db")));
 }

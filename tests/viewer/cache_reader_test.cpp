@@ -1,5 +1,6 @@
 #include "viewer/cache_reader.h"
-#include "formats/thumbcache/detect.h"
+#include "viewer/detect_file.h"
+#include "viewer/document_reader.h"
 #include "viewer/index_selection.h"
 #include "viewer/item_selection.h"
 #include "formats/image/sniff.h"

@@ -1,4 +1,5 @@
-#include "formats/thumbcache/detect.h"
+#include "viewer/detect_file.h"
+#include "viewer/document_reader.h"
 #include "viewer/index_reader.h"
 #include "viewer/open_document.h"
 #include "model/viewer_state.h"

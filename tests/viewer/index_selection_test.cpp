@@ -1,4 +1,5 @@
 #include "viewer/entry_details.h"
+#include "viewer/document_reader.h"
 #include "viewer/index_selection.h"
 #include "viewer/item_selection.h"
 #include "viewer/open_document.h"
@@ -28,7 +29,7 @@ struct Opened {
     explicit Opened(const QString &file)
     {
         OpenDocument(state, cacheFixture(file));
-        layout = indexLayoutFor(state.changeHandler);
+        layout = documentReader(state).indexLayout();
     }
 };
 

@@ -1,3 +1,4 @@
+#include "model/list_sort.h"
 #include "viewer/item_selection.h"
 #include "viewer/open_document.h"
 #include "model/viewer_state.h"

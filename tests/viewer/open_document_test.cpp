@@ -1,4 +1,5 @@
-#include "formats/thumbcache/detect.h"
+#include "viewer/detect_file.h"
+#include "viewer/document_reader.h"
 #include "viewer/index_selection.h"
 #include "viewer/item_selection.h"
 #include "formats/thumbsdb/catalog.h"
@@ -59,10 +60,10 @@ TEST(OpenDocument, ThumbsDbFillsListCaptionsStatusAndDetails)
     EXPECT_EQ(state.headerPanelCaption, path);
     EXPECT_EQ(state.headerPanelHint, path);
     EXPECT_EQ(state.columnCaptions[1], "Original Name");
-    EXPECT_EQ(state.changeHandler, ChangeHandler::Change14);
+    EXPECT_EQ(documentReader(state).kind(), ThumbFileKind::CompoundDocument);
     EXPECT_EQ(host.selected, QList<int>{0});
     EXPECT_EQ(host.messageCount, 0);
-    EXPECT_FALSE(state.document.storage);
+    EXPECT_FALSE(state.catalog);
     EXPECT_EQ(rootTexts(state.fileDetails), (QStringList{"File Header", "File Info"}));
     const DetailsNode &info = state.fileDetails.roots()[1];
     QStringList lines;
@@ -230,13 +231,7 @@ TEST(OpenDocument, DamagedFixturesKeepTheirRows)
         EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument) << c.file;
         EXPECT_EQ(state.list.rowCount(), c.rows) << c.file;
         int decoded = 0;
-        if (!OpenCatalogStorage(state, path)) {
-            for (const ThumbnailRow &row : state.list.rows()) {
-                QImage image;
-                decoded += decodeNamedThumbnail(state, row.record->streamName, image) == 0 ? 1 : 0;
-            }
-            CloseCatalogStorage(state);
-        }
+        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
         EXPECT_EQ(decoded, c.decoded) << c.file;
     }
 }

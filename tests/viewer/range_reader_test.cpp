@@ -77,7 +77,7 @@ TEST_P(RangeReaderCases, LoadSourceRangeAppends)
     const bool ok = LoadSourceRange(state, stream, c.start, c.size, true, 0, 0);
     if (c.expectedLength < 0) {
         EXPECT_FALSE(ok);
-        expectLogged(ErrSeek, state.documentPath);
+        expectLogged(code::Seek, state.documentPath);
         return;
     }
     EXPECT_TRUE(ok);
@@ -93,7 +93,7 @@ TEST_P(RangeReaderCases, CopySourceRangeWrites)
     ASSERT_TRUE(QFile::exists(output));
     if (c.expectedLength < 0) {
         EXPECT_FALSE(ok);
-        expectLogged(ErrSeek, output);
+        expectLogged(code::Seek, output);
         EXPECT_TRUE(readAll(output).isEmpty());
         return;
     }
@@ -137,7 +137,7 @@ TEST_P(RangeReaderHeader, VistaEntryHeaderOnlyForThePreview)
         EXPECT_EQ(shown, content.mid(c.headerOffset, 88));
     }
     if (!c.ok) {
-        expectLogged(ErrSeek, state.documentPath);
+        expectLogged(code::Seek, state.documentPath);
     } else {
         EXPECT_EQ(stream, content.mid(100, 16));
     }
@@ -155,16 +155,16 @@ TEST_F(RangeReader, MissingDocumentIsAnOpenFailure)
     state.documentPath = dir.filePath("gone.sys");
     QByteArray stream;
     EXPECT_FALSE(LoadSourceRange(state, stream, 0, 10, true, 0, 0));
-    expectLogged(ErrOpen, state.documentPath);
+    expectLogged(code::Open, state.documentPath);
     state.errors.clear();
     const QString output = dir.filePath("out.bin");
     EXPECT_FALSE(CopySourceRange(state, output, 0, 10));
-    expectLogged(ErrOpen, output);
+    expectLogged(code::Open, output);
 }
 
 TEST_F(RangeReader, OutputThatCannotBeCreated)
 {
     const QString output = dir.filePath("no/such/folder/out.bin");
     EXPECT_FALSE(CopySourceRange(state, output, 0, 10));
-    expectLogged(ErrCreate, output);
+    expectLogged(code::Create, output);
 }

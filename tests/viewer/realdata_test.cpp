@@ -1,7 +1,8 @@
 // Thumbs.db files written by Windows, read from the shared corpus when it is present.
 // Set GLINTRA_SHEET_DIR to also get a contact sheet of every decoded thumbnail to look at.
 
-#include "formats/thumbcache/detect.h"
+#include "viewer/detect_file.h"
+#include "viewer/document_reader.h"
 #include "formats/thumbsdb/catalog.h"
 #include "viewer/open_document.h"
 #include "formats/thumbsdb/thumbnail_stream.h"
@@ -75,19 +76,15 @@ Decoded decodeAll(const QString &path)
     EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument);
     EXPECT_TRUE(state.errors.isEmpty());
     d.rows = state.list.rowCount();
-    if (OpenCatalogStorage(state, path))
-        return d;
-    for (const ThumbnailRow &row : state.list.rows()) {
-        QImage image;
-        if (decodeNamedThumbnail(state, row.record->streamName, image) != 0)
-            continue;
+    forEachRowPicture(state, 0, d.rows - 1, [&](int, int code, const QImage &image) {
+        if (code != 0)
+            return;
         ++d.decoded;
         const int side = brightSide(image);
         d.brighterTop += side > 0;
         d.brighterBottom += side < 0;
         d.pictures.push_back(image);
-    }
-    CloseCatalogStorage(state);
+    });
     return d;
 }
 

@@ -1,6 +1,6 @@
 #include "formats/ole/compound_file.h"
 
-#include "core/le_fields.h"
+#include "core/byte_source.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +13,15 @@
 #include <vector>
 
 namespace glintra {
+
+namespace {
+constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+} // namespace
+
+bool isCompoundSignature(Bytes head)
+{
+    return head.size() >= 8 && std::memcmp(head.data(), kSignature, 8) == 0;
+}
 
 QString stgErrorMessage(quint32 code)
 {
@@ -60,7 +69,7 @@ struct DirEntry {
 
 // The parsed tables of one file; streams share it and read sectors from the open file.
 struct CompoundImage {
-    mutable QFile file;
+    ByteSource file;
     qint64 fileSize = 0;
     qint64 sectorSize = 512;
     qint64 miniSectorSize = 64;
@@ -79,9 +88,7 @@ struct CompoundImage {
 
 QByteArray CompoundImage::readAt(qint64 offset, qint64 length) const
 {
-    if (offset < 0 || length <= 0 || offset >= fileSize || !file.seek(offset))
-        return {};
-    return file.read(std::min(length, fileSize - offset));
+    return file.readAt(offset, length);
 }
 
 // The sectors of a chain; a chain longer than its table, or pointing outside it, ends where
@@ -216,7 +223,7 @@ quint32 precheck(const QString &path, QString &detail)
 {
     if (QFileInfo(path).isDir())
         return STG_E_FILEALREADYEXISTS;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         detail = QString::fromLocal8Bit(std::strerror(errno));
         switch (errno) {
@@ -240,15 +247,13 @@ CompoundFile::OpenResult CompoundFile::open(const QString &path)
     if (result.code != STG_OK)
         return result;
     auto img = std::make_shared<CompoundImage>();
-    img->file.setFileName(path);
-    if (!img->file.open(QIODevice::ReadOnly)) {
+    if (!img->file.open(path)) {
         result.code = STG_E_ACCESSDENIED;
         return result;
     }
     img->fileSize = img->file.size();
     const QByteArray header = img->readAt(0, kHeaderSize);
-    static const char kSignature[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
-    if (header.size() < 8 || std::memcmp(header.constData(), kSignature, 8) != 0) {
+    if (!isCompoundSignature(asBytes(header))) {
         result.code = STG_E_FILEALREADYEXISTS;
         return result;
     }

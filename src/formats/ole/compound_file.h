@@ -6,6 +6,8 @@
 // Thumbs.db of 100,000 thumbnails opens in milliseconds, and every chain it follows is
 // bounded by the file's sector count, so a damaged file ends a walk instead of looping.
 
+#include "core/le_fields.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,6 +31,9 @@ enum StgResult : quint32 {
     STG_E_OLDDLL = 0x80030105,
     STG_E_DOCFILECORRUPT = 0x80030109, // no fixed message: the reader's own text is shown
 };
+
+// The eight bytes every compound file starts with.
+bool isCompoundSignature(Bytes head);
 
 // The fixed English message of a known code; empty for any other code.
 QString stgErrorMessage(quint32 code);

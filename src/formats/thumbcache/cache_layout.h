@@ -1,59 +1,165 @@
 #pragma once
-// The three generations of thumbnail-cache databases ("CMMM"), stated once: the walk, the
-// entry details, the lookup and the fixture generator's checks read this table.
+// The generations of thumbnail-cache databases ("CMMM"), stated once: detection, the walk,
+// the entry details and the lookup read this table. A new generation is a new row.
 
 #include <QtGlobal>
 
+#include <array>
+
 namespace glintra {
 
+// The rows of kCacheLayouts, in order.
 enum class CacheGeneration { Vista, Win7, Win8 };
 
+// Where the walk finds the first entry.
 enum class FirstEntryRule { AfterVersionField, AtHeaderOffset12, AtHeaderOffset16 };
+// How many image bytes an entry holds, as the walk lists it.
 enum class ImageLengthRule { RestOfEntry, DataSizeField };
+// Where a lookup finds an entry's image.
+enum class ImagePositionRule { EntryEndMinusDataSize, AfterNameAndPadding };
 
 struct CacheLayout {
     CacheGeneration generation;
+    const char *name;            // the kind's name, as the CLI prints it
+    // Version bytes at offset 4 that select the row; the row with otherVersions takes the rest.
+    std::array<quint8, 4> versions;
+    bool otherVersions;
     FirstEntryRule firstEntry;
-    bool requiresVersionFits;  // no rows unless 6 + (16-bit value at 4) fits the file
-    bool endBoundAt20;         // header value at 20 bounds where entries may start
+    bool requiresVersionFits;    // no rows unless 6 + (16-bit value at 4) fits the file
+    bool endBoundAt20;           // header value at 20 bounds where entries may start
     qint64 nameLengthAt;
     qint64 paddingLengthAt;
     qint64 dataSizeAt;
-    qint64 extensionAt;        // 4 UTF-16 characters; -1 when the layout has none
-    qint64 headerLength;       // where the name begins
-    qint64 lookupHeaderBytes;  // what a lookup reads at an entry's offset
+    qint64 extensionAt;          // 4 UTF-16 characters; -1 when the layout has none
+    qint64 headerLength;         // where the name begins
+    qint64 lookupHeaderBytes;    // what a lookup reads at an entry's offset
     ImageLengthRule imageLength;
-    qint64 minListedImage;     // an image of this many bytes or fewer is not listed
-    bool skipsNameless;        // entries with name length 0 are not listed
-    qint32 kind;               // item kind of the rows
-    // Header fields shown in the entry details after the data size, as 32-bit values.
-    qint64 shownValuesFrom, shownValuesTo;
+    ImagePositionRule imagePosition;
+    bool placeholderWhenEmpty;   // a lookup of an entry without data shows the placeholder (else fails silently)
+    qint64 minListedImage;       // an image of this many bytes or fewer is not listed
+    bool skipsNameless;          // entries with name length 0 are not listed
+    qint32 kind;                 // item kind of the rows
+    // The entry details show the header's fields from the name length up to here as 32-bit
+    // values, then 8-byte runs up to the header's end.
+    qint64 shownValuesTo;
 };
 
 inline constexpr qint64 kCacheFileHeaderLength = 24;
 inline constexpr qint64 kEntrySizeAt = 4;
 inline constexpr qint64 kEntryHashAt = 8;
+inline constexpr qint64 kCacheVersionAt = 4;
 
 inline constexpr CacheLayout kCacheLayouts[] = {
-    {CacheGeneration::Vista, FirstEntryRule::AfterVersionField, true, false, 24, 28, 32, 16, 56, 88,
-     ImageLengthRule::RestOfEntry, 12, true, 9, 36, 56},
-    {CacheGeneration::Win7, FirstEntryRule::AtHeaderOffset12, true, false, 16, 20, 24, -1, 48, 80,
-     ImageLengthRule::RestOfEntry, 12, true, 12, 28, 48},
-    {CacheGeneration::Win8, FirstEntryRule::AtHeaderOffset16, false, true, 16, 20, 24, -1, 56, 88,
-     ImageLengthRule::DataSizeField, 16, false, 12, 28, 40},
+    {
+        .generation = CacheGeneration::Vista,
+        .name = "VistaCache",
+        .versions = {},
+        .otherVersions = true, // 20, and every version no other row claims
+        .firstEntry = FirstEntryRule::AfterVersionField,
+        .requiresVersionFits = true,
+        .endBoundAt20 = false,
+        .nameLengthAt = 24,
+        .paddingLengthAt = 28,
+        .dataSizeAt = 32,
+        .extensionAt = 16,
+        .headerLength = 56,
+        .lookupHeaderBytes = 88,
+        .imageLength = ImageLengthRule::RestOfEntry,
+        .imagePosition = ImagePositionRule::EntryEndMinusDataSize,
+        .placeholderWhenEmpty = false,
+        .minListedImage = 12,
+        .skipsNameless = true,
+        .kind = 9,
+        .shownValuesTo = 56,
+    },
+    {
+        .generation = CacheGeneration::Win7,
+        .name = "Win7Cache",
+        .versions = {21},
+        .otherVersions = false,
+        .firstEntry = FirstEntryRule::AtHeaderOffset12,
+        .requiresVersionFits = true,
+        .endBoundAt20 = false,
+        .nameLengthAt = 16,
+        .paddingLengthAt = 20,
+        .dataSizeAt = 24,
+        .extensionAt = -1,
+        .headerLength = 48,
+        .lookupHeaderBytes = 80,
+        .imageLength = ImageLengthRule::RestOfEntry,
+        .imagePosition = ImagePositionRule::EntryEndMinusDataSize,
+        .placeholderWhenEmpty = false,
+        .minListedImage = 12,
+        .skipsNameless = true,
+        .kind = 12,
+        .shownValuesTo = 48,
+    },
+    {
+        .generation = CacheGeneration::Win8,
+        .name = "Win8Cache",
+        .versions = {30},
+        .otherVersions = false,
+        .firstEntry = FirstEntryRule::AtHeaderOffset16,
+        .requiresVersionFits = false,
+        .endBoundAt20 = true,
+        .nameLengthAt = 16,
+        .paddingLengthAt = 20,
+        .dataSizeAt = 24,
+        .extensionAt = -1,
+        .headerLength = 56,
+        .lookupHeaderBytes = 88,
+        .imageLength = ImageLengthRule::DataSizeField,
+        .imagePosition = ImagePositionRule::AfterNameAndPadding,
+        .placeholderWhenEmpty = true,
+        .minListedImage = 16,
+        .skipsNameless = false,
+        .kind = 12,
+        .shownValuesTo = 40, // then the two 8-byte checksums
+    },
 };
 
 constexpr const CacheLayout &cacheLayout(CacheGeneration g) { return kCacheLayouts[int(g)]; }
 
-// The three lengths follow one another, and the shown values end where the name (or, for
-// Windows 8, two 8-byte runs) begins.
-static_assert(kCacheLayouts[0].paddingLengthAt == kCacheLayouts[0].nameLengthAt + 4);
-static_assert(kCacheLayouts[1].dataSizeAt == kCacheLayouts[1].paddingLengthAt + 4);
-static_assert(kCacheLayouts[2].dataSizeAt == kCacheLayouts[2].paddingLengthAt + 4);
-static_assert(kCacheLayouts[0].shownValuesTo == kCacheLayouts[0].headerLength);
-static_assert(kCacheLayouts[1].shownValuesTo == kCacheLayouts[1].headerLength);
-static_assert(kCacheLayouts[2].shownValuesTo + 16 == kCacheLayouts[2].headerLength);
-static_assert(kCacheLayouts[0].lookupHeaderBytes >= kCacheLayouts[0].headerLength);
-static_assert(int(CacheGeneration::Win8) == 2 && kCacheLayouts[2].generation == CacheGeneration::Win8);
+// The row a version byte selects.
+constexpr const CacheLayout &cacheLayoutForVersion(quint8 version)
+{
+    for (const CacheLayout &layout : kCacheLayouts)
+        for (quint8 v : layout.versions)
+            if (v != 0 && v == version)
+                return layout;
+    for (const CacheLayout &layout : kCacheLayouts)
+        if (layout.otherVersions)
+            return layout;
+    return kCacheLayouts[0];
+}
+
+namespace cache_layout_checks {
+
+constexpr bool consistent(const CacheLayout &l)
+{
+    // The three lengths follow one another, the shown values end inside the header, and a
+    // lookup reads at least the whole header.
+    return l.paddingLengthAt == l.nameLengthAt + 4 && l.dataSizeAt == l.paddingLengthAt + 4
+        && l.shownValuesTo <= l.headerLength
+        && (l.headerLength - l.shownValuesTo) % 8 == 0 && l.lookupHeaderBytes >= l.headerLength
+        && l.dataSizeAt + 4 <= l.headerLength && (l.extensionAt < 0 || l.extensionAt + 8 <= l.nameLengthAt);
+}
+
+constexpr bool rowsInOrder()
+{
+    for (size_t i = 0; i < std::size(kCacheLayouts); ++i)
+        if (int(kCacheLayouts[i].generation) != int(i) || !consistent(kCacheLayouts[i]))
+            return false;
+    int catchAll = 0;
+    for (const CacheLayout &l : kCacheLayouts)
+        catchAll += l.otherVersions ? 1 : 0;
+    return catchAll == 1;
+}
+
+static_assert(rowsInOrder(), "every row consistent, in enum order, exactly one row for other versions");
+static_assert(cacheLayoutForVersion(21).generation == CacheGeneration::Win7);
+static_assert(cacheLayoutForVersion(26).generation == CacheGeneration::Vista);
+
+} // namespace cache_layout_checks
 
 } // namespace glintra

@@ -1,49 +1,142 @@
 #pragma once
-// The three generations of index databases ("IMMM"), stated once.
+// The generations of index databases ("IMMM"), stated once: detection, the walk, the entry
+// details and the lookup read this table. A new generation is a new row.
 
-#include "model/item_records.h"
+#include "formats/thumbcache/cache_layout.h"
+#include "formats/thumbcache/cache_slot.h"
 
 #include <array>
+#include <span>
 
 namespace glintra {
 
+// The rows of kIndexLayouts, in order.
 enum class IndexGeneration { Vista, Win7, Win8 };
+
+// Which entries a walk lists, and when a listed entry reads "No Image" instead of its sizes.
+enum class IndexListRule {
+    FlagsMeanNoImage,   // a flags value other than 0 reads "No Image"; an entry with no size, no hash and no time is not listed
+    FlagsGateSizes,     // flags 0 hide the sizes; an entry with no size and no hash is not listed
+    HashDecides,        // no size: "No Image" when a hash is set, else not listed; a hash with two zero bytes or more is not listed
+};
 
 struct IndexLayout {
     IndexGeneration generation;
-    qint64 signatureAt;
-    qint64 headerLength;   // also where the first entry is
-    qint64 pacingAt;       // header value that paces the progress display
+    const char *name;              // the kind's name, as the CLI prints it
+    qint64 signatureAt;            // "IMMM"; the version byte follows it
+    std::array<quint8, 4> versions;
+    bool otherVersions;            // the row for every other version with this signature offset
+    qint64 headerLength;           // also where the first entry is
+    qint64 pacingAt;               // header value that paces the progress display
     qint64 entryLength;
-    qint64 timeAt;         // FILETIME in the entry; -1 when none
-    qint64 flagsAt;        // -1 when none
-    std::array<qint64, CacheSlotCount> offsetAt; // per cache slot (32, 96, 256, 1024, sr, 16, 48, wide, exif); -1 when none
-    qint32 kind;           // 0: the header's value at offset 8
-    int sizeCount;         // sizes of the generation, smallest first (see indexSizeOrder)
+    qint64 timeAt;                 // FILETIME in the entry; -1 when none
+    bool timeInList;               // the FILETIME fills the list's date column
+    qint64 flagsAt;                // -1 when none
+    std::array<qint64, CacheSlotCount> offsetAt; // per slot (32, 96, 256, 1024, sr, 16, 48, wide, exif); -1 when none
+    qint32 kind;                   // item kind of the rows; 0: the header's value at offset 8
+    std::span<const CacheSlot> sizes; // smallest first; sizes are numbered by position
+    IndexListRule listRule;
+    CacheGeneration caches;        // the layout of the caches beside the index
 };
 
 inline constexpr IndexLayout kIndexLayouts[] = {
-    {IndexGeneration::Vista, 0, 24, 16, 40, 8, 16, {20, 24, 28, 32, 36, -1, -1, -1, -1}, KindVistaIndex, 5},
-    {IndexGeneration::Win7, 0, 24, 16, 32, -1, 8, {12, 16, 20, 24, 28, -1, -1, -1, -1}, KindWin7Index, 5},
-    {IndexGeneration::Win8, 4, 48, 20, 56, 8, -1, {20, 28, 32, 36, 40, 16, 24, 44, 48}, 0, 9},
+    {
+        .generation = IndexGeneration::Vista,
+        .name = "VistaIndex",
+        .signatureAt = 0,
+        .versions = {},
+        .otherVersions = true,
+        .headerLength = 24,
+        .pacingAt = 16,
+        .entryLength = 40,
+        .timeAt = 8,
+        .timeInList = true,
+        .flagsAt = 16,
+        .offsetAt = {20, 24, 28, 32, 36, -1, -1, -1, -1},
+        .kind = 10,
+        .sizes = kFiveSizes,
+        .listRule = IndexListRule::FlagsMeanNoImage,
+        .caches = CacheGeneration::Vista,
+    },
+    {
+        .generation = IndexGeneration::Win7,
+        .name = "Win7Index",
+        .signatureAt = 0,
+        .versions = {21},
+        .otherVersions = false,
+        .headerLength = 24,
+        .pacingAt = 16,
+        .entryLength = 32,
+        .timeAt = -1,
+        .timeInList = false,
+        .flagsAt = 8,
+        .offsetAt = {12, 16, 20, 24, 28, -1, -1, -1, -1},
+        .kind = 11,
+        .sizes = kFiveSizes,
+        .listRule = IndexListRule::FlagsGateSizes,
+        .caches = CacheGeneration::Win7,
+    },
+    {
+        .generation = IndexGeneration::Win8,
+        .name = "Win8Index",
+        .signatureAt = 4,
+        .versions = {30},
+        .otherVersions = false, // "IMMM" at 4 with another version is no index we read
+        .headerLength = 48,
+        .pacingAt = 20,
+        .entryLength = 56,
+        .timeAt = 8,
+        .timeInList = false,
+        .flagsAt = -1,
+        .offsetAt = {20, 28, 32, 36, 40, 16, 24, 44, 48},
+        .kind = 0,
+        .sizes = kNineSizes,
+        .listRule = IndexListRule::HashDecides,
+        .caches = CacheGeneration::Win8,
+    },
 };
 inline constexpr qint64 kWin8ExtraValueAt = 52;
 
 constexpr const IndexLayout &indexLayout(IndexGeneration g) { return kIndexLayouts[int(g)]; }
+constexpr const CacheLayout &cacheLayoutForIndex(const IndexLayout &layout) { return cacheLayout(layout.caches); }
 
-static_assert(kIndexLayouts[0].offsetAt[SlotSr] + 4 == kIndexLayouts[0].entryLength);
-static_assert(kIndexLayouts[1].offsetAt[SlotSr] + 4 == kIndexLayouts[1].entryLength);
+// The row for an "IMMM" at signatureAt followed by this version byte; null when none reads it.
+constexpr const IndexLayout *indexLayoutFor(qint64 signatureAt, quint8 version)
+{
+    for (const IndexLayout &layout : kIndexLayouts)
+        if (layout.signatureAt == signatureAt)
+            for (quint8 v : layout.versions)
+                if (v != 0 && v == version)
+                    return &layout;
+    for (const IndexLayout &layout : kIndexLayouts)
+        if (layout.signatureAt == signatureAt && layout.otherVersions)
+            return &layout;
+    return nullptr;
+}
+
+namespace index_layout_checks {
+
+constexpr bool consistent(const IndexLayout &l)
+{
+    for (CacheSlot slot : l.sizes)
+        if (l.offsetAt[slot] < 8 || l.offsetAt[slot] + 4 > l.entryLength)
+            return false;
+    return l.headerLength >= l.signatureAt + 24 && (l.timeAt < 0 || l.timeAt + 8 <= l.entryLength)
+        && (l.flagsAt < 0 || l.flagsAt + 4 <= l.entryLength) && (l.timeAt >= 0 || !l.timeInList);
+}
+
+constexpr bool rowsInOrder()
+{
+    for (size_t i = 0; i < std::size(kIndexLayouts); ++i)
+        if (int(kIndexLayouts[i].generation) != int(i) || !consistent(kIndexLayouts[i]))
+            return false;
+    return true;
+}
+
+static_assert(rowsInOrder(), "every row consistent and in enum order");
 static_assert(kIndexLayouts[2].offsetAt[SlotExif] + 4 == kWin8ExtraValueAt && kWin8ExtraValueAt + 4 == kIndexLayouts[2].entryLength);
+static_assert(indexLayoutFor(0, 20)->generation == IndexGeneration::Vista && !indexLayoutFor(4, 31));
 
-// The sizes of a generation from the smallest, as cache slots; sizes are numbered by position.
-inline constexpr std::array<CacheSlot, 5> kFiveSizes = {Slot32, Slot96, Slot256, Slot1024, SlotSr};
-inline constexpr std::array<CacheSlot, 9> kNineSizes = {Slot16, Slot32, Slot48, Slot96, Slot256, Slot1024, SlotSr, SlotWide, SlotExif};
-
-// " 32x32", " SR" ...: the parts of a row's sizes text.
-const char *sizeTextPart(CacheSlot slot);
-// "32 x 32: " ...: the count lines of the size summary.
-const char *sizeCountLine(CacheSlot slot);
-// "32", "sr", "wide" ...: the size in cache file names.
-const char *sizeFileTag(CacheSlot slot);
+} // namespace index_layout_checks
 
 } // namespace glintra

@@ -1,8 +1,5 @@
 #include "formats/thumbsdb/catalog.h"
 
-#include "model/viewer_state.h"
-#include "formats/ole/compound_file.h"
-#include "core/filetime.h"
 
 #include <algorithm>
 
@@ -86,99 +83,6 @@ std::optional<quint32> indexOfStreamName(const QString &streamName, quint32 cata
     if (!ok || MakeStreamName(index, catalogKey) != streamName)
         return std::nullopt;
     return index;
-}
-
-void CloseCatalogStorage(ViewerState &state)
-{
-    state.document.catalogStream.reset();
-    state.document.catalogBytes.clear();
-    state.document.reachableIndexes.reset();
-    state.document.storage.reset();
-}
-
-static void showStorageFailure(ViewerState &state, const CompoundFile::OpenResult &result)
-{
-    QString message = stgErrorMessage(result.code);
-    // Codes without a fixed message get the reader's own words; the open then fails
-    // instead of ending the program.
-    if (message.isEmpty())
-        message = result.detail.isEmpty() ? state.ui(TxtFatalError) : result.detail;
-    state.host->messageBox(message, MessageIcon::Error, MessageButtons::Ok);
-}
-
-bool OpenCatalogStorage(ViewerState &state, const QString &path)
-{
-    TthmbFileInfo &doc = state.document;
-    if (doc.storage)
-        CloseCatalogStorage(state);
-    CompoundFile::OpenResult opened = CompoundFile::open(path);
-    if (opened.code != STG_OK) {
-        showStorageFailure(state, opened);
-        return true;
-    }
-    doc.storage = std::move(opened.file);
-    doc.catalogStream = doc.storage->openStream(QStringLiteral("Catalog"));
-    if (!doc.catalogStream)
-        return true;
-    doc.catalogBytes = doc.catalogStream->readAll();
-    const auto header = parseCatalogHeader(asBytes(doc.catalogBytes));
-    if (!header) {
-        CloseCatalogStorage(state);
-        return true;
-    }
-    doc.catalogVersion = header->version;
-    doc.catalogKey = header->key;
-    doc.entryCount = header->entryCount;
-    doc.thumbWidth = header->width;
-    doc.thumbHeight = header->height;
-    doc.firstEntryOffset = header->firstEntry;
-    state.lastCatalogKey = header->key;
-    return false;
-}
-
-void ShowCatalogInfo(ViewerState &state)
-{
-    const TthmbFileInfo &doc = state.document;
-    state.fileDetailsLines << state.ui(TxtVersion) + QStringLiteral(": ") + QString::number(doc.catalogVersion)
-                           << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(doc.entryCount)
-                           << state.ui(TxtImageDimension) + QStringLiteral(": ") + QString::number(doc.thumbWidth)
-                                  + QStringLiteral(" x ") + QString::number(doc.thumbHeight);
-}
-
-int ReadCatalogEntries(ViewerState &state)
-{
-    TthmbFileInfo &doc = state.document;
-    if (doc.entryCount == 0)
-        return 0;
-    const Bytes catalog = asBytes(doc.catalogBytes);
-    Progress &progress = *state.progress;
-    progress.begin(0, 100);
-    ProgressStride stride(progress, doc.entryCount);
-    int added = 0;
-    qint64 pos = doc.firstEntryOffset;
-    for (qint32 k = 0; k < doc.entryCount; ++k) {
-        // A damaged record ends the walk; the rows read before it stay.
-        const auto entry = parseCatalogEntry(catalog, pos);
-        if (!entry)
-            break;
-        auto record = std::make_unique<TAList>();
-        record->streamName = MakeStreamName(entry->index, doc.catalogKey);
-        record->timeKey = fileTimeKey(entry->filetime);
-        record->numberText = QString::number(state.list.rowCount() + 1);
-        record->inStorage = 1;
-        const QString caption = record->numberText;
-        state.currentItem = state.list.addRow(caption, {entry->name, fileTimeText(entry->filetime), QString(), QString()},
-                                              std::move(record));
-        ++added;
-        const qint64 next = pos + entry->length;
-        if (qint64(catalog.size()) <= next)
-            break;
-        pos = next;
-        stride.step();
-        progress.pump();
-    }
-    progress.end();
-    return added;
 }
 
 } // namespace glintra

@@ -9,8 +9,6 @@
 
 namespace glintra {
 
-struct ViewerState;
-
 // How the catalog key splits the generations; stated once for the reader, the
 // thumbnail decoder and the fixture generator.
 struct CatalogRegion {
@@ -64,11 +62,5 @@ std::optional<quint32> indexOfStreamName(const QString &streamName, quint32 cata
 // Prefix, then the decimal digits of the index in reverse order: 123 gives "321".
 QString MakeStreamName(quint32 index, quint32 catalogKey);
 
-// Opens the compound file and its Catalog into the document record; true on failure.
-bool OpenCatalogStorage(ViewerState &state, const QString &path);
-void CloseCatalogStorage(ViewerState &state);
-void ShowCatalogInfo(ViewerState &state);
-// Adds one row per catalog entry; returns the number of rows added.
-int ReadCatalogEntries(ViewerState &state);
 
 } // namespace glintra

@@ -1,13 +1,8 @@
 #include "formats/thumbsdb/thumbnail_stream.h"
 
-#include "model/viewer_state.h"
-#include "core/safe_write.h"
-#include "formats/thumbsdb/catalog.h"
-#include "formats/ole/compound_file.h"
 #include "formats/image/jpeg_decoder.h"
 #include "formats/image/jpeg_tables.h"
-
-#include <QImageWriter>
+#include "formats/thumbsdb/catalog.h"
 
 namespace glintra {
 
@@ -63,21 +58,7 @@ int DecodeJpegToImage(QImage &image, Bytes jpeg)
     return JpegOk;
 }
 
-void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header)
-{
-    if (tree.keepContents)
-        tree.keepContents = false;
-    else
-        tree.clear();
-    const QString title = texts.text(TxtThumbnailHeader);
-    tree.removeRoots(title);
-    DetailsNode &root = tree.addRoot(title);
-    for (size_t off = 0; off + 4 <= header.size(); off += 4)
-        root.addChild(valueText32(decodeLE(header.subspan(off), 4)));
-    tree.changed();
-}
-
-int DecodeRawBitmap(QImage &image, Bytes stream, DetailsTree *details, const UiTexts *texts)
+int DecodeRawBitmap(QImage &image, Bytes stream)
 {
     const auto headerLength = readLE(stream, 0, 4);
     const auto w = readLE(stream, 12, 4), h = readLE(stream, 16, 4), s = readLE(stream, 20, 4);
@@ -85,8 +66,6 @@ int DecodeRawBitmap(QImage &image, Bytes stream, DetailsTree *details, const UiT
         return RawReadFailed;
     if (*headerLength < kRawHeaderLength)
         return RawShortHeader;
-    if (details && texts)
-        showThumbnailHeader(*details, *texts, stream.first(size_t(kRawHeaderLength)));
     const qint64 width = *w, height = *h, size = *s;
     if (width == 0 || height == 0)
         return RawBadPixelSize;
@@ -114,99 +93,31 @@ int DecodeRawBitmap(QImage &image, Bytes stream, DetailsTree *details, const UiT
     return RawOk;
 }
 
-int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTree *details, const UiTexts *texts)
+Bytes thumbStreamHeader(Bytes stream, quint32 catalogKey)
+{
+    if (qint64(stream.size()) <= kJpegHeaderLength)
+        return {};
+    if (streamLayoutForKey(catalogKey) != StreamLayout::RawBitmap)
+        return stream.first(size_t(kJpegHeaderLength));
+    // A raw bitmap shows its header once the four fields the decoder reads first are there.
+    const auto headerLength = readLE(stream, 0, 4);
+    if (qint64(stream.size()) < kRawHeaderLength || !headerLength || *headerLength < kRawHeaderLength)
+        return {};
+    return stream.first(size_t(kRawHeaderLength));
+}
+
+int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image)
 {
     if (qint64(stream.size()) <= kJpegHeaderLength)
         return ThumbStreamTooShort;
     const StreamLayout layout = streamLayoutForKey(catalogKey);
     if (layout == StreamLayout::RawBitmap)
-        return DecodeRawBitmap(image, stream, details, texts);
-    if (details && texts)
-        showThumbnailHeader(*details, *texts, stream.first(size_t(kJpegHeaderLength)));
+        return DecodeRawBitmap(image, stream);
     if (layout == StreamLayout::JpegWithoutTables) {
         const QByteArray repaired = repairTablelessJpeg(stream);
         return repaired.isEmpty() ? int(JpegParamsFailed) : DecodeJpegToImage(image, asBytes(repaired));
     }
     return DecodeJpegToImage(image, stream.subspan(size_t(kJpegHeaderLength)));
-}
-
-// The indexes of the entries met by a walk from the first entry, which stops at a damaged
-// record; gathered once per open, so finding each of n thumbnails costs no n-step walk.
-static const QSet<quint32> &reachableIndexes(TthmbFileInfo &doc)
-{
-    if (doc.reachableIndexes)
-        return *doc.reachableIndexes;
-    QSet<quint32> indexes;
-    const Bytes catalog = asBytes(doc.catalogBytes);
-    qint64 pos = doc.firstEntryOffset;
-    for (qint32 k = 0; k < doc.entryCount; ++k) {
-        const auto entry = parseCatalogEntry(catalog, pos, false);
-        if (!entry)
-            break;
-        indexes.insert(entry->index);
-        pos += entry->length;
-    }
-    return *(doc.reachableIndexes = std::move(indexes));
-}
-
-// True when a catalog entry produces the stream name.
-static bool catalogNamesStream(TthmbFileInfo &doc, const QString &streamName)
-{
-    const auto wanted = indexOfStreamName(streamName, doc.catalogKey);
-    return wanted && reachableIndexes(doc).contains(*wanted);
-}
-
-static std::unique_ptr<CompoundStream> openNamedStream(TthmbFileInfo &doc, const QString &streamName)
-{
-    if (!doc.storage || !catalogNamesStream(doc, streamName))
-        return nullptr;
-    return doc.storage->openStream(streamName);
-}
-
-// The whole stream, or nothing when it could not be read to its end.
-static std::optional<QByteArray> readWhole(const CompoundStream &stream)
-{
-    QByteArray bytes = stream.readAll();
-    if (bytes.size() != stream.size())
-        return std::nullopt;
-    return bytes;
-}
-
-std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &streamName)
-{
-    const auto stream = openNamedStream(state.document, streamName);
-    return stream ? readWhole(*stream) : std::nullopt;
-}
-
-void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
-{
-    // A name no entry produces leaves the tree as it is; a stream that cannot be opened clears it.
-    if (!state.document.storage || !catalogNamesStream(state.document, streamName))
-        return;
-    const auto stream = state.document.storage->openStream(streamName);
-    if (!stream) {
-        state.thumbDetails.clear();
-        state.thumbDetails.changed();
-        return;
-    }
-    if (const auto bytes = readWhole(*stream))
-        decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image, &state.thumbDetails, &state.texts);
-}
-
-int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image)
-{
-    const auto bytes = findThumbStream(state, streamName);
-    return bytes ? decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image, nullptr, nullptr) : int(ThumbStreamMissing);
-}
-
-bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName)
-{
-    state.extrImage = QImage();
-    if (decodeNamedThumbnail(state, streamName, state.extrImage) != 0)
-        return false;
-    // A failed save does not change the result: the thumbnail was decoded.
-    saveJpeg(state.extrImage, outputPath, 90);
-    return true;
 }
 
 } // namespace glintra

@@ -7,13 +7,8 @@
 #include <QImage>
 #include <QString>
 
-#include <optional>
 
 namespace glintra {
-
-struct ViewerState;
-class DetailsTree;
-class UiTexts;
 
 enum class StreamLayout { RawBitmap, JpegWithoutTables, CompleteJpeg };
 StreamLayout streamLayoutForKey(quint32 catalogKey);
@@ -39,18 +34,8 @@ QByteArray repairTablelessJpeg(Bytes stream);
 
 // Decodes a JPEG into image; four-component pictures are stored bottom-up and are turned upright.
 int DecodeJpegToImage(QImage &image, Bytes jpeg);
-// Decodes a raw bitmap stream; with details, its 24-byte header goes to the tree.
-int DecodeRawBitmap(QImage &image, Bytes stream, DetailsTree *details, const UiTexts *texts);
-
-// Adds the "Thumbnail Header" root with one child per 32-bit field of header.
-void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header);
-
-// Finds the stream through the catalog and returns its bytes; nothing when no entry names it
-// or it cannot be opened. Requires an open catalog.
-std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &streamName);
-
-void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName);
-bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName);
+// Decodes a raw bitmap stream.
+int DecodeRawBitmap(QImage &image, Bytes stream);
 
 // Failures before any decoder runs.
 enum ThumbStreamFailure : int {
@@ -58,10 +43,12 @@ enum ThumbStreamFailure : int {
     ThumbStreamTooShort = -3, // 12 bytes or fewer
 };
 
-// Decodes a stream's bytes by the layout of the catalog key; the details tree is optional.
-// Returns 0 or the code of the decoder that failed.
-int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image, DetailsTree *details, const UiTexts *texts);
-// Finds, reads and decodes one stream of the open catalog: the code as above.
-int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image);
+// The stream's header as the thumbnail details show it (24 bytes of a raw bitmap, 12 of a
+// JPEG stream); empty when the decoder gives up before it looks at a header.
+Bytes thumbStreamHeader(Bytes stream, quint32 catalogKey);
+
+// Decodes a stream's bytes by the layout of the catalog key. Returns 0 or the code of the
+// decoder that failed.
+int decodeThumbStream(Bytes stream, quint32 catalogKey, QImage &image);
 
 } // namespace glintra

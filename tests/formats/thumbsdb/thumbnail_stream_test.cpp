@@ -1,7 +1,6 @@
 #include "formats/thumbsdb/catalog.h"
 #include "formats/image/jpeg_decoder.h"
 #include "formats/thumbsdb/thumbnail_stream.h"
-#include "model/viewer_state.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -23,16 +22,13 @@ TEST(RawBitmap, DecodesBothPixelSizesUprightWithPadding)
         const QByteArray stream = fx::rawBitmapStream(fx::drawPicture(c.width, c.height, 1), c.bytesPerPixel, c.padding);
         EXPECT_EQ(readLE(asBytes(stream), 20, 4), c.expectedSize);
         QImage image;
-        UiTexts texts;
-        DetailsTree tree;
-        ASSERT_EQ(DecodeRawBitmap(image, asBytes(stream), &tree, &texts), RawOk) << c.bytesPerPixel << "/" << c.padding;
+        ASSERT_EQ(DecodeRawBitmap(image, asBytes(stream)), RawOk) << c.bytesPerPixel << "/" << c.padding;
         EXPECT_EQ(image.size(), QSize(c.width, c.height));
         EXPECT_TRUE(isUpright(image));
         EXPECT_TRUE(near(image.pixel(c.width / 2, c.height / 2), fx::middleColour(1).rgb(), 2));
-        ASSERT_EQ(tree.roots().size(), 1u);
-        EXPECT_EQ(tree.roots()[0].text, "Thumbnail Header");
-        EXPECT_EQ(tree.roots()[0].children.size(), 6u);
-        EXPECT_EQ(tree.roots()[0].children[3].text, QStringLiteral("%1 (0x%2)").arg(c.width).arg(c.width, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"));
+        const Bytes header = thumbStreamHeader(asBytes(stream), 0x80001);
+        ASSERT_EQ(header.size(), 24u);
+        EXPECT_EQ(readLE(header, 12, 4), quint32(c.width));
     }
 }
 
@@ -55,12 +51,12 @@ TEST(RawBitmap, RefusesBadHeaders)
         QByteArray stream = good;
         fx::putLE32(stream, c.offset, c.value);
         QImage image;
-        EXPECT_EQ(DecodeRawBitmap(image, asBytes(stream), nullptr, nullptr), c.code) << c.what;
+        EXPECT_EQ(DecodeRawBitmap(image, asBytes(stream)), c.code) << c.what;
         EXPECT_TRUE(image.isNull()) << c.what;
     }
     QImage image;
-    EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(20)), nullptr, nullptr), RawReadFailed);
-    EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(100)), nullptr, nullptr), RawReadFailed);
+    EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(20))), RawReadFailed);
+    EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(100))), RawReadFailed);
     EXPECT_TRUE(image.isNull());
 }
 
@@ -90,16 +86,14 @@ TEST(ThumbStream, EveryLayoutDecodesUprightWithItsTrueSize)
     };
     for (const Case &c : cases) {
         QImage image;
-        UiTexts texts;
-        DetailsTree tree;
-        ASSERT_EQ(decodeThumbStream(asBytes(c.stream), c.key, image, &tree, &texts), 0) << std::hex << c.key;
+        ASSERT_EQ(decodeThumbStream(asBytes(c.stream), c.key, image), 0) << std::hex << c.key;
         EXPECT_EQ(image.size(), c.size);
         EXPECT_TRUE(isOpaque(image)) << std::hex << c.key;
         if (c.size.height() >= 8)
             EXPECT_TRUE(isUpright(image)) << std::hex << c.key;
         else
             EXPECT_TRUE(near(image.pixel(1, 0), fx::kTopColour) && near(image.pixel(1, c.size.height() - 1), fx::kBottomColour));
-        EXPECT_EQ(tree.roots()[0].children.size(), c.headerFields);
+        EXPECT_EQ(thumbStreamHeader(asBytes(c.stream), c.key).size() / 4, c.headerFields);
     }
 }
 
@@ -107,13 +101,11 @@ TEST(ThumbStream, JpegHeaderFieldsAndGreyPictures)
 {
     const QByteArray stream = fx::completeJpegStream(fx::drawPicture(32, 32, 0), true);
     QImage image;
-    UiTexts texts;
-    DetailsTree tree;
-    ASSERT_EQ(decodeThumbStream(asBytes(stream), 0x100007, image, &tree, &texts), 0);
+    ASSERT_EQ(decodeThumbStream(asBytes(stream), 0x100007, image), 0);
     EXPECT_EQ(image.format(), QImage::Format_Grayscale8);
-    const auto &fields = tree.roots()[0].children;
-    EXPECT_EQ(fields[0].text, "12 (0x0000000C)");
-    EXPECT_EQ(fields[2].text, QStringLiteral("%1 (0x%2)").arg(stream.size() - 12).arg(stream.size() - 12, 8, 16, QLatin1Char('0')).toUpper().replace("0X", "0x"));
+    const Bytes header = thumbStreamHeader(asBytes(stream), 0x100007);
+    EXPECT_EQ(readLE(header, 0, 4), 12u);
+    EXPECT_EQ(readLE(header, 8, 4), quint32(stream.size() - 12));
 }
 
 TEST(ThumbStream, FourthPlaneIsAlphaUnlessItIsAllZero)
@@ -122,13 +114,13 @@ TEST(ThumbStream, FourthPlaneIsAlphaUnlessItIsAllZero)
     QImage transparent(16, 16, QImage::Format_ARGB32);
     transparent.fill(qRgba(200, 30, 30, 0));
     QImage image;
-    ASSERT_EQ(decodeThumbStream(asBytes(fx::tablelessJpegStream(transparent)), 0x100005, image, nullptr, nullptr), 0);
+    ASSERT_EQ(decodeThumbStream(asBytes(fx::tablelessJpegStream(transparent)), 0x100005, image), 0);
     EXPECT_TRUE(isOpaque(image));
     EXPECT_TRUE(near(image.pixel(8, 8), qRgb(200, 30, 30)));
 
     QImage half(16, 16, QImage::Format_ARGB32);
     half.fill(qRgba(30, 200, 30, 128));
-    ASSERT_EQ(decodeThumbStream(asBytes(fx::tablelessJpegStream(half)), 0x100005, image, nullptr, nullptr), 0);
+    ASSERT_EQ(decodeThumbStream(asBytes(fx::tablelessJpegStream(half)), 0x100005, image), 0);
     EXPECT_NEAR(qAlpha(image.pixel(8, 8)), 128, 4);
     EXPECT_TRUE(near(image.pixel(8, 8), qRgb(30, 200, 30)));
 }
@@ -148,74 +140,8 @@ TEST(ThumbStream, ShortOrBrokenStreamsFail)
     };
     for (const Case &c : cases) {
         QImage image;
-        EXPECT_EQ(decodeThumbStream(asBytes(c.stream), c.key, image, nullptr, nullptr), c.code) << c.what;
+        EXPECT_EQ(decodeThumbStream(asBytes(c.stream), c.key, image), c.code) << c.what;
         EXPECT_TRUE(image.isNull()) << c.what;
     }
 }
 
-class ThumbsDbStreams : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        db = fx::standardThumbsDb(0x10, 7, 4);
-        db.entries[1].stream.truncate(12);
-        db.entries[2].writeStream = false;
-        path = writeDb(dir, "streams.db", db);
-        ASSERT_FALSE(OpenCatalogStorage(state, path));
-    }
-    void TearDown() override { CloseCatalogStorage(state); }
-
-    QTemporaryDir dir;
-    fx::ThumbsDb db;
-    QString path;
-    ViewerState state;
-};
-
-TEST_F(ThumbsDbStreams, ShowThumbnailDrawsOnlyWhatItFinds)
-{
-    QImage image;
-    ShowThumbnail(state, image, QStringLiteral("1"));
-    EXPECT_EQ(image.size(), QSize(96, 96));
-    EXPECT_EQ(state.thumbDetails.roots().size(), 1u);
-
-    QImage twelve;
-    ShowThumbnail(state, twelve, QStringLiteral("2"));
-    EXPECT_TRUE(twelve.isNull());
-
-    // A name no entry produces leaves the tree as it was.
-    QImage none;
-    ShowThumbnail(state, none, QStringLiteral("99"));
-    EXPECT_TRUE(none.isNull());
-    EXPECT_EQ(state.thumbDetails.roots().size(), 1u);
-
-    // A catalog entry whose stream is missing clears the tree.
-    ShowThumbnail(state, none, QStringLiteral("3"));
-    EXPECT_TRUE(none.isNull());
-    EXPECT_TRUE(state.thumbDetails.isEmpty());
-}
-
-TEST_F(ThumbsDbStreams, ExtractWritesAJpegAndNothingThroughALink)
-{
-    const QString out = dir.filePath("one.jpg");
-    ASSERT_TRUE(ExtractThumbStream(state, out, QStringLiteral("1")));
-    QImageReader reader(out);
-    EXPECT_EQ(reader.format(), "jpeg");
-    EXPECT_EQ(reader.size(), QSize(96, 96));
-    EXPECT_FALSE(ExtractThumbStream(state, dir.filePath("two.jpg"), QStringLiteral("2")));
-    EXPECT_FALSE(ExtractThumbStream(state, dir.filePath("three.jpg"), QStringLiteral("3")));
-    EXPECT_FALSE(QFile::exists(dir.filePath("two.jpg")));
-
-    const QString victim = dir.filePath("victim.txt");
-    {
-        QFile f(victim);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("keep me");
-    }
-    const QString link = dir.filePath("link.jpg");
-    ASSERT_TRUE(QFile::link(victim, link));
-    // Decoding succeeded, so the result is true; the link's target stays untouched.
-    EXPECT_TRUE(ExtractThumbStream(state, link, QStringLiteral("4")));
-    QFile f(victim);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "keep me");
-}

@@ -1,5 +1,6 @@
-#include "formats/thumbcache/detect.h"
 #include "model/viewer_state.h"
+#include "test_support.h"
+#include "viewer/detect_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,33 +13,7 @@ namespace {
 QByteArray hex(const char *h) { return QByteArray::fromHex(h); }
 } // namespace
 
-TEST(Detect, ClassifiesBySignature)
-{
-    struct Case {
-        const char *what;
-        QByteArray head;
-        ThumbFileKind expected;
-    } cases[] = {
-        {"8 bytes of anything", QByteArray("CMMM\x15\0\0\0", 8), ThumbFileKind::NotRecognised},
-        {"9-byte cache", QByteArray("CMMM\x14\0\0\0\0", 9), ThumbFileKind::VistaCache},
-        {"lower-case cache", QByteArray("cmmm\x15\0\0\0\0", 9), ThumbFileKind::Win7Cache},
-        {"Windows 8 cache", QByteArray("CMMM\x1E\0\0\0\0", 9), ThumbFileKind::Win8Cache},
-        {"version 26 reads as Vista", QByteArray("CMMM\x1A\0\0\0\0", 9), ThumbFileKind::VistaCache},
-        {"only the first version byte", QByteArray("CMMM\x20\x15\0\0\0", 9), ThumbFileKind::VistaCache},
-        {"index at 0", QByteArray("IMMM\x14\0\0\0\x1E\0\0\0", 12), ThumbFileKind::VistaIndex},
-        {"Windows 7 index", QByteArray("iMmM\x15\0\0\0\0", 9), ThumbFileKind::Win7Index},
-        {"Windows 8 index", QByteArray("\0\0\0\0IMMM\x1E\0\0\0", 12), ThumbFileKind::Win8Index},
-        {"other index", QByteArray("\0\0\0\0IMMM\x20\0\0\0", 12), ThumbFileKind::OtherIndex},
-        {"index at 4 in 10 bytes", QByteArray("\0\0\0\0IMMM\x1E\0", 10), ThumbFileKind::NotRecognised},
-        {"compound file", hex("d0cf11e0a1b11ae100"), ThumbFileKind::CompoundDocument},
-        {"almost compound", hex("d0cf11e0a1b11ae000"), ThumbFileKind::NotRecognised},
-        {"text", QByteArray("hello, world"), ThumbFileKind::NotRecognised},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(classifySignature(asBytes(c.head), c.head.size()), c.expected) << c.what;
-}
-
-TEST(Detect, CompoundHeaderSummaryNeedsMoreThan76Bytes)
+TEST(DetectFile, CompoundHeaderSummaryNeedsMoreThan76Bytes)
 {
     QTemporaryDir dir;
     QByteArray header = hex("d0cf11e0a1b11ae1") + QByteArray(16, '\0') + hex("3e000300feff09000600") + QByteArray(10, '\0');

@@ -1,7 +1,9 @@
 #pragma once
-// Classifies an opened file by its first bytes.
+// Classifies an opened file by its first bytes; a cache is read at once, on the file the
+// detector holds.
 
 #include "core/le_fields.h"
+#include "formats/thumbcache/file_kind.h"
 
 #include <QString>
 
@@ -9,24 +11,8 @@ namespace glintra {
 
 struct ViewerState;
 
-enum class ThumbFileKind {
-    NotRecognised,
-    CompoundDocument,
-    VistaCache,
-    Win7Cache,
-    Win8Cache,
-    VistaIndex,
-    Win7Index,
-    Win8Index,
-    OtherIndex,
-};
-
-QString thumbFileKindName(ThumbFileKind kind);
-
 inline constexpr qint64 kCompoundHeaderSummaryLength = 76;
-
-// The kind from the first twelve bytes (fewer when the file is shorter) and the file's size.
-ThumbFileKind classifySignature(Bytes head, qint64 fileSize);
+inline constexpr qint64 kSignatureBytes = 12;
 
 // Classifies the file. A compound document gets its header summary in the file-details tree;
 // a cache database is listed at once (its rows and header summary).

@@ -1,0 +1,42 @@
+#pragma once
+// The names under which the CLI prints a row and its item record, in one place for CSV and
+// JSON. The names are a contract: added to, never renamed.
+
+#include "model/item_records.h"
+#include "viewer/cache_lookup.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStringList>
+
+namespace glintra::cli {
+
+// The JSON document: {"path", "kind", "rows": [...]}.
+inline constexpr const char *kDocumentPathKey = "path";
+inline constexpr const char *kDocumentKindKey = "kind";
+inline constexpr const char *kDocumentRowsKey = "rows";
+
+struct RecordField {
+    const char *key;
+    QJsonValue (*value)(const TAList &record);
+};
+
+// The list's three column texts.
+inline constexpr const char *kRowColumns[] = {"number", "name", "modified"};
+// The item record's fields under their own names.
+extern const RecordField kRecordFields[13];
+// What --decode adds.
+inline constexpr const char *kDecodeColumns[] = {"width", "height", "decodeResult"};
+// Index rows only.
+inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
+inline constexpr const char *kSizesKey = "sizes";
+
+// The CSV header: row columns, record fields, and the decode columns when asked for.
+QStringList csvColumns(bool decode);
+// The record's fields, and cacheOffsets when it is an index record.
+QJsonObject recordFields(const TAList &record, const TVistaList *index);
+// Per cached size of an index row: its database and the entry found there.
+QJsonArray sizesJson(const std::vector<IndexSizeResolution> &sizes);
+
+} // namespace glintra::cli

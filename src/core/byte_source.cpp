@@ -1,0 +1,104 @@
+#include "core/byte_source.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace glintra {
+
+ByteSource::~ByteSource()
+{
+    close();
+}
+
+bool ByteSource::open(const QString &path)
+{
+    close();
+    error_ = 0;
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+        error_ = errno;
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        close();
+        error_ = why;
+        return false;
+    }
+    // Only a regular file has a size worth reading; anything else reads as empty.
+    size_ = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    if (size_ > 0) {
+        void *map = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
+        if (map != MAP_FAILED)
+            map_ = static_cast<const std::byte *>(map);
+    }
+    return true;
+}
+
+void ByteSource::close()
+{
+    if (map_)
+        ::munmap(const_cast<std::byte *>(map_), size_t(size_));
+    map_ = nullptr;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    size_ = 0;
+    buffer_.clear();
+}
+
+qint64 ByteSource::clampedLength(qint64 offset, qint64 length) const
+{
+    if (fd_ < 0 || offset < 0 || length <= 0 || offset >= size_)
+        return 0;
+    return std::min(length, size_ - offset);
+}
+
+qint64 ByteSource::pread(char *into, qint64 offset, qint64 length) const
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd_, into + done, size_t(length - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error_ = n < 0 ? errno : 0;
+            break;
+        }
+        done += n;
+    }
+    return done;
+}
+
+Bytes ByteSource::view(qint64 offset, qint64 length) const
+{
+    const qint64 n = clampedLength(offset, length);
+    if (n == 0)
+        return {};
+    if (map_)
+        return Bytes(map_ + offset, size_t(n));
+    buffer_.resize(qsizetype(n));
+    buffer_.truncate(qsizetype(pread(buffer_.data(), offset, n)));
+    return asBytes(buffer_);
+}
+
+QByteArray ByteSource::readAt(qint64 offset, qint64 length) const
+{
+    const qint64 n = clampedLength(offset, length);
+    if (n == 0)
+        return {};
+    if (map_)
+        return QByteArray(reinterpret_cast<const char *>(map_ + offset), qsizetype(n));
+    QByteArray out(qsizetype(n), Qt::Uninitialized);
+    out.truncate(qsizetype(pread(out.data(), offset, n)));
+    return out;
+}
+
+} // namespace glintra

@@ -1,0 +1,48 @@
+#pragma once
+// One way to reach a file's bytes for every reader: the whole file mapped read-only where it
+// can be (a walk then costs no system call per entry), plain reads otherwise. Every range is
+// clamped to the file, so a length field read from the file can never reach past its end.
+
+#include "core/le_fields.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace glintra {
+
+class ByteSource {
+public:
+    ByteSource() = default;
+    explicit ByteSource(const QString &path) { open(path); }
+    ~ByteSource();
+    ByteSource(const ByteSource &) = delete;
+    ByteSource &operator=(const ByteSource &) = delete;
+
+    // Opens for reading; false with errorNumber() set on failure. A FIFO or a device is
+    // opened without waiting for a writer and reads as empty: nothing to hang on.
+    bool open(const QString &path);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    bool isMapped() const { return map_ != nullptr; }
+    int errorNumber() const { return error_; }
+    qint64 size() const { return size_; }
+
+    // Up to length bytes from offset, as a view; fewer at the end of the file, none past it.
+    // The view lives as long as the source when the file is mapped, and until the next call
+    // of view() otherwise.
+    Bytes view(qint64 offset, qint64 length) const;
+    // The same bytes as an owned copy.
+    QByteArray readAt(qint64 offset, qint64 length) const;
+
+private:
+    qint64 clampedLength(qint64 offset, qint64 length) const;
+    qint64 pread(char *into, qint64 offset, qint64 length) const;
+
+    int fd_ = -1;
+    qint64 size_ = 0;
+    const std::byte *map_ = nullptr;
+    mutable QByteArray buffer_; // the last view of an unmapped file
+    mutable int error_ = 0;
+};
+
+} // namespace glintra

@@ -1,0 +1,47 @@
+#pragma once
+// One cache entry's header, parsed from bytes by its layout: the walk, the lookup and the
+// entry details all start here.
+
+#include "core/le_fields.h"
+#include "formats/thumbcache/cache_layout.h"
+
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace glintra {
+
+struct CacheEntryHead {
+    quint32 size = 0;         // the whole entry, header included
+    std::array<quint8, 8> hash{};
+    quint32 nameLength = 0;   // bytes
+    quint32 paddingLength = 0;
+    quint32 dataSize = 0;     // as stored
+};
+
+// "CMMM" in any ASCII letter case.
+bool isCacheSignature(Bytes four);
+// The header at the start of bytes; nothing without the signature or when bytes are shorter
+// than the layout's header.
+std::optional<CacheEntryHead> parseCacheEntryHead(Bytes bytes, const CacheLayout &layout);
+
+// From the entry's start: where the name ends and the padding after it, that is where the
+// walk says the image starts.
+inline qint64 imageStartInEntry(const CacheLayout &layout, const CacheEntryHead &e)
+{
+    return layout.headerLength + qint64(e.nameLength) + qint64(e.paddingLength);
+}
+// The image length the walk lists.
+qint64 listedImageLength(const CacheLayout &layout, const CacheEntryHead &e);
+// Whether the walk lists the entry.
+bool isListedEntry(const CacheLayout &layout, const CacheEntryHead &e);
+// The data size a lookup reads: all bits set counts as none.
+quint32 lookupDataSize(const CacheEntryHead &e);
+// From the entry's start: where a lookup reads the image.
+qint64 lookupImageOffset(const CacheLayout &layout, const CacheEntryHead &e);
+
+// A cache entry name: UTF-16LE bytes, cut at an odd byte.
+QString cacheEntryName(Bytes nameBytes);
+
+} // namespace glintra

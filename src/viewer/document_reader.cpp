@@ -1,0 +1,252 @@
+#include "viewer/document_reader.h"
+
+#include "core/byte_source.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
+#include "model/viewer_state.h"
+#include "viewer/cache_reader.h"
+#include "viewer/index_reader.h"
+#include "viewer/item_selection.h"
+#include "viewer/preview_loader.h"
+#include "viewer/range_reader.h"
+#include "viewer/thumbsdb_document.h"
+
+#include <vector>
+
+namespace glintra {
+
+namespace {
+
+void addRowCountLine(ViewerState &state)
+{
+    state.fileDetailsLines << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(state.list.rowCount());
+}
+
+int pictureResult(const QImage &picture)
+{
+    return picture.isNull() ? int(ThumbStreamMissing) : 0;
+}
+
+// Rows whose bytes lie in the document itself: cache entries and carved items.
+class RangeSession : public RowSession {
+public:
+    explicit RangeSession(ViewerState &state) : state_(state) {}
+    int picture(const TAList &record, QImage &picture) override
+    {
+        bool animated = false;
+        PreviewFromSource(state_, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
+        return pictureResult(picture);
+    }
+    std::optional<QByteArray> bytes(const TAList &record) override
+    {
+        QByteArray out;
+        if (!LoadSourceRange(state_, out, record.startOffset, record.dataSize, false, record.kind, record.headerOffset))
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    ViewerState &state_;
+};
+
+// Thumbs.db rows: the compound file is opened once for all of them.
+class ThumbsDbSession : public RangeSession {
+public:
+    explicit ThumbsDbSession(ViewerState &state)
+        : RangeSession(state), state_(state), opened_(OpenCatalogStorage(state, state.documentPath))
+    {
+    }
+    ~ThumbsDbSession() override { CloseCatalogStorage(state_); }
+    int picture(const TAList &record, QImage &picture) override
+    {
+        if (record.inStorage != 1)
+            return RangeSession::picture(record, picture);
+        return opened_ ? decodeNamedThumbnail(state_, record.streamName, picture) : int(ThumbStreamMissing);
+    }
+    std::optional<QByteArray> bytes(const TAList &record) override
+    {
+        if (record.inStorage != 1)
+            return RangeSession::bytes(record);
+        return opened_ ? findThumbStream(state_, record.streamName) : std::nullopt;
+    }
+
+private:
+    ViewerState &state_;
+    bool opened_;
+};
+
+// Index rows: a row's picture is its largest cached size that shows.
+class IndexSession : public RowSession {
+public:
+    IndexSession(ViewerState &state, const IndexLayout &layout) : state_(state), layout_(layout) {}
+    int picture(const TAList &record, QImage &picture) override
+    {
+        if (const TVistaList *index = indexRecord(state_, record))
+            picture = indexRowThumbnail(state_, *index, layout_);
+        return pictureResult(picture);
+    }
+    std::optional<QByteArray> bytes(const TAList &record) override
+    {
+        const TVistaList *index = indexRecord(state_, record);
+        if (!index)
+            return std::nullopt;
+        const AvailableSizes sizes = FindCachedSizes(*index, state_.documentPath, layout_);
+        for (int n = sizes.largest; n >= 0; --n) {
+            if (sizes.offsets[size_t(n)] == 0)
+                continue;
+            const auto entry = ReadCacheEntryImage(state_, sizes.offsets[size_t(n)], sizes.paths[size_t(n)], cacheLayoutForIndex(layout_));
+            if (entry && !entry->image.isEmpty())
+                return entry->image;
+        }
+        return std::nullopt;
+    }
+
+private:
+    ViewerState &state_;
+    const IndexLayout &layout_;
+};
+
+// No document, a file that is none, an index we do not read, and carved items.
+class PlainReader : public DocumentReader {
+public:
+    explicit PlainReader(ThumbFileKind kind) : kind_(kind) {}
+    ThumbFileKind kind() const override { return kind_; }
+    void readDocument(ViewerState &state, const QString &path) const override
+    {
+        if (kind_ == ThumbFileKind::NotRecognised)
+            state.errors.logError(code::Document, path, QString());
+    }
+    IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
+    {
+        showThumbnailRow(state, row, previewArea);
+        return {};
+    }
+    std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<RangeSession>(state); }
+
+private:
+    ThumbFileKind kind_;
+};
+
+class ThumbsDbReader : public PlainReader {
+public:
+    ThumbsDbReader() : PlainReader(ThumbFileKind::CompoundDocument) {}
+    void readDocument(ViewerState &state, const QString &path) const override
+    {
+        if (!OpenCatalogStorage(state, path))
+            return;
+        ShowCatalogInfo(state);
+        ReadCatalogEntries(state);
+        CloseCatalogStorage(state);
+    }
+    std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<ThumbsDbSession>(state); }
+};
+
+class CacheReader : public PlainReader {
+public:
+    explicit CacheReader(const CacheLayout &layout) : PlainReader({FileFormat::Cache, &layout}), layout_(layout) {}
+    bool readOnDetection(ViewerState &state, const ByteSource &file) const override
+    {
+        return readCacheDatabase(state, file, layout_).has_value();
+    }
+    void readDocument(ViewerState &state, const QString &) const override
+    {
+        state.columnCaptions[1] = state.ui(TxtExternalFileReference);
+        addRowCountLine(state);
+    }
+
+private:
+    const CacheLayout &layout_;
+};
+
+class IndexReader : public DocumentReader {
+public:
+    explicit IndexReader(const IndexLayout &layout) : layout_(layout) {}
+    ThumbFileKind kind() const override { return {FileFormat::Index, nullptr, &layout_}; }
+    void readDocument(ViewerState &state, const QString &path) const override
+    {
+        state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
+        readIndexDatabase(state, path, layout_);
+        addRowCountLine(state);
+    }
+    IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
+    {
+        return showIndexRow(state, row, layout_, previewArea);
+    }
+    std::unique_ptr<RowSession> openSession(ViewerState &state) const override
+    {
+        return std::make_unique<IndexSession>(state, layout_);
+    }
+    const IndexLayout *indexLayout() const override { return &layout_; }
+
+private:
+    const IndexLayout &layout_;
+};
+
+template <typename Reader, typename Layout, size_t N>
+std::vector<Reader> readersOf(const Layout (&layouts)[N])
+{
+    std::vector<Reader> readers;
+    readers.reserve(N);
+    for (const Layout &layout : layouts)
+        readers.emplace_back(layout);
+    return readers;
+}
+
+} // namespace
+
+const DocumentReader &documentReader(const ThumbFileKind &kind)
+{
+    static const PlainReader notRecognised(ThumbFileKind::NotRecognised), otherIndex(ThumbFileKind::OtherIndex);
+    static const ThumbsDbReader thumbsDb;
+    static const std::vector<CacheReader> caches = readersOf<CacheReader>(kCacheLayouts);
+    static const std::vector<IndexReader> indexes = readersOf<IndexReader>(kIndexLayouts);
+    switch (kind.format) {
+    case FileFormat::NotRecognised: return notRecognised;
+    case FileFormat::CompoundDocument: return thumbsDb;
+    case FileFormat::Cache: return caches[size_t(kind.cache - kCacheLayouts)];
+    case FileFormat::Index: return indexes[size_t(kind.index - kIndexLayouts)];
+    case FileFormat::OtherIndex: return otherIndex;
+    }
+    return notRecognised;
+}
+
+const DocumentReader &documentReader(const ViewerState &state)
+{
+    return state.reader ? *state.reader : documentReader(ThumbFileKind::NotRecognised);
+}
+
+const TVistaList *indexRecord(const ViewerState &state, const TAList &record)
+{
+    // Every row of an index document holds an index record; the reader knows the kind.
+    return documentReader(state).indexLayout() ? static_cast<const TVistaList *>(&record) : nullptr;
+}
+
+TVistaList *indexRecord(ViewerState &state, int row)
+{
+    if (row < 0 || row >= state.list.rowCount() || !state.list.row(row).record)
+        return nullptr;
+    TAList &record = *state.list.row(row).record;
+    return indexRecord(state, record) ? static_cast<TVistaList *>(&record) : nullptr;
+}
+
+IndexRowView showListRow(ViewerState &state, int row, QSize previewArea)
+{
+    return documentReader(state).showRow(state, row, previewArea);
+}
+
+void forEachRowPicture(ViewerState &state, int first, int last,
+                       const std::function<void(int row, int code, const QImage &picture)> &visit)
+{
+    first = std::max(first, 0);
+    last = std::min(last, state.list.rowCount() - 1);
+    if (first > last)
+        return;
+    const auto session = documentReader(state).openSession(state);
+    for (int i = first; i <= last; ++i) {
+        QImage picture;
+        const TAList *record = state.list.row(i).record.get();
+        const int code = record ? session->picture(*record, picture) : int(ThumbStreamMissing);
+        visit(i, code, picture);
+    }
+}
+
+} // namespace glintra

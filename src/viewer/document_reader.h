@@ -1,0 +1,68 @@
+#pragma once
+// One reader per kind of document, all with the same small interface: list the rows, show a
+// row, give a row's bytes and its picture. The open routine picks the reader by the kind the
+// file announces; everything after it (selection, page strip, CLI, extraction) goes through
+// the reader, so no caller asks which kind of document is open.
+
+#include "formats/thumbcache/file_kind.h"
+#include "viewer/index_selection.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace glintra {
+
+struct ViewerState;
+struct TAList;
+struct TVistaList;
+class ByteSource;
+
+// Work on many rows of one document, holding open what the kind needs (a Thumbs.db's
+// compound file) until it ends.
+class RowSession {
+public:
+    virtual ~RowSession() = default;
+    // The row's picture without its details: 0 when decoded, else the failure code
+    // (ThumbStreamMissing when nothing showed).
+    virtual int picture(const TAList &record, QImage &picture) = 0;
+    // The row's bytes as stored: a thumbnail stream, a cache entry's image, a byte range.
+    virtual std::optional<QByteArray> bytes(const TAList &record) = 0;
+};
+
+class DocumentReader {
+public:
+    virtual ~DocumentReader() = default;
+
+    virtual ThumbFileKind kind() const = 0;
+    // Reads the rows while the detector holds the file; false when the file turns out to be
+    // no such document. Only caches are read this early.
+    virtual bool readOnDetection(ViewerState &, const ByteSource &) const { return true; }
+    // The open routine's step for the kind: the list's caption, the rows, the file facts.
+    virtual void readDocument(ViewerState &state, const QString &path) const = 0;
+    // What selecting a row shows: preview, details, command state.
+    virtual IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const = 0;
+    virtual std::unique_ptr<RowSession> openSession(ViewerState &state) const = 0;
+    // The index layout of index documents (their rows are TVistaList records); null otherwise.
+    virtual const IndexLayout *indexLayout() const { return nullptr; }
+};
+
+// The reader of a kind.
+const DocumentReader &documentReader(const ThumbFileKind &kind);
+// The reader of the open document (the plain one before any document is open).
+const DocumentReader &documentReader(const ViewerState &state);
+// An index row's record; null when the open document is no index or the row does not exist.
+TVistaList *indexRecord(ViewerState &state, int row);
+const TVistaList *indexRecord(const ViewerState &state, const TAList &record);
+
+// The selection handler the open document calls for.
+IndexRowView showListRow(ViewerState &state, int row, QSize previewArea);
+// Rows first..last (clamped to the list) with their pictures, through one session.
+void forEachRowPicture(ViewerState &state, int first, int last,
+                       const std::function<void(int row, int code, const QImage &picture)> &visit);
+
+} // namespace glintra

@@ -1,0 +1,51 @@
+#pragma once
+// A Thumbs.db as the viewer reads it: the compound file and its Catalog opened for one
+// operation, the catalog walk that fills the list, and the thumbnail streams it names.
+
+#include "formats/ole/compound_file.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace glintra {
+
+struct ViewerState;
+class DetailsTree;
+class UiTexts;
+
+// The open compound file and its Catalog, from OpenCatalogStorage to CloseCatalogStorage.
+struct CatalogStorage {
+    std::unique_ptr<CompoundFile> storage;
+    std::unique_ptr<CompoundStream> catalogStream;
+    // The Catalog stream's bytes, read once per open: the walks parse entries from memory.
+    QByteArray catalogBytes;
+    // Indexes of the entries a walk of the catalog reaches, built on first use per open.
+    std::optional<QSet<quint32>> reachableIndexes;
+};
+
+// Opens the compound file and its Catalog and reads the Catalog header into the document
+// record. True on success; a failure to open the file has been shown to the user.
+bool OpenCatalogStorage(ViewerState &state, const QString &path);
+void CloseCatalogStorage(ViewerState &state);
+void ShowCatalogInfo(ViewerState &state);
+// Adds one row per catalog entry; returns the number of rows added.
+int ReadCatalogEntries(ViewerState &state);
+
+// Adds the "Thumbnail Header" root with one child per 32-bit field of header.
+void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header);
+
+// Finds the stream through the catalog and returns its bytes; nothing when no entry names it
+// or it cannot be opened. Requires an open catalog.
+std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &streamName);
+// Decodes the stream into image and shows its header. Requires an open catalog.
+void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName);
+// Finds, reads and decodes one stream of the open catalog: 0 or the decoder's failure code.
+int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image);
+bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName);
+
+} // namespace glintra
