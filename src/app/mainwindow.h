@@ -3,6 +3,7 @@
 // library's routines; the deciding happens in the library. Split by concern across
 // mainwindow_*.cpp.
 
+#include "app/action_ids.h"
 #include "app/dialogs.h"
 #include "model/page_strip.h"
 #include "model/viewer_state.h"
@@ -58,7 +59,7 @@ public:
     ViewerState &state() { return state_; }
     bool firstRun() const { return firstRun_; }
     const QString &languageCode() const { return languageCode_; }
-    QAction *action(const QString &name) const;
+    QAction *action(ActionId id) const { return actions_[std::size_t(id)]; }
     void FormActivate();
 
     // Commands and handlers, named as the window layout names them.
@@ -70,7 +71,11 @@ public:
     void ActionLeftRotateExecute();
     void ActionRightRotateExecute();
     void ActionSelectExecute(int tag);
-    void ActionShowHiddenFilesExecute(int tag);
+    void ActionSelectAllExecute();
+    void ActionUnselectAllExecute();
+    void ActionInvertExecute();
+    void ActionShowHiddenFilesExecute();
+    void ActionNoShowHiddenFilesExecute();
     void ListView1Change14();
     void RadioBtn32_1024Click(int sizeNumber);
     void ActionMoreDetailsExecute();
@@ -111,7 +116,6 @@ private:
     void buildStatusBar();
     // mainwindow_actions.cpp
     void createActions();
-    QAction *makeAction(const char *name, int textId, void (TForm1::*handler)());
     void buildMenus();
     void buildToolBar();
     void applyCommandFlags();
@@ -138,6 +142,7 @@ private:
     // mainwindow_language.cpp / settings
     void startSettings(const WindowOptions &options);
     void updateHiddenFileActions();
+    void runHiddenFilesCommand(int tag);
 
     ViewerState state_;
     WindowOptions options_;
@@ -155,7 +160,7 @@ private:
     QString baseCaption_;
     QString webAddress_;
 
-    std::map<QString, QAction *> actions_;
+    std::array<QAction *, kActionCount> actions_{};
     QMenu *langItem_ = nullptr;
     QMenu *listPopup_ = nullptr;
     QToolBar *toolBar_ = nullptr;

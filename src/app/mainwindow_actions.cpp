@@ -1,129 +1,102 @@
-// Actions are made here, once, with their layout names; menus and the toolbar are built
-// from them.
+// Actions are made here, once, from their table; menus and the toolbar are built from them.
 
-#include "app/mainwindow.h"
+#include "app/action_table.h"
 
 #include "viewer/item_selection.h"
 
 #include <QAction>
-#include <QRadioButton>
-#include <QActionGroup>
 #include <QLabel>
 #include <QMenuBar>
-#include <QStyle>
+#include <QRadioButton>
 #include <QToolBar>
-#include <QToolButton>
+
+#include <span>
 
 namespace glintra {
 
 namespace {
 
-// Commands whose work comes with later stages of the program: shown, never enabled yet.
-const QStringList kNotYetAvailable = {
-    "ActionSearchAll", "ActionBruteForce", "ActionDesktopIcon", "ActionQuickLaunchIcon", "ActionExtractNew",
-    "ActionExtractSelected", "ActionExtractfromImage", "ActionShowThumb", "ActionCopySelected", "ActionMoveSelected",
-    "ActionShredSelected", "ActionView", "ActionViewfromImage", "ActionOpenWith", "ActionOrigView", "ActionHelp",
-    "ActionHelpOnline", "ActionHelpAbout", "ActionStopSearch",
+using enum ActionId;
+
+// An entry of a menu or the toolbar: an action, or a separator where empty.
+using BarEntry = std::optional<ActionId>;
+constexpr BarEntry kSeparator = std::nullopt;
+
+constexpr BarEntry kFileMenu[] = {Open, SearchAll, kSeparator, BruteForce, kSeparator, DesktopIcon, QuickLaunchIcon,
+                                  kSeparator, ShowHiddenFiles, NoShowHiddenFiles, kSeparator, Exit};
+constexpr BarEntry kActionsMenu[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
+                                     kSeparator, ShowThumb, CopySelected, MoveSelected, ShredSelected, kSeparator,
+                                     View, OpenWith, kSeparator, OrigView};
+constexpr BarEntry kHelpMenu[] = {Help, HelpOnline, kSeparator, HelpAbout};
+constexpr BarEntry kListPopup[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
+                                   kSeparator, View, OpenWith, kSeparator, OrigView};
+
+struct ToolBarEntry {
+    BarEntry action;
+    const char *buttonName = nullptr; // the layout's name of the button
+};
+constexpr ToolBarEntry kToolBar[] = {
+    {Exit, "ToolButton2"},         {kSeparator},
+    {Open, "ToolButton16"},        {SearchAll, "ToolButton1"},
+    {BruteForce, "BruteForceBtn"}, {kSeparator},
+    {ShowThumb, "ToolButton13"},   {CopySelected, "TeSpeedButton1"},
+    {MoveSelected, "TeSpeedButton2"}, {ShredSelected, "TeSpeedButton3"},
 };
 
-} // namespace
-
-QAction *TForm1::makeAction(const char *name, int textId, void (TForm1::*handler)())
+QAction *makeAction(TForm1 *window, const ActionSpec &spec, const UiTexts &texts)
 {
-    auto *a = new QAction(this);
-    a->setObjectName(QLatin1String(name));
-    if (textId >= 0)
-        a->setText(state_.ui(textId));
-    if (handler)
-        connect(a, &QAction::triggered, this, handler);
-    actions_[a->objectName()] = a;
+    auto *a = new QAction(window);
+    a->setObjectName(QLatin1String(spec.name));
+    if (spec.caption != kNoText)
+        a->setText(texts.text(spec.caption));
+    if (spec.shortcut != QKeySequence::UnknownKey)
+        a->setShortcut(spec.shortcut);
+    a->setCheckable(spec.checkable);
+    if (spec.icon)
+        a->setIcon(window->style()->standardIcon(*spec.icon));
+    if (spec.handler)
+        QObject::connect(a, &QAction::triggered, window, spec.handler);
+    a->setEnabled(spec.availability == Availability::Now);
     return a;
 }
 
-QAction *TForm1::action(const QString &name) const
+void addEntries(const TForm1 &window, QMenu *menu, std::span<const BarEntry> entries)
 {
-    const auto it = actions_.find(name);
-    return it == actions_.end() ? nullptr : it->second;
+    for (const BarEntry &entry : entries) {
+        if (entry)
+            menu->addAction(window.action(*entry));
+        else
+            menu->addSeparator();
+    }
 }
+
+QMenu *addNamedMenu(QMenuBar *bar, const char *name)
+{
+    QMenu *menu = bar->addMenu(QString());
+    menu->setObjectName(QLatin1String(name));
+    return menu;
+}
+
+} // namespace
 
 void TForm1::createActions()
 {
-    QStyle *s = style();
-    makeAction("ActionOpen", 8, &TForm1::ActionOpenExecute)->setIcon(s->standardIcon(QStyle::SP_DialogOpenButton));
-    action("ActionOpen")->setShortcut(QKeySequence::Open);
-    makeAction("ActionSearchAll", 26, nullptr)->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    makeAction("ActionBruteForce", 105, nullptr)->setIcon(s->standardIcon(QStyle::SP_DriveHDIcon));
-    makeAction("ActionDesktopIcon", 14, nullptr);
-    makeAction("ActionQuickLaunchIcon", 15, nullptr);
-    makeAction("ActionShowHiddenFiles", 108, nullptr)->setCheckable(true);
-    makeAction("ActionNoShowHiddenFiles", 107, nullptr)->setCheckable(true);
-    connect(action("ActionShowHiddenFiles"), &QAction::triggered, this, [this] { ActionShowHiddenFilesExecute(1); });
-    connect(action("ActionNoShowHiddenFiles"), &QAction::triggered, this, [this] { ActionShowHiddenFilesExecute(2); });
-    makeAction("ActionExit", 9, &TForm1::ActionExitExecute)->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
-    action("ActionExit")->setShortcut(QKeySequence::Quit);
-
-    makeAction("ActionExtractNew", 16, nullptr);
-    makeAction("ActionExtractSelected", 24, nullptr);
-    makeAction("ActionExtractfromImage", 24, nullptr)->setIcon(s->standardIcon(QStyle::SP_DialogSaveButton));
-    makeAction("ActionSelectAll", 19, nullptr);
-    makeAction("ActionUnselectAll", 23, nullptr);
-    makeAction("ActionInvert", 18, nullptr);
-    connect(action("ActionSelectAll"), &QAction::triggered, this, [this] { ActionSelectExecute(1); });
-    connect(action("ActionUnselectAll"), &QAction::triggered, this, [this] { ActionSelectExecute(2); });
-    connect(action("ActionInvert"), &QAction::triggered, this, [this] { ActionSelectExecute(3); });
-    makeAction("ActionShowThumb", 27, nullptr)->setIcon(s->standardIcon(QStyle::SP_FileIcon));
-    makeAction("ActionCopySelected", 83, nullptr)->setIcon(s->standardIcon(QStyle::SP_FileLinkIcon));
-    makeAction("ActionMoveSelected", 82, nullptr)->setIcon(s->standardIcon(QStyle::SP_ArrowForward));
-    makeAction("ActionShredSelected", 84, nullptr)->setIcon(s->standardIcon(QStyle::SP_TrashIcon));
-    makeAction("ActionView", 17, nullptr);
-    makeAction("ActionViewfromImage", 17, nullptr)->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    makeAction("ActionOpenWith", 25, nullptr);
-    makeAction("ActionOrigView", 29, nullptr);
-    makeAction("ActionMoreDetails", 86, &TForm1::ActionMoreDetailsExecute)->setIcon(s->standardIcon(QStyle::SP_FileDialogInfoView));
-    makeAction("ActionStopSearch", -1, nullptr);
-
-    makeAction("ActionHelp", 20, nullptr)->setShortcut(QKeySequence::HelpContents);
-    makeAction("ActionHelpOnline", 21, nullptr);
-    makeAction("ActionHelpAbout", 22, nullptr);
-
-    makeAction("ActionBestFit", 10, &TForm1::ActionBestFitExecute)->setCheckable(true);
-    makeAction("ActionActualSize", 11, &TForm1::ActionActualSizeExecute)->setCheckable(true);
-    makeAction("ActionLeftRotate", 12, &TForm1::ActionLeftRotateExecute)->setIcon(s->standardIcon(QStyle::SP_ArrowLeft));
-    makeAction("ActionRightRotate", 13, &TForm1::ActionRightRotateExecute)->setIcon(s->standardIcon(QStyle::SP_ArrowRight));
-    action("ActionBestFit")->setChecked(true);
-    for (const QString &name : kNotYetAvailable)
-        action(name)->setEnabled(false);
+    for (const ActionSpec &spec : kActionTable)
+        actions_[std::size_t(spec.id)] = makeAction(this, spec, state_.texts);
+    // The preview starts in Best Fit.
+    action(BestFit)->setChecked(true);
 }
 
 void TForm1::buildMenus()
 {
-    auto add = [this](QMenu *menu, std::initializer_list<const char *> names) {
-        for (const char *name : names) {
-            if (QLatin1String(name) == QLatin1String("-"))
-                menu->addSeparator();
-            else
-                menu->addAction(action(QLatin1String(name)));
-        }
-    };
-    QMenu *file = menuBar()->addMenu(QString());
-    file->setObjectName("FileItem");
-    add(file, {"ActionOpen", "ActionSearchAll", "-", "ActionBruteForce", "-", "ActionDesktopIcon", "ActionQuickLaunchIcon",
-               "-", "ActionShowHiddenFiles", "ActionNoShowHiddenFiles", "-", "ActionExit"});
-    QMenu *actionsMenu = menuBar()->addMenu(QString());
-    actionsMenu->setObjectName("ActionsItem");
-    add(actionsMenu, {"ActionExtractNew", "ActionExtractSelected", "-", "ActionSelectAll", "ActionUnselectAll", "ActionInvert",
-                      "-", "ActionShowThumb", "ActionCopySelected", "ActionMoveSelected", "ActionShredSelected", "-",
-                      "ActionView", "ActionOpenWith", "-", "ActionOrigView"});
-    langItem_ = menuBar()->addMenu(QString());
-    langItem_->setObjectName("LangItem");
-    QMenu *help = menuBar()->addMenu(QString());
-    help->setObjectName("HelpItem");
-    add(help, {"ActionHelp", "ActionHelpOnline", "-", "ActionHelpAbout"});
+    addEntries(*this, addNamedMenu(menuBar(), "FileItem"), kFileMenu);
+    addEntries(*this, addNamedMenu(menuBar(), "ActionsItem"), kActionsMenu);
+    langItem_ = addNamedMenu(menuBar(), "LangItem");
+    addEntries(*this, addNamedMenu(menuBar(), "HelpItem"), kHelpMenu);
 
     listPopup_ = new QMenu(this);
     listPopup_->setObjectName("ListBoxPopupMenu");
-    add(listPopup_, {"ActionExtractNew", "ActionExtractSelected", "-", "ActionSelectAll", "ActionUnselectAll", "ActionInvert",
-                     "-", "ActionView", "ActionOpenWith", "-", "ActionOrigView"});
+    addEntries(*this, listPopup_, kListPopup);
 }
 
 void TForm1::buildToolBar()
@@ -132,21 +105,14 @@ void TForm1::buildToolBar()
     toolBar_->setObjectName("ToolBar1");
     toolBar_->setMovable(false);
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    const std::pair<const char *, const char *> buttons[] = {
-        {"ToolButton2", "ActionExit"},          {"-", nullptr},
-        {"ToolButton16", "ActionOpen"},         {"ToolButton1", "ActionSearchAll"},
-        {"BruteForceBtn", "ActionBruteForce"},  {"-", nullptr},
-        {"ToolButton13", "ActionShowThumb"},    {"TeSpeedButton1", "ActionCopySelected"},
-        {"TeSpeedButton2", "ActionMoveSelected"}, {"TeSpeedButton3", "ActionShredSelected"},
-    };
-    for (const auto &[name, actionName] : buttons) {
-        if (!actionName) {
+    for (const ToolBarEntry &entry : kToolBar) {
+        if (!entry.action) {
             toolBar_->addSeparator();
             continue;
         }
-        QAction *a = action(QLatin1String(actionName));
+        QAction *a = action(*entry.action);
         toolBar_->addAction(a);
-        toolBar_->widgetForAction(a)->setObjectName(QLatin1String(name));
+        toolBar_->widgetForAction(a)->setObjectName(QLatin1String(entry.buttonName));
     }
     auto *spacer = new QWidget(toolBar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -167,26 +133,22 @@ void TForm1::RefreshCommandState()
 void TForm1::applyCommandFlags()
 {
     const CommandFlags &c = state_.commands;
-    const auto enable = [this](const char *name, bool on) {
-        QAction *a = action(QLatin1String(name));
-        a->setEnabled(on && !kNotYetAvailable.contains(a->objectName()));
+    const auto enable = [this](std::initializer_list<ActionId> ids, bool on) {
+        for (ActionId id : ids)
+            action(id)->setEnabled(on && actionSpec(id).availability == Availability::Now);
     };
-    for (const char *name : {"ActionView", "ActionViewfromImage", "ActionOpenWith"})
-        enable(name, c.view);
-    enable("ActionExtractSelected", c.extractSelected);
-    enable("ActionExtractfromImage", c.extractSelected);
-    enable("ActionExtractNew", c.extractNew);
-    for (const char *name : {"ActionSelectAll", "ActionUnselectAll", "ActionInvert"})
-        enable(name, c.selectionCommands);
-    for (const char *name : {"ActionShowThumb", "ActionCopySelected", "ActionMoveSelected", "ActionShredSelected"})
-        action(QLatin1String(name))->setVisible(c.foundFileActionsVisible);
-    enable("ActionOrigView", c.origView);
-    action("ActionOrigView")->setVisible(false);
-    enable("ActionLeftRotate", c.rotate);
-    enable("ActionRightRotate", c.rotate);
-    enable("ActionBestFit", c.bestFit);
-    enable("ActionActualSize", c.actualSize);
-    enable("ActionMoreDetails", c.moreDetails);
+    enable({View, ViewfromImage, OpenWith}, c.view);
+    enable({ExtractSelected, ExtractfromImage}, c.extractSelected);
+    enable({ExtractNew}, c.extractNew);
+    enable({SelectAll, UnselectAll, Invert}, c.selectionCommands);
+    for (ActionId id : {ShowThumb, CopySelected, MoveSelected, ShredSelected})
+        action(id)->setVisible(c.foundFileActionsVisible);
+    enable({OrigView}, c.origView);
+    action(OrigView)->setVisible(false);
+    enable({LeftRotate, RightRotate}, c.rotate);
+    enable({BestFit}, c.bestFit);
+    enable({ActualSize}, c.actualSize);
+    enable({MoreDetails}, c.moreDetails);
     if (QWidget *more = findChild<QWidget *>(QStringLiteral("MoreDetailsSpeedBtn")))
         more->setVisible(c.moreDetails);
     if (bestFitRadio_) {

@@ -66,8 +66,8 @@ void TForm1::showState()
     const CommandFlags &c = state_.commands;
     bestFitRadio_->setChecked(state_.bestFit && c.bestFitChecked);
     actualSizeRadio_->setChecked(!state_.bestFit && c.actualSizeChecked);
-    action("ActionBestFit")->setChecked(state_.bestFit);
-    action("ActionActualSize")->setChecked(!state_.bestFit);
+    action(ActionId::BestFit)->setChecked(state_.bestFit);
+    action(ActionId::ActualSize)->setChecked(!state_.bestFit);
     showStripState();
     applyCommandFlags();
 }

@@ -1,6 +1,6 @@
 // Texts on the controls, the Language menu, and the settings the window keeps.
 
-#include "app/mainwindow.h"
+#include "app/action_table.h"
 
 #include "i18n/language_menu.h"
 #include "i18n/language_names.h"
@@ -24,26 +24,6 @@
 namespace glintra {
 
 namespace {
-
-// Caption and hint text of each command, as UI text indexes.
-const std::pair<const char *, std::pair<int, int>> kCommandTexts[] = {
-    {"ActionExit", {9, 9}},           {"ActionOpen", {8, 8}},
-    {"ActionBestFit", {10, 10}},      {"ActionActualSize", {11, 11}},
-    {"ActionLeftRotate", {12, 12}},   {"ActionRightRotate", {13, 13}},
-    {"ActionDesktopIcon", {14, 14}},  {"ActionQuickLaunchIcon", {15, 15}},
-    {"ActionExtractNew", {16, 16}},   {"ActionView", {17, 17}},
-    {"ActionViewfromImage", {17, 17}}, {"ActionInvert", {18, 18}},
-    {"ActionSelectAll", {19, 19}},    {"ActionHelp", {20, 20}},
-    {"ActionHelpOnline", {21, 21}},   {"ActionHelpAbout", {22, 22}},
-    {"ActionUnselectAll", {23, 23}},  {"ActionExtractSelected", {24, 24}},
-    {"ActionExtractfromImage", {24, 24}}, {"ActionOpenWith", {25, 25}},
-    {"ActionSearchAll", {26, 62}},    {"ActionShowThumb", {27, 27}},
-    {"ActionMoreDetails", {86, 86}},  {"ActionOrigView", {29, 29}},
-    {"ActionBruteForce", {105, 105}}, {"ActionStopSearch", {-1, 80}},
-    {"ActionCopySelected", {83, 83}}, {"ActionMoveSelected", {82, 82}},
-    {"ActionShredSelected", {84, 84}}, {"ActionShowHiddenFiles", {108, 108}},
-    {"ActionNoShowHiddenFiles", {107, 107}},
-};
 
 QMenu *menuNamed(QMenuBar *bar, const char *name)
 {
@@ -80,27 +60,28 @@ void TForm1::ApplyLanguage()
     else if (tab.contains(QLatin1String("thumbcache_")))
         state_.columnCaptions[1] = t.text(TxtExternalFileReference);
     model_->captionsChanged();
-    listView2_->setToolTip(t.text(63));
+    listView2_->setToolTip(t.text(TxtDoubleClickToView));
     menuNamed(menuBar(), "FileItem")->setTitle(t.text(TxtFile));
     pageControl1_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
-    menuNamed(menuBar(), "ActionsItem")->setTitle(t.text(6));
-    menuNamed(menuBar(), "HelpItem")->setTitle(t.text(7));
-    for (const auto &[name, ids] : kCommandTexts) {
-        QAction *a = action(QLatin1String(name));
-        if (ids.first >= 0)
-            a->setText(t.text(ids.first));
-        a->setToolTip(t.text(ids.second));
+    menuNamed(menuBar(), "ActionsItem")->setTitle(t.text(TxtActions));
+    menuNamed(menuBar(), "HelpItem")->setTitle(t.text(TxtHelpMenu));
+    for (const ActionSpec &spec : kActionTable) {
+        QAction *a = action(spec.id);
+        if (spec.caption != kNoText)
+            a->setText(t.text(spec.caption));
+        if (spec.hint != kNoText)
+            a->setToolTip(t.text(spec.hint));
     }
     if (QWidget *orig = findChild<QWidget *>(QStringLiteral("OrgFileViewBtn")))
-        orig->setToolTip(t.text(29));
-    langItem_->setTitle(t.text(30));
-    actualSizeRadio_->setText(t.text(11));
-    actualSizeRadio_->setToolTip(t.text(11));
-    bestFitRadio_->setText(t.text(10));
-    bestFitRadio_->setToolTip(t.text(10));
+        orig->setToolTip(t.text(TxtOriginalFileView));
+    langItem_->setTitle(t.text(TxtLanguage));
+    actualSizeRadio_->setText(t.text(TxtActualSize));
+    actualSizeRadio_->setToolTip(t.text(TxtActualSize));
+    bestFitRadio_->setText(t.text(TxtBestFit));
+    bestFitRadio_->setToolTip(t.text(TxtBestFit));
     pageControl2_->setTabText(0, t.text(TxtImageView));
     fileInfoHrPanel_->setCaption(state_.progress->active() ? state_.progress->headerCaption() : t.text(TxtFileDetails));
-    thumbInfoHPanel_->setCaption(t.text(91));
+    thumbInfoHPanel_->setCaption(t.text(TxtThumbnailDetails));
     showState();
     update();
 }
@@ -151,14 +132,24 @@ void TForm1::LangClick(const QString &code)
 void TForm1::updateHiddenFileActions()
 {
     const HiddenFilesMenu menu = ReadShowHiddenFilesState(*settings_);
-    QAction *show = action("ActionShowHiddenFiles"), *noShow = action("ActionNoShowHiddenFiles");
+    QAction *show = action(ActionId::ShowHiddenFiles), *noShow = action(ActionId::NoShowHiddenFiles);
     show->setVisible(menu.visible);
     noShow->setVisible(menu.visible);
     show->setChecked(menu.checked == HiddenFilesAction::Show);
     noShow->setChecked(menu.checked == HiddenFilesAction::NoShow);
 }
 
-void TForm1::ActionShowHiddenFilesExecute(int tag)
+void TForm1::ActionShowHiddenFilesExecute()
+{
+    runHiddenFilesCommand(int(HiddenFilesAction::Show));
+}
+
+void TForm1::ActionNoShowHiddenFilesExecute()
+{
+    runHiddenFilesCommand(int(HiddenFilesAction::NoShow));
+}
+
+void TForm1::runHiddenFilesCommand(int tag)
 {
     HiddenFilesMenu menu = ReadShowHiddenFilesState(*settings_);
     const QString failure = glintra::ActionShowHiddenFilesExecute(*settings_, tag, menu);

@@ -210,8 +210,8 @@ QWidget *TForm1::buildPreviewPage()
     auto *imgToolBar = named(new QWidget, "ImgToolBar");
     auto *imgTools = new QHBoxLayout(imgToolBar);
     imgTools->setContentsMargins(0, 0, 0, 0);
-    imgTools->addWidget(buttonFor(action("ActionLeftRotate"), "TeSpeedButton4"));
-    imgTools->addWidget(buttonFor(action("ActionRightRotate"), "TeSpeedButton5"));
+    imgTools->addWidget(buttonFor(action(ActionId::LeftRotate), "TeSpeedButton4"));
+    imgTools->addWidget(buttonFor(action(ActionId::RightRotate), "TeSpeedButton5"));
     top->addWidget(imgToolBar);
     actualSizeRadio_ = named(new QRadioButton, "ActualSizeRadio");
     bestFitRadio_ = named(new QRadioButton, "BestFitRadio");
@@ -246,12 +246,12 @@ QWidget *TForm1::buildPreviewPage()
     auto *bottom = named(new QWidget, "ImgBottomToolBar");
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addWidget(buttonFor(action("ActionExtractfromImage"), "TeSpeedButton6"));
-    bottomLayout->addWidget(buttonFor(action("ActionViewfromImage"), "TeSpeedButton7"));
-    auto *more = buttonFor(action("ActionMoreDetails"), "MoreDetailsSpeedBtn");
+    bottomLayout->addWidget(buttonFor(action(ActionId::ExtractfromImage), "TeSpeedButton6"));
+    bottomLayout->addWidget(buttonFor(action(ActionId::ViewfromImage), "TeSpeedButton7"));
+    auto *more = buttonFor(action(ActionId::MoreDetails), "MoreDetailsSpeedBtn");
     more->hide();
     bottomLayout->addWidget(more);
-    auto *orig = buttonFor(action("ActionOrigView"), "OrgFileViewBtn");
+    auto *orig = buttonFor(action(ActionId::OrigView), "OrgFileViewBtn");
     orig->setToolButtonStyle(Qt::ToolButtonTextOnly);
     orig->hide();
     bottomLayout->addWidget(orig, 1);

@@ -124,4 +124,19 @@ void TForm1::ActionSelectExecute(int tag)
     setBusyCursor(false);
 }
 
+void TForm1::ActionSelectAllExecute()
+{
+    ActionSelectExecute(CheckAll);
+}
+
+void TForm1::ActionUnselectAllExecute()
+{
+    ActionSelectExecute(ClearAll);
+}
+
+void TForm1::ActionInvertExecute()
+{
+    ActionSelectExecute(InvertChecks);
+}
+
 } // namespace glintra

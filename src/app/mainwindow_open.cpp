@@ -1,6 +1,7 @@
 // Opening documents: the Open command and the window's side of OpenDocument.
 
 #include "app/mainwindow.h"
+#include "app/ui_text_ids.h"
 
 #include "viewer/open_document.h"
 #include "app/picture_widgets.h"
@@ -32,7 +33,7 @@ void TForm1::ActionOpenExecute()
     const QStringList filters = {state_.ui(TxtThumbnailCacheFiles) + QStringLiteral(" (*.db *.DB)"),
                                  state_.ui(TxtAllFiles) + QStringLiteral(" (*)")};
     const QString folder = openFolder_.isEmpty() ? SpecialFolder(FolderPictures) : openFolder_;
-    const QString chosen = dialogs_->openFileName(this, state_.ui(8), folder, openFileName_, filters, fileDialogsShowHidden(*settings_));
+    const QString chosen = dialogs_->openFileName(this, state_.ui(TxtOpen), folder, openFileName_, filters, fileDialogsShowHidden(*settings_));
     if (chosen.isEmpty())
         return;
     openFolder_ = QFileInfo(chosen).absolutePath();

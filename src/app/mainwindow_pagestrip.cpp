@@ -1,6 +1,7 @@
 // The page strip: fifteen small pictures per page that follow the list's selection.
 
 #include "app/mainwindow.h"
+#include "app/ui_text_ids.h"
 
 #include "viewer/document_reader.h"
 #include "app/picture_widgets.h"
@@ -67,7 +68,7 @@ void TForm1::SyncPageToSelection()
 void TForm1::smallTrackBarChange()
 {
     const bool rows = !state_.list.isEmpty();
-    strip_.caption = state_.ui(106) + (rows ? QStringLiteral(": ") + QString::number(strip_.position) : QString());
+    strip_.caption = state_.ui(TxtPage) + (rows ? QStringLiteral(": ") + QString::number(strip_.position) : QString());
     const bool selectFirst = rows && strip_.mode == PageChangeMode::SelectFirstRow;
     if (selectFirst) {
         const bool attached = handlerAttached_;

@@ -40,7 +40,7 @@ void TForm1::ActionBestFitExecute()
 
 void TForm1::ActionActualSizeExecute()
 {
-    if (action("ActionActualSize")->isEnabled())
+    if (action(ActionId::ActualSize)->isEnabled())
         setFitMode(false);
     else
         showState(); // a radio button clicked regardless goes back

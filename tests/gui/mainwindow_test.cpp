@@ -1,6 +1,7 @@
 // The real main window under the offscreen platform: open, browse, sort, rotate, languages
 // and settings. Message boxes and file dialogs are answered through the window's dialog host.
 
+#include "action_table.h"
 #include "mainwindow.h"
 #include "picture_widgets.h"
 #include "shell/settings.h"
@@ -17,6 +18,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QSet>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -144,7 +146,7 @@ private slots:
             auto w = makeWindow(dialogs, {}, QLocale(QLocale::German, QLocale::Germany));
             QVERIFY(w->firstRun());
             QCOMPARE(w->languageCode(), QStringLiteral("DEU"));
-            QCOMPARE(w->action("ActionOpen")->text(), QStringLiteral("Öffnen"));
+            QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
         }
         SettingsStore store(settingsDir);
         QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
@@ -177,7 +179,7 @@ private slots:
         auto w = makeWindow(dialogs, {}, QLocale(QLocale::English, QLocale::UnitedStates), 6, explorer);
         QVERIFY(w->state().documentPath.isEmpty());
         dialogs.fileToOpen.clear();
-        w->action("ActionOpen")->trigger();
+        w->action(ActionId::Open)->trigger();
         QCOMPARE(dialogs.lastFolder, explorer + QDir::separator());
         QCOMPARE(dialogs.lastFileName, QStringLiteral("thumbcache_idx.db"));
     }
@@ -226,7 +228,7 @@ private slots:
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs);
         dialogs.fileToOpen = damaged;
-        w->action("ActionOpen")->trigger();
+        w->action(ActionId::Open)->trigger();
         QCOMPARE(dialogs.fileDialogs, 1);
         // Hidden files are not shown by default: the open first asks, and No changes nothing.
         QCOMPARE(dialogs.messages.value(0), QStringLiteral("Show hidden files and folders?"));
@@ -236,15 +238,15 @@ private slots:
         QCOMPARE(details, (QStringList{"Errors List", "  Fatal error!", "  " + damaged}));
         QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0"));
         QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("File"));
-        QVERIFY(!w->action("ActionSelectAll")->isEnabled());
+        QVERIFY(!w->action(ActionId::SelectAll)->isEnabled());
 
         // Yes to the question shows hidden files in our dialogs from then on.
         dialogs.messages.clear();
         dialogs.answers = {MessageAnswer::Yes};
         dialogs.fileToOpen.clear();
-        w->action("ActionOpen")->trigger();
+        w->action(ActionId::Open)->trigger();
         QVERIFY(dialogs.lastShowHidden);
-        QVERIFY(w->action("ActionShowHiddenFiles")->isChecked());
+        QVERIFY(w->action(ActionId::ShowHiddenFiles)->isChecked());
     }
 
     void sortingAndMarks()
@@ -280,7 +282,7 @@ private slots:
         auto *preview = child<PictureWidget>(*w, "PreImage");
         auto *list = child<QTreeView>(*w, "ListView1");
         QCOMPARE(preview->image().size(), QSize(96, 48));
-        w->action("ActionLeftRotate")->trigger();
+        w->action(ActionId::LeftRotate)->trigger();
         QCOMPARE(preview->image().size(), QSize(48, 96));
         list->setCurrentIndex(list->model()->index(1, 0));
         QCOMPARE(preview->image().size(), QSize(96, 96));
@@ -288,7 +290,7 @@ private slots:
         list->setCurrentIndex(list->model()->index(0, 0));
         QCOMPARE(preview->image().size(), QSize(48, 96));
         QCOMPARE(w->state().list.row(0).record->rotation, 1);
-        w->action("ActionRightRotate")->trigger();
+        w->action(ActionId::RightRotate)->trigger();
         QCOMPARE(preview->image().size(), QSize(96, 48));
         QCOMPARE(w->state().list.row(0).record->rotation, 0);
     }
@@ -297,33 +299,34 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs);
-        for (const char *name : {"ActionSelectAll", "ActionLeftRotate", "ActionBestFit", "ActionSearchAll", "ActionExtractNew"})
-            QVERIFY2(!w->action(name)->isEnabled(), name);
+        using enum ActionId;
+        for (ActionId id : {SelectAll, LeftRotate, BestFit, SearchAll, ExtractNew})
+            QVERIFY2(!w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
         w->openDocument(thumbs);
-        for (const char *name : {"ActionSelectAll", "ActionUnselectAll", "ActionInvert", "ActionLeftRotate", "ActionRightRotate", "ActionBestFit"})
-            QVERIFY2(w->action(name)->isEnabled(), name);
+        for (ActionId id : {SelectAll, UnselectAll, Invert, LeftRotate, RightRotate, BestFit})
+            QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
         // Later stages' commands stay off; the found-file commands are hidden without a search.
-        for (const char *name : {"ActionSearchAll", "ActionBruteForce", "ActionExtractNew", "ActionView", "ActionOrigView"})
-            QVERIFY2(!w->action(name)->isEnabled(), name);
-        QVERIFY(!w->action("ActionShowThumb")->isVisible());
+        for (ActionId id : {SearchAll, BruteForce, ExtractNew, View, OrigView})
+            QVERIFY2(!w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
+        QVERIFY(!w->action(ShowThumb)->isVisible());
         // A 96 x 48 picture fits the preview: Actual Size may be chosen.
-        QVERIFY(w->action("ActionActualSize")->isEnabled());
-        w->action("ActionActualSize")->trigger();
+        QVERIFY(w->action(ActualSize)->isEnabled());
+        w->action(ActualSize)->trigger();
         QVERIFY(!child<PictureWidget>(*w, "PreImage")->stretch());
         QVERIFY(child<QRadioButton>(*w, "ActualSizeRadio")->isChecked());
-        w->action("ActionBestFit")->trigger();
+        w->action(BestFit)->trigger();
         QVERIFY(child<PictureWidget>(*w, "PreImage")->stretch());
 
         // Check commands: invert rows 1 and 3 checked leaves the others checked.
         auto *model = child<QTreeView>(*w, "ListView1")->model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
         model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
-        w->action("ActionInvert")->trigger();
+        w->action(Invert)->trigger();
         QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-        w->action("ActionUnselectAll")->trigger();
+        w->action(UnselectAll)->trigger();
         QCOMPARE(model->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
-        w->action("ActionSelectAll")->trigger();
+        w->action(SelectAll)->trigger();
         QCOMPARE(model->index(19, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     }
 
@@ -339,15 +342,51 @@ private slots:
         QCOMPARE(codes, (QStringList{"DEU", "RUS", "ENU"}));
         QVERIFY(lang->actions().last()->isChecked());
         w->LangClick("DEU");
-        QCOMPARE(w->action("ActionOpen")->text(), QStringLiteral("Öffnen"));
+        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
         QCOMPARE(lang->title(), QStringLiteral("Sprache"));
         QVERIFY(lang->actions().first()->isChecked());
         QVERIFY(!lang->actions().last()->isChecked());
         SettingsStore store(settingsDir);
         QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
         w->LangClick("ENU");
-        QCOMPARE(w->action("ActionOpen")->text(), QStringLiteral("Open"));
+        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Open"));
         QCOMPARE(header(*w, 0), QStringLiteral("Number"));
+    }
+
+    // Each row of the action table makes one action that scripts can find by its name; the
+    // commands of later stages stay off whatever the state allows; a language switch reaches
+    // every caption and hint.
+    void actionTable()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        QSet<QString> names;
+        for (const ActionSpec &spec : kActionTable) {
+            QAction *a = w->action(spec.id);
+            const QString name = a->objectName();
+            QVERIFY2(name.startsWith("Action") && name.size() > 6, qPrintable(name));
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names << name;
+            QCOMPARE(w->findChild<QAction *>(name), a);
+            if (spec.availability == Availability::NotYet)
+                QVERIFY2(!a->isEnabled(), qPrintable(name));
+        }
+
+        CommandFlags &c = w->state().commands;
+        c.view = c.extractSelected = c.extractNew = c.selectionCommands = c.origView = true;
+        c.rotate = c.bestFit = c.actualSize = c.moreDetails = true;
+        w->refreshCommandState();
+        for (const ActionSpec &spec : kActionTable)
+            QVERIFY2(w->action(spec.id)->isEnabled() == (spec.availability == Availability::Now), spec.name);
+
+        w->LangClick("DEU");
+        UiTexts german;
+        QVERIFY(german.loadLanguage("DEU", langDir));
+        for (const ActionSpec &spec : kActionTable) {
+            const QAction *a = w->action(spec.id);
+            QCOMPARE(a->text(), spec.caption == kNoText ? QString() : german.text(spec.caption));
+            QCOMPARE(a->toolTip(), german.text(spec.hint));
+        }
     }
 
     void pageStripFollowsTheSelection()

@@ -1,0 +1,116 @@
+#pragma once
+// Every command of the window, declared once. The name is the QAction's objectName: tests
+// and users' scripts find actions by it, so it never changes. Menus and the toolbar list
+// rows by ActionId.
+
+#include "app/action_ids.h"
+#include "app/mainwindow.h"
+#include "app/ui_text_ids.h"
+
+#include <QKeySequence>
+#include <QStyle>
+
+#include <iterator>
+#include <optional>
+
+namespace glintra {
+
+// Commands whose work comes with later stages of the program are shown but never enabled.
+enum class Availability { Now, NotYet };
+
+struct ActionSpec {
+    ActionId id;
+    const char *name;                 // objectName
+    int caption = kNoText;            // UI text ids, applied again on each language switch
+    int hint = kNoText;
+    QKeySequence::StandardKey shortcut = QKeySequence::UnknownKey; // UnknownKey: none
+    void (TForm1::*handler)() = nullptr;
+    bool checkable = false;
+    std::optional<QStyle::StandardPixmap> icon = std::nullopt;
+    Availability availability = Availability::Now;
+};
+
+inline constexpr ActionSpec kActionTable[] = {
+    {.id = ActionId::Open, .name = "ActionOpen", .caption = TxtOpen, .hint = TxtOpen, .shortcut = QKeySequence::Open,
+     .handler = &TForm1::ActionOpenExecute, .icon = QStyle::SP_DialogOpenButton},
+    {.id = ActionId::SearchAll, .name = "ActionSearchAll", .caption = TxtFileLocator, .hint = TxtCollectAllThumbsDb,
+     .icon = QStyle::SP_FileDialogContentsView, .availability = Availability::NotYet},
+    {.id = ActionId::BruteForce, .name = "ActionBruteForce", .caption = TxtFileCarving, .hint = TxtFileCarving,
+     .icon = QStyle::SP_DriveHDIcon, .availability = Availability::NotYet},
+    {.id = ActionId::DesktopIcon, .name = "ActionDesktopIcon", .caption = TxtCreateDesktopIcon, .hint = TxtCreateDesktopIcon,
+     .availability = Availability::NotYet},
+    {.id = ActionId::QuickLaunchIcon, .name = "ActionQuickLaunchIcon", .caption = TxtCreateQuickLaunchIcon,
+     .hint = TxtCreateQuickLaunchIcon, .availability = Availability::NotYet},
+    {.id = ActionId::ShowHiddenFiles, .name = "ActionShowHiddenFiles", .caption = TxtShowHiddenFiles, .hint = TxtShowHiddenFiles,
+     .handler = &TForm1::ActionShowHiddenFilesExecute, .checkable = true},
+    {.id = ActionId::NoShowHiddenFiles, .name = "ActionNoShowHiddenFiles", .caption = TxtDoNotShowHiddenFiles,
+     .hint = TxtDoNotShowHiddenFiles, .handler = &TForm1::ActionNoShowHiddenFilesExecute, .checkable = true},
+    {.id = ActionId::Exit, .name = "ActionExit", .caption = TxtExit, .hint = TxtExit, .shortcut = QKeySequence::Quit,
+     .handler = &TForm1::ActionExitExecute, .icon = QStyle::SP_DialogCloseButton},
+
+    {.id = ActionId::ExtractNew, .name = "ActionExtractNew", .caption = TxtExtractCheckedFiles, .hint = TxtExtractCheckedFiles,
+     .availability = Availability::NotYet},
+    {.id = ActionId::ExtractSelected, .name = "ActionExtractSelected", .caption = TxtExtractSelectedFile,
+     .hint = TxtExtractSelectedFile, .availability = Availability::NotYet},
+    {.id = ActionId::ExtractfromImage, .name = "ActionExtractfromImage", .caption = TxtExtractSelectedFile,
+     .hint = TxtExtractSelectedFile, .icon = QStyle::SP_DialogSaveButton, .availability = Availability::NotYet},
+    {.id = ActionId::SelectAll, .name = "ActionSelectAll", .caption = TxtSelectAll, .hint = TxtSelectAll,
+     .handler = &TForm1::ActionSelectAllExecute},
+    {.id = ActionId::UnselectAll, .name = "ActionUnselectAll", .caption = TxtUnselectAll, .hint = TxtUnselectAll,
+     .handler = &TForm1::ActionUnselectAllExecute},
+    {.id = ActionId::Invert, .name = "ActionInvert", .caption = TxtInvertSelection, .hint = TxtInvertSelection,
+     .handler = &TForm1::ActionInvertExecute},
+    {.id = ActionId::ShowThumb, .name = "ActionShowThumb", .caption = TxtThumbsDbShow, .hint = TxtThumbsDbShow,
+     .icon = QStyle::SP_FileIcon, .availability = Availability::NotYet},
+    {.id = ActionId::CopySelected, .name = "ActionCopySelected", .caption = TxtCopySelectedFileTo, .hint = TxtCopySelectedFileTo,
+     .icon = QStyle::SP_FileLinkIcon, .availability = Availability::NotYet},
+    {.id = ActionId::MoveSelected, .name = "ActionMoveSelected", .caption = TxtMoveSelectedFileTo, .hint = TxtMoveSelectedFileTo,
+     .icon = QStyle::SP_ArrowForward, .availability = Availability::NotYet},
+    {.id = ActionId::ShredSelected, .name = "ActionShredSelected", .caption = TxtShredSelectedFile, .hint = TxtShredSelectedFile,
+     .icon = QStyle::SP_TrashIcon, .availability = Availability::NotYet},
+    {.id = ActionId::View, .name = "ActionView", .caption = TxtOpenSelectedFile, .hint = TxtOpenSelectedFile,
+     .availability = Availability::NotYet},
+    {.id = ActionId::ViewfromImage, .name = "ActionViewfromImage", .caption = TxtOpenSelectedFile, .hint = TxtOpenSelectedFile,
+     .icon = QStyle::SP_FileDialogDetailedView, .availability = Availability::NotYet},
+    {.id = ActionId::OpenWith, .name = "ActionOpenWith", .caption = TxtOpenSelectedFileWith, .hint = TxtOpenSelectedFileWith,
+     .availability = Availability::NotYet},
+    {.id = ActionId::OrigView, .name = "ActionOrigView", .caption = TxtOriginalFileView, .hint = TxtOriginalFileView,
+     .availability = Availability::NotYet},
+    {.id = ActionId::MoreDetails, .name = "ActionMoreDetails", .caption = TxtMoreDetails, .hint = TxtMoreDetails,
+     .handler = &TForm1::ActionMoreDetailsExecute, .icon = QStyle::SP_FileDialogInfoView},
+    // No caption among the UI texts; only the hint is translated.
+    {.id = ActionId::StopSearch, .name = "ActionStopSearch", .hint = TxtStop, .availability = Availability::NotYet},
+
+    {.id = ActionId::Help, .name = "ActionHelp", .caption = TxtHelp, .hint = TxtHelp, .shortcut = QKeySequence::HelpContents,
+     .availability = Availability::NotYet},
+    {.id = ActionId::HelpOnline, .name = "ActionHelpOnline", .caption = TxtOnlineSupport, .hint = TxtOnlineSupport,
+     .availability = Availability::NotYet},
+    {.id = ActionId::HelpAbout, .name = "ActionHelpAbout", .caption = TxtAbout, .hint = TxtAbout,
+     .availability = Availability::NotYet},
+
+    {.id = ActionId::BestFit, .name = "ActionBestFit", .caption = TxtBestFit, .hint = TxtBestFit,
+     .handler = &TForm1::ActionBestFitExecute, .checkable = true},
+    {.id = ActionId::ActualSize, .name = "ActionActualSize", .caption = TxtActualSize, .hint = TxtActualSize,
+     .handler = &TForm1::ActionActualSizeExecute, .checkable = true},
+    {.id = ActionId::LeftRotate, .name = "ActionLeftRotate", .caption = TxtRotateLeft, .hint = TxtRotateLeft,
+     .handler = &TForm1::ActionLeftRotateExecute, .icon = QStyle::SP_ArrowLeft},
+    {.id = ActionId::RightRotate, .name = "ActionRightRotate", .caption = TxtRotateRight, .hint = TxtRotateRight,
+     .handler = &TForm1::ActionRightRotateExecute, .icon = QStyle::SP_ArrowRight},
+};
+
+// The window indexes its actions by id, so row i must be the action with id i.
+constexpr bool rowsFollowIds()
+{
+    for (std::size_t i = 0; i < std::size(kActionTable); ++i)
+        if (kActionTable[i].id != ActionId(i))
+            return false;
+    return std::size(kActionTable) == kActionCount;
+}
+static_assert(rowsFollowIds(), "kActionTable needs one row per ActionId, in the enum's order");
+
+constexpr const ActionSpec &actionSpec(ActionId id)
+{
+    return kActionTable[std::size_t(id)];
+}
+
+} // namespace glintra
