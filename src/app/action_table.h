@@ -5,7 +5,7 @@
 
 #include "app/action_ids.h"
 #include "app/mainwindow.h"
-#include "app/ui_text_ids.h"
+#include "i18n/ui_texts.h"
 
 #include <QKeySequence>
 #include <QStyle>

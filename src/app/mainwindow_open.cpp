@@ -1,7 +1,7 @@
 // Opening documents: the Open command and the window's side of OpenDocument.
 
 #include "app/mainwindow.h"
-#include "app/ui_text_ids.h"
+#include "i18n/ui_texts.h"
 
 #include "viewer/open_document.h"
 #include "app/picture_widgets.h"

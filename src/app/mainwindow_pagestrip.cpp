@@ -1,7 +1,7 @@
 // The page strip: fifteen small pictures per page that follow the list's selection.
 
 #include "app/mainwindow.h"
-#include "app/ui_text_ids.h"
+#include "i18n/ui_texts.h"
 
 #include "viewer/document_reader.h"
 #include "app/picture_widgets.h"

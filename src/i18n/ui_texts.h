@@ -7,17 +7,27 @@
 
 namespace glintra {
 
-// The texts code refers to by name; the numbers are the lines of a language file.
+// No text: a control keeps what it has.
+inline constexpr int kNoText = -1;
+
+// The texts code refers to by name; the numbers are the lines of a language file, so they
+// never change.
 enum UiTextId : int {
     TxtProductName = 0, TxtErrorsList = 1, TxtNumber = 2, TxtOriginalName = 3, TxtModified = 4,
-    TxtFile = 5, TxtFatalError = 35, TxtSec = 38, TxtImageDimension = 40, TxtDetails = 48,
-    TxtImageView = 56, TxtWhiteImageHint = 58, TxtSize = 60, TxtThumbnailCacheFiles = 66, TxtAllFiles = 67,
-    TxtFileName = 71, TxtDirectoryName = 72, TxtVersion = 73, TxtThumbnails = 74,
-    TxtMoreDetails = 86, TxtEntryHeader = 87,
-    TxtFileHeader = 88, TxtFileInfo = 89, TxtThumbnailInfo = 90, TxtImageInfo = 92,
+    TxtFile = 5, TxtActions = 6, TxtHelpMenu = 7, TxtOpen = 8, TxtExit = 9, TxtBestFit = 10, TxtActualSize = 11,
+    TxtRotateLeft = 12, TxtRotateRight = 13, TxtCreateDesktopIcon = 14, TxtCreateQuickLaunchIcon = 15,
+    TxtExtractCheckedFiles = 16, TxtOpenSelectedFile = 17, TxtInvertSelection = 18, TxtSelectAll = 19,
+    TxtHelp = 20, TxtOnlineSupport = 21, TxtAbout = 22, TxtUnselectAll = 23, TxtExtractSelectedFile = 24,
+    TxtOpenSelectedFileWith = 25, TxtFileLocator = 26, TxtThumbsDbShow = 27, TxtFileDetails = 28,
+    TxtOriginalFileView = 29, TxtLanguage = 30, TxtFatalError = 35, TxtSec = 38, TxtImageDimension = 40,
+    TxtDetails = 48, TxtImageView = 56, TxtWhiteImageHint = 58, TxtSize = 60, TxtCollectAllThumbsDb = 62,
+    TxtDoubleClickToView = 63, TxtThumbnailCacheFiles = 66, TxtAllFiles = 67, TxtFileName = 71,
+    TxtDirectoryName = 72, TxtVersion = 73, TxtThumbnails = 74, TxtStop = 80, TxtMoveSelectedFileTo = 82,
+    TxtCopySelectedFileTo = 83, TxtShredSelectedFile = 84, TxtMoreDetails = 86, TxtEntryHeader = 87,
+    TxtFileHeader = 88, TxtFileInfo = 89, TxtThumbnailInfo = 90, TxtThumbnailDetails = 91, TxtImageInfo = 92,
     TxtThumbnailHeader = 93, TxtFileExtension = 94, TxtExternalFileReference = 95, TxtInternalFileKey = 96,
-    TxtImageDataAbsent = 97, TxtContainedIn = 98, TxtSomeErrors = 99,
-    TxtAvailableMaxSize = 102, TxtNoImage = 103, TxtSizeInfo = 104, TxtFileDetails = 28,
+    TxtImageDataAbsent = 97, TxtContainedIn = 98, TxtSomeErrors = 99, TxtAvailableMaxSize = 102,
+    TxtNoImage = 103, TxtSizeInfo = 104, TxtFileCarving = 105, TxtPage = 106, TxtDoNotShowHiddenFiles = 107,
     TxtShowHiddenFiles = 108,
 };
 
