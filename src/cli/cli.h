@@ -32,6 +32,9 @@ bool parseArgs(const QStringList &argv, const QStringList &knownFlags, const QSt
 void printLine(const QString &text, FILE *to = stdout);
 int usageError(const QString &message);
 
+// One line on standard error for every logged failure whose file offset is known.
+void reportFailureOffsets(const ViewerState &state);
+
 // Opens path into state; false (after one line on standard error) when it was not recognised.
 bool openForCli(ViewerState &state, const QString &path, QString *kindName);
 

@@ -58,6 +58,21 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
     return false;
 }
 
+void reportFailureOffsets(const ViewerState &state)
+{
+    for (const ErrorLog::Entry &e : state.errors.entries()) {
+        const Failure &f = e.failure;
+        if (f.offset < 0)
+            continue;
+        printLine(QStringLiteral("glintra3-cli: error %1 at offset %2 (0x%3)%4: %5")
+                      .arg(f.code)
+                      .arg(f.offset)
+                      .arg(QString::number(f.offset, 16).toUpper(), f.structure.isEmpty() ? QString() : QStringLiteral(", ") + f.structure,
+                           e.subject),
+                  stderr);
+    }
+}
+
 QString usageOf(const char *name)
 {
     for (const Subcommand &c : kSubcommands)

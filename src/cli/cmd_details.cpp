@@ -34,6 +34,7 @@ int runDetails(const QStringList &argv)
     if (!wantRow) {
         for (const QString &line : state.fileDetails.toLines())
             printLine(line);
+        reportFailureOffsets(state);
         return ExitOk;
     }
     if (row > state.list.rowCount())
@@ -41,6 +42,7 @@ int runDetails(const QStringList &argv)
     showListRow(state, row - 1, QSize(1 << 20, 1 << 20));
     for (const QString &line : state.thumbDetails.toLines())
         printLine(line);
+    reportFailureOffsets(state);
     return ExitOk;
 }
 

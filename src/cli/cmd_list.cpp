@@ -101,6 +101,7 @@ int runList(const QStringList &argv)
             }
             printLine(line);
         }
+        reportFailureOffsets(state);
         return ExitOk;
     }
     QList<QJsonObject> rows;
@@ -108,6 +109,7 @@ int runList(const QStringList &argv)
         rows << rowObject(state, state.list.row(i), decode ? &decoded[i] : nullptr);
     if (csv) {
         printCsv(rows, decode);
+        reportFailureOffsets(state);
         return ExitOk;
     }
     QJsonArray array;
@@ -117,6 +119,7 @@ int runList(const QStringList &argv)
                           {QLatin1String(kDocumentKindKey), kind},
                           {QLatin1String(kDocumentRowsKey), array}};
     std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);
+    reportFailureOffsets(state);
     return ExitOk;
 }
 

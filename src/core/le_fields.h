@@ -49,6 +49,22 @@ inline std::optional<quint64> readLE64(Bytes data, qint64 offset, size_t count =
     return decodeLE64(data.subspan(size_t(offset)), count);
 }
 
+// Whether the four bytes at offset spell tag, ASCII letters compared without regard to case:
+// the signatures of caches and indexes are accepted in lower case as well.
+inline bool hasAsciiTag(Bytes data, size_t offset, const char (&tag)[5])
+{
+    if (data.size() < offset + 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i) {
+        int c = std::to_integer<int>(data[offset + i]);
+        if (c >= 'a' && c <= 'z')
+            c -= 'a' - 'A';
+        if (c != tag[i])
+            return false;
+    }
+    return true;
+}
+
 // "12 (0x0000000C)"; the decimal text of all bits set reads "-1".
 QString valueText32(quint32 value);
 // "65534 (0xFFFE)".

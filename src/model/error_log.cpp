@@ -20,6 +20,7 @@ void ErrorLog::logError(int code, const QString &subject, const QString &detail)
     if (!detail.isEmpty())
         lines_ << texts_.text(TxtDetails) + QStringLiteral(": ") + detail;
     codes_ << code;
+    failures_ << Entry{Failure{code, {}, -1, detail}, subject};
     if (onLogged)
         onLogged();
 }
@@ -36,6 +37,7 @@ void ErrorLog::logFailure(const Failure &failure, const QString &subject)
     const auto hook = std::exchange(onLogged, nullptr);
     logError(failure.code, subject, failure.detail);
     onLogged = hook;
+    failures_.back().failure = failure;
     const QString where = failure.structure.isEmpty() ? QString() : QStringLiteral(": ") + failure.structure;
     const QString hex = QString::number(failure.offset, 16).toUpper();
     lines_ << QStringLiteral("Offset %1 (0x%2)").arg(failure.offset).arg(hex) + where;

@@ -21,9 +21,15 @@ public:
     void logFailure(const Failure &failure, const QString &subject);
     const QStringList &lines() const { return lines_; }
     bool isEmpty() const { return lines_.isEmpty(); }
-    void clear() { lines_.clear(); codes_.clear(); }
+    void clear() { lines_.clear(); codes_.clear(); failures_.clear(); }
     // The codes of the entries, in order: not shown, but they tell tests and the CLI which step failed.
     const QList<int> &codes() const { return codes_; }
+    // Each entry as a failure with its subject, in order; structure and offset where known.
+    struct Entry {
+        Failure failure;
+        QString subject;
+    };
+    const QList<Entry> &entries() const { return failures_; }
 
     // Run after every entry (the window refreshes its command state).
     std::function<void()> onLogged;
@@ -32,6 +38,7 @@ private:
     const UiTexts &texts_;
     QStringList lines_;
     QList<int> codes_;
+    QList<Entry> failures_;
 };
 
 // "ClassName: message" for a caught exception.

@@ -2,7 +2,7 @@
 // The records every reader fills: one per thumbnail-list row, one per found file,
 // and the one document record of the open Thumbs.db.
 
-#include "formats/thumbcache/cache_slot.h"
+#include "formats/thumbcache/index_layout.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -12,15 +12,9 @@
 
 namespace glintra {
 
-// Kind codes are compared exactly; stored files and extraction depend on the values.
-enum ItemKind : qint32 {
-    KindDocumentOrCarved = 0,
-    KindVistaCache = 9,
-    KindVistaIndex = 10,
-    KindWin7Index = 11,
-    KindWin7Or8Cache = 12,
-    KindWin8Index = 30,
-};
+// A row's kind code is compared exactly; stored files and extraction depend on the values.
+// Thumbs.db and carved rows are 0; caches and indexes take theirs from their layout tables.
+inline constexpr qint32 kKindDocumentOrCarved = 0;
 
 struct TAList {
     QString numberText;
@@ -35,7 +29,7 @@ struct TAList {
     qint64 dataSize = 0;
     qint64 headerOffset = 0;
     QString typeTag = QStringLiteral(".jpg");
-    qint32 kind = KindDocumentOrCarved;
+    qint32 kind = kKindDocumentOrCarved;
     qint32 rotation = 0;
     qint32 inStorage = 0;
 
@@ -45,13 +39,8 @@ struct TAList {
 
 struct TVistaList : TAList {
     std::array<quint32, CacheSlotCount> cacheOffsets{};
-    TVistaList() { kind = KindVistaIndex; }
+    TVistaList() { kind = indexLayout(IndexGeneration::Vista).kind; }
 };
-
-inline bool isIndexKind(qint32 kind)
-{
-    return kind == KindVistaIndex || kind == KindWin7Index || kind == KindWin8Index;
-}
 
 // Quarter turns kept in -2..2: left adds one, right takes one away.
 inline qint32 rotateLeft(qint32 rotation) { return rotation >= 2 ? -1 : rotation + 1; }

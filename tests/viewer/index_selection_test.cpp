@@ -146,3 +146,19 @@ TEST(EntryDetails, IndexEntryFieldsPerGeneration)
         EXPECT_EQ(o.state.thumbDetails.roots()[0].children.size(), c.children) << c.file;
     }
 }
+
+// A size whose offset lies past the end of its cache is logged with the offset, and the row
+// shows the next size down.
+TEST(IndexSelection, AnOffsetPastTheCacheIsLoggedWithItsPlace)
+{
+    Opened o("win7_set_offset_past_end/thumbcache_idx.db");
+    ASSERT_TRUE(o.layout);
+    const IndexRowView view = showListRow(o.state, 0, QSize(400, 400));
+    EXPECT_EQ(view.shownSize, 2); // 256, below the broken 1024
+    EXPECT_FALSE(o.state.preview.isNull());
+    ASSERT_EQ(o.state.errors.codes(), QList<int>{code::EntrySeek});
+    EXPECT_EQ(o.state.errors.lines().last(), "Offset 2147483392 (0x7FFFFF00): cache entry header");
+    const ErrorLog::Entry &entry = o.state.errors.entries().front();
+    EXPECT_EQ(entry.failure.offset, qint64(0x7FFFFF00));
+    EXPECT_EQ(entry.subject, o.state.documentPath);
+}

@@ -4,17 +4,7 @@ namespace glintra {
 
 bool isCacheSignature(Bytes four)
 {
-    static const char tag[] = "CMMM";
-    if (four.size() < 4)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        int c = std::to_integer<int>(four[size_t(i)]);
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        if (c != tag[i])
-            return false;
-    }
-    return true;
+    return hasAsciiTag(four, 0, "CMMM");
 }
 
 std::optional<CacheEntryHead> parseCacheEntryHead(Bytes bytes, const CacheLayout &layout)

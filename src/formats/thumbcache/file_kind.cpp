@@ -7,21 +7,6 @@ namespace glintra {
 
 namespace {
 
-bool hasIndexTag(Bytes head, size_t offset)
-{
-    static const char tag[] = "IMMM";
-    if (head.size() < offset + 4)
-        return false;
-    for (size_t i = 0; i < 4; ++i) {
-        int c = std::to_integer<int>(head[offset + i]);
-        if (c >= 'a' && c <= 'z')
-            c -= 'a' - 'A';
-        if (c != tag[i])
-            return false;
-    }
-    return true;
-}
-
 quint8 byteAt(Bytes head, size_t offset) { return std::to_integer<quint8>(head[offset]); }
 
 ThumbFileKind indexKind(Bytes head, qint64 signatureAt)
@@ -55,9 +40,9 @@ ThumbFileKind classifySignature(Bytes head, qint64 fileSize)
         return ThumbFileKind::CompoundDocument;
     if (isCacheSignature(head))
         return {FileFormat::Cache, &cacheLayoutForVersion(byteAt(head, kCacheVersionAt))};
-    if (hasIndexTag(head, 0))
+    if (hasAsciiTag(head, 0, "IMMM"))
         return indexKind(head, 0);
-    if (hasIndexTag(head, 4))
+    if (hasAsciiTag(head, 4, "IMMM"))
         return indexKind(head, 4);
     return ThumbFileKind::NotRecognised;
 }
