@@ -64,11 +64,13 @@ void reportFailureOffsets(const ViewerState &state)
         const Failure &f = e.failure;
         if (f.offset < 0)
             continue;
+        QString where = f.structure.isEmpty() ? QString() : QStringLiteral(", ") + f.structure;
+        if (!f.file.isEmpty())
+            where += QStringLiteral(" in ") + f.file;
         printLine(QStringLiteral("glintra3-cli: error %1 at offset %2 (0x%3)%4: %5")
                       .arg(f.code)
                       .arg(f.offset)
-                      .arg(QString::number(f.offset, 16).toUpper(), f.structure.isEmpty() ? QString() : QStringLiteral(", ") + f.structure,
-                           e.subject),
+                      .arg(QString::number(f.offset, 16).toUpper(), where, e.subject),
                   stderr);
     }
 }

@@ -14,9 +14,19 @@ namespace glintra {
 struct Failure {
     int code = 0;
     QString structure; // "cache entry header", "index entry", ...; empty when no structure is involved
-    qint64 offset = -1; // in the file the subject names; -1 when not known
+    qint64 offset = -1; // -1 when not known
     QString detail;
+    QString file;       // the file the offset lies in, when it is not the one the log entry names
 };
+
+inline Failure failureAt(int code, QString structure, qint64 offset)
+{
+    return Failure{code, std::move(structure), offset, {}, {}};
+}
+inline Failure failureOf(int code, QString detail = {})
+{
+    return Failure{code, {}, -1, std::move(detail), {}};
+}
 
 // A value, or the failure that prevented it.
 template <typename T>

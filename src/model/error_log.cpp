@@ -20,7 +20,7 @@ void ErrorLog::logError(int code, const QString &subject, const QString &detail)
     if (!detail.isEmpty())
         lines_ << texts_.text(TxtDetails) + QStringLiteral(": ") + detail;
     codes_ << code;
-    failures_ << Entry{Failure{code, {}, -1, detail}, subject};
+    failures_ << Entry{failureOf(code, detail), subject};
     if (onLogged)
         onLogged();
 }
@@ -38,7 +38,9 @@ void ErrorLog::logFailure(const Failure &failure, const QString &subject)
     logError(failure.code, subject, failure.detail);
     onLogged = hook;
     failures_.back().failure = failure;
-    const QString where = failure.structure.isEmpty() ? QString() : QStringLiteral(": ") + failure.structure;
+    QString where = failure.structure.isEmpty() ? QString() : QStringLiteral(": ") + failure.structure;
+    if (!failure.file.isEmpty())
+        where += QStringLiteral(" in ") + failure.file;
     const QString hex = QString::number(failure.offset, 16).toUpper();
     lines_ << QStringLiteral("Offset %1 (0x%2)").arg(failure.offset).arg(hex) + where;
     if (onLogged)

@@ -20,6 +20,14 @@ constexpr qint64 kMaxNameBytes = 4096;
 const QString kEntryHeader = QStringLiteral("cache entry header");
 const QString kEntryImage = QStringLiteral("cache entry image");
 
+// The lookup's failures are logged under the index; their offsets lie in the cache.
+Failure inFile(Failure failure, const QString &cachePath)
+{
+    if (failure.offset >= 0)
+        failure.file = cachePath;
+    return failure;
+}
+
 } // namespace
 
 QString cachePrefixForIndex(const QString &indexPath)
@@ -56,14 +64,14 @@ AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPat
 Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout)
 {
     if (entryOffset < 0 || entryOffset >= file.size())
-        return Failure{code::EntrySeek, kEntryHeader, entryOffset, {}};
+        return failureAt(code::EntrySeek, kEntryHeader, entryOffset);
     CacheEntryLocation entry;
     entry.header = file.readAt(entryOffset, layout.lookupHeaderBytes);
     if (entry.header.size() < layout.headerLength)
-        return Failure{code::EntryRead, kEntryHeader, entryOffset, {}};
+        return failureAt(code::EntryRead, kEntryHeader, entryOffset);
     const auto head = parseCacheEntryHead(asBytes(entry.header), layout);
     if (!head)
-        return Failure{code::Silent, kEntryHeader, entryOffset, {}};
+        return failureAt(code::Silent, kEntryHeader, entryOffset);
     entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(head->nameLength, kMaxNameBytes));
     entry.entryName = cacheEntryName(asBytes(entry.nameBytes));
     entry.dataSize = lookupDataSize(*head);
@@ -87,7 +95,7 @@ std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVi
             if (located)
                 r.entry = std::move(*located);
             else
-                state.errors.logFailure(located.failure(), state.documentPath);
+                state.errors.logFailure(inFile(located.failure(), r.cachePath), state.documentPath);
         }
         out.push_back(std::move(r));
     }
@@ -98,12 +106,12 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
                                                    const CacheLayout &layout)
 {
     const auto fail = [&](const Failure &failure) {
-        state.errors.logFailure(failure, state.documentPath);
+        state.errors.logFailure(inFile(failure, cachePath), state.documentPath);
         return std::nullopt;
     };
     ByteSource file;
     if (cachePath.isEmpty() || !file.open(cachePath))
-        return fail({code::EntryOpen, {}, -1, {}});
+        return fail(failureOf(code::EntryOpen));
     const auto location = locateCacheEntry(file, entryOffset, layout);
     if (!location)
         return fail(location.failure());
@@ -115,12 +123,12 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
         return entry;
     }
     if (location->dataAt < 0 || location->dataAt > file.size())
-        return fail({code::EntrySeekImage, kEntryImage, location->dataAt, {}});
+        return fail(failureAt(code::EntrySeekImage, kEntryImage, location->dataAt));
     if (location->dataSize > kMaxEntryImage)
-        return fail({code::EntryRead, kEntryImage, location->dataAt, {}});
+        return fail(failureAt(code::EntryRead, kEntryImage, location->dataAt));
     entry.image = file.readAt(location->dataAt, location->dataSize);
     if (entry.image.size() < qint64(location->dataSize))
-        return fail({code::EntryShortImage, kEntryImage, location->dataAt, {}});
+        return fail(failureAt(code::EntryShortImage, kEntryImage, location->dataAt));
     return entry;
 }
 

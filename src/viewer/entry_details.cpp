@@ -61,11 +61,11 @@ void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const Q
     QByteArray entry;
     const QString structure = QStringLiteral("index entry");
     if (!file.open(indexPath))
-        failure = Failure{code::Open, {}, -1, {}};
+        failure = failureOf(code::Open);
     else if (record.headerOffset < 0 || record.headerOffset >= file.size())
-        failure = Failure{code::Seek, structure, record.headerOffset, {}};
+        failure = failureAt(code::Seek, structure, record.headerOffset);
     else if ((entry = file.readAt(record.headerOffset, layout.entryLength)).size() < layout.entryLength)
-        failure = Failure{code::Read, structure, record.headerOffset, {}};
+        failure = failureAt(code::Read, structure, record.headerOffset);
     if (failure) {
         state.errors.logFailure(*failure, state.documentPath);
         showErrorsInTree(state);
@@ -141,7 +141,7 @@ void ActionMoreDetailsExecute(ViewerState &state, int row)
         return;
     }
     if (file.size() < layout.headerLength) {
-        state.errors.logFailure({code::Seek, QStringLiteral("index header"), 0, {}}, state.documentPath);
+        state.errors.logFailure(failureAt(code::Seek, QStringLiteral("index header"), 0), state.documentPath);
         return;
     }
     const QByteArray hash(reinterpret_cast<const char *>(r.record->entryHash.data()), 8);

@@ -55,7 +55,7 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     ByteSource file;
     const QByteArray header = file.open(path) ? file.readAt(0, layout.headerLength) : QByteArray();
     if (header.size() < layout.headerLength) {
-        state.errors.logFailure({code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1, {}}, path);
+        state.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
         progress.end();
         showSizeSummary(state, layout, counts);
         return;
@@ -68,7 +68,7 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     for (qint64 offset = layout.headerLength; offset + layout.entryLength <= file.size(); offset += layout.entryLength) {
         const Bytes bytes = file.view(offset, layout.entryLength);
         if (qint64(bytes.size()) < layout.entryLength) {
-            state.errors.logFailure({code::IndexEntry, QStringLiteral("index entry"), offset, {}}, path);
+            state.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), offset), path);
             break;
         }
         const IndexEntry entry = parseIndexEntry(bytes, layout);

@@ -42,14 +42,14 @@ qint64 effectiveSize(qint64 size)
 void openSource(ByteSource &source, const QString &path)
 {
     if (!source.open(path))
-        throw StepFailure{{code::Open, {}, -1, {}}};
+        throw StepFailure{failureOf(code::Open)};
 }
 
 void checkPosition(qint64 position, const QString &structure)
 {
     // A negative position is refused by the platform too; a position past the end reads nothing.
     if (position < 0)
-        throw StepFailure{{code::Seek, structure, position, {}}};
+        throw StepFailure{failureAt(code::Seek, structure, position)};
 }
 
 void passVistaHeader(const ByteSource &source, qint64 headerOffset, const std::function<void(QByteArrayView)> &show)
@@ -59,7 +59,7 @@ void passVistaHeader(const ByteSource &source, qint64 headerOffset, const std::f
     checkPosition(headerOffset, structure);
     const QByteArray header = source.readAt(headerOffset, vista.lookupHeaderBytes);
     if (header.size() != vista.lookupHeaderBytes)
-        throw StepFailure{{code::Seek, structure, headerOffset, {}}};
+        throw StepFailure{failureAt(code::Seek, structure, headerOffset)};
     if (show)
         show(QByteArrayView(header));
 }
@@ -69,7 +69,7 @@ void appendRange(const ByteSource &source, QByteArray &stream, qint64 start, qin
     checkPosition(start, QStringLiteral("item data"));
     const QByteArray bytes = source.readAt(start, std::min(size, kMaxStreamRange));
     if (source.errorNumber() != 0)
-        throw StepFailure{{code::Read, QStringLiteral("item data"), start, {}}};
+        throw StepFailure{failureAt(code::Read, QStringLiteral("item data"), start)};
     stream += bytes;
 }
 
@@ -77,7 +77,7 @@ void writeAll(QFile &output, const char *data, qint64 n, int code)
 {
     // Flushed per block so that a full disk shows as the write that failed.
     if (output.write(data, n) != n || !output.flush())
-        throw StepFailure{{code, {}, output.pos(), {}}};
+        throw StepFailure{failureAt(code, QStringLiteral("written file"), output.pos())};
 }
 
 void copyRange(const ByteSource &source, QFile &output, qint64 start, qint64 size)
@@ -121,12 +121,12 @@ bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start
     try {
         output = createOutputFile(outputPath);
         if (!output)
-            throw StepFailure{{code::Create, {}, -1, {}}};
+            throw StepFailure{failureOf(code::Create)};
         openSource(source, state.documentPath);
         copyRange(source, *output, start, effectiveSize(size));
         output->close();
         if (output->error() != QFileDevice::NoError)
-            throw StepFailure{{code::CopyOutputClose, {}, -1, {}}};
+            throw StepFailure{failureOf(code::CopyOutputClose)};
         return true;
     } catch (const StepFailure &step) {
         output.reset();

@@ -157,7 +157,8 @@ TEST(IndexSelection, AnOffsetPastTheCacheIsLoggedWithItsPlace)
     EXPECT_EQ(view.shownSize, 2); // 256, below the broken 1024
     EXPECT_FALSE(o.state.preview.isNull());
     ASSERT_EQ(o.state.errors.codes(), QList<int>{code::EntrySeek});
-    EXPECT_EQ(o.state.errors.lines().last(), "Offset 2147483392 (0x7FFFFF00): cache entry header");
+    const QString cache = cacheFixture("win7_set_offset_past_end/thumbcache_1024.db");
+    EXPECT_EQ(o.state.errors.lines().last(), "Offset 2147483392 (0x7FFFFF00): cache entry header in " + cache);
     const ErrorLog::Entry &entry = o.state.errors.entries().front();
     EXPECT_EQ(entry.failure.offset, qint64(0x7FFFFF00));
     EXPECT_EQ(entry.subject, o.state.documentPath);
