@@ -15,7 +15,7 @@ ByteSource::~ByteSource()
     close();
 }
 
-bool ByteSource::open(const QString &path)
+bool ByteSource::open(const QString &path, Access access)
 {
     close();
     error_ = 0;
@@ -34,7 +34,7 @@ bool ByteSource::open(const QString &path)
     }
     // Only a regular file has a size worth reading; anything else reads as empty.
     size_ = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
-    if (size_ > 0) {
+    if (size_ > 0 && access == Access::Mapped) {
         void *map = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
         if (map != MAP_FAILED)
             map_ = static_cast<const std::byte *>(map);

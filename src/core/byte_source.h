@@ -12,15 +12,19 @@ namespace glintra {
 
 class ByteSource {
 public:
+    // Mapped where the file can be mapped; PlainReads forces system reads (and is what a file
+    // that cannot be mapped gets anyway).
+    enum class Access { Mapped, PlainReads };
+
     ByteSource() = default;
-    explicit ByteSource(const QString &path) { open(path); }
+    explicit ByteSource(const QString &path, Access access = Access::Mapped) { open(path, access); }
     ~ByteSource();
     ByteSource(const ByteSource &) = delete;
     ByteSource &operator=(const ByteSource &) = delete;
 
     // Opens for reading; false with errorNumber() set on failure. A FIFO or a device is
     // opened without waiting for a writer and reads as empty: nothing to hang on.
-    bool open(const QString &path);
+    bool open(const QString &path, Access access = Access::Mapped);
     void close();
     bool isOpen() const { return fd_ >= 0; }
     bool isMapped() const { return map_ != nullptr; }

@@ -1,5 +1,6 @@
 #include "viewer/open_document.h"
 
+#include "core/byte_source.h"
 #include "model/viewer_state.h"
 #include "viewer/detect_file.h"
 #include "viewer/document_reader.h"
@@ -14,8 +15,9 @@ namespace glintra {
 
 qint64 QueryFileSize(ViewerState &state, const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Through the byte source, so that a FIFO or a device answers at once instead of waiting.
+    const ByteSource file(path);
+    if (!file.isOpen()) {
         state.errors.logError(code::Open, path, QString());
         return -1;
     }

@@ -59,6 +59,27 @@ TEST(ErrorLog, EntriesAreSeparatedAndSkipEmptyDetails)
     EXPECT_EQ(refreshed, 2);
 }
 
+TEST(ErrorLog, FailuresWithAPlaceAddTheirOffsetAfterTheEntry)
+{
+    UiTexts texts;
+    ErrorLog log(texts);
+    int refreshed = 0;
+    log.onLogged = [&] { ++refreshed; };
+    Failure inCache = failureAt(code::EntryShortImage, QStringLiteral("cache entry image"), 4096);
+    inCache.file = QStringLiteral("/c/thumbcache_256.db");
+    log.logFailure(inCache, QStringLiteral("/c/thumbcache_idx.db"));
+    log.logFailure(failureAt(code::Silent, QStringLiteral("cache entry header"), 24), QStringLiteral("/c/x.db"));
+    log.logFailure(failureOf(code::Open), QStringLiteral("/d"));
+    EXPECT_EQ(log.lines(), (QStringList{"Fatal error!", "/c/thumbcache_idx.db",
+                                        "Offset 4096 (0x1000): cache entry image in /c/thumbcache_256.db", "* * * * * *",
+                                        "Fatal error!", "/d"}));
+    EXPECT_EQ(log.codes(), (QList<int>{code::EntryShortImage, code::Open}));
+    ASSERT_EQ(log.entries().size(), 2);
+    EXPECT_EQ(log.entries()[0].failure.offset, 4096);
+    EXPECT_EQ(log.entries()[0].subject, "/c/thumbcache_idx.db");
+    EXPECT_EQ(refreshed, 2); // once per entry, after its last line; the silent one is not logged
+}
+
 TEST(ErrorLog, SystemMessagesAndExceptionsAreOneLine)
 {
     EXPECT_FALSE(systemErrorText(ENOENT).isEmpty());

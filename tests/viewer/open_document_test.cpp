@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace glintra;
 using namespace glintra::testing;
 namespace fx = glintra::fixtures;
@@ -114,6 +116,17 @@ TEST(OpenDocument, MissingFileLogsBothFailures)
     EXPECT_EQ(OpenDocument(state, dir.filePath("gone.db")), ThumbFileKind::NotRecognised);
     EXPECT_EQ(state.errors.codes(), (QList<int>{602, 660}));
     EXPECT_TRUE(state.fileDetailsLines.contains("Size: -1"));
+}
+
+// Nobody writes into the FIFO: opening it must not wait for a writer.
+TEST(OpenDocument, AFifoIsNotRecognisedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("Thumbs.db");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ViewerState state;
+    EXPECT_EQ(OpenDocument(state, fifo), ThumbFileKind::NotRecognised);
+    EXPECT_EQ(state.errors.codes(), QList<int>{code::Document});
 }
 
 TEST(OpenDocument, CompoundFilesWithoutACatalogOpenEmptyAndQuiet)

@@ -1,0 +1,66 @@
+#include "core/byte_source.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace glintra;
+
+namespace {
+
+QByteArray bytesOf(Bytes view)
+{
+    return QByteArray(reinterpret_cast<const char *>(view.data()), qsizetype(view.size()));
+}
+
+} // namespace
+
+class ByteSourceAccess : public ::testing::TestWithParam<ByteSource::Access> {};
+
+// Both ways of reading give the same bytes, and every range is clamped to the file.
+TEST_P(ByteSourceAccess, RangesAreClampedToTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ten");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("0123456789");
+    f.close();
+    ByteSource source(path, GetParam());
+    ASSERT_TRUE(source.isOpen());
+    EXPECT_EQ(source.isMapped(), GetParam() == ByteSource::Access::Mapped);
+    EXPECT_EQ(source.size(), 10);
+    struct Case {
+        qint64 offset, length;
+        const char *expected;
+    } cases[] = {{0, 4, "0123"}, {6, 100, "6789"}, {9, 1, "9"}, {10, 1, ""}, {-1, 4, ""}, {3, 0, ""}, {3, -5, ""},
+                 {2, std::numeric_limits<qint64>::max(), "23456789"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(bytesOf(source.view(c.offset, c.length)), c.expected) << c.offset << "+" << c.length;
+        EXPECT_EQ(source.readAt(c.offset, c.length), c.expected) << c.offset << "+" << c.length;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, ByteSourceAccess, ::testing::Values(ByteSource::Access::Mapped, ByteSource::Access::PlainReads));
+
+TEST(ByteSource, FoldersFailAndFifosReadAsEmptyWithoutWaiting)
+{
+    QTemporaryDir dir;
+    ByteSource folder;
+    EXPECT_FALSE(folder.open(dir.path()));
+    EXPECT_EQ(folder.errorNumber(), EISDIR);
+    ByteSource missing;
+    EXPECT_FALSE(missing.open(dir.filePath("none")));
+    EXPECT_EQ(missing.errorNumber(), ENOENT);
+
+    // No writer ever opens the FIFO: a blocking open would hang here.
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ByteSource pipe(fifo);
+    EXPECT_TRUE(pipe.isOpen());
+    EXPECT_EQ(pipe.size(), 0);
+    EXPECT_TRUE(pipe.view(0, 16).empty());
+}
