@@ -52,19 +52,38 @@ void listRows(benchmark::State &bench, const QString &path)
     bench.SetItemsProcessed(bench.iterations() * rows);
 }
 
+void BM_PlainReadCache(benchmark::State &bench)
+{
+    benchPlainRead(bench, cacheFile(bench.range(0)));
+}
+BENCHMARK(BM_PlainReadCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ListCache(benchmark::State &bench)
 {
     listRows(bench, cacheFile(bench.range(0)));
 }
 BENCHMARK(BM_ListCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+const QString &indexFile()
+{
+    static const QString path = [] {
+        const QString p = benchDir().filePath(QStringLiteral("thumbcache_idx.db"));
+        if (!fixtures::writeLargeIndexDb(p, kEntries, 2048))
+            qFatal("could not write the benchmark index");
+        return p;
+    }();
+    return path;
+}
+
+void BM_PlainReadIndex(benchmark::State &bench)
+{
+    benchPlainRead(bench, indexFile());
+}
+BENCHMARK(BM_PlainReadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_ListIndex(benchmark::State &bench)
 {
-    const QString path = benchDir().filePath(QStringLiteral("thumbcache_idx.db"));
-    static const bool written = fixtures::writeLargeIndexDb(path, kEntries, 2048);
-    if (!written)
-        bench.SkipWithError("could not write the benchmark index");
-    listRows(bench, path);
+    listRows(bench, indexFile());
 }
 BENCHMARK(BM_ListIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -31,6 +31,12 @@ const QString &largeThumbsDb(int entries)
     return it->second;
 }
 
+void BM_PlainReadThumbsDb(benchmark::State &bench)
+{
+    benchPlainRead(bench, largeThumbsDb(int(bench.range(0))));
+}
+BENCHMARK(BM_PlainReadThumbsDb)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 void BM_ListThumbsDb(benchmark::State &bench)
 {
     const QString &path = largeThumbsDb(int(bench.range(0)));
