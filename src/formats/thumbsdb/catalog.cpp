@@ -1,6 +1,5 @@
 #include "formats/thumbsdb/catalog.h"
 
-
 #include <algorithm>
 
 namespace glintra {

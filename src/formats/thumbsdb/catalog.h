@@ -62,5 +62,4 @@ std::optional<quint32> indexOfStreamName(const QString &streamName, quint32 cata
 // Prefix, then the decimal digits of the index in reverse order: 123 gives "321".
 QString MakeStreamName(quint32 index, quint32 catalogKey);
 
-
 } // namespace glintra
