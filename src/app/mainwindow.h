@@ -161,6 +161,7 @@ private:
     QString webAddress_;
 
     std::array<QAction *, kActionCount> actions_{};
+    QMenu *fileItem_ = nullptr, *actionsItem_ = nullptr, *helpItem_ = nullptr;
     QMenu *langItem_ = nullptr;
     QMenu *listPopup_ = nullptr;
     QToolBar *toolBar_ = nullptr;
@@ -190,6 +191,7 @@ private:
     QWidget *gammaPanel_ = nullptr;
     std::array<QRadioButton *, 5> sizeButtons_{};
     PictureWidget *preImage_ = nullptr;
+    QWidget *moreDetailsSpeedBtn_ = nullptr, *orgFileViewBtn_ = nullptr;
     HeaderPanel *thumbInfoHPanel_ = nullptr;
     QTreeWidget *thumbDetailsTreeView_ = nullptr;
     std::array<QLabel *, 4> statusPanels_{};

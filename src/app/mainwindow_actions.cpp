@@ -89,10 +89,10 @@ void TForm1::createActions()
 
 void TForm1::buildMenus()
 {
-    addEntries(*this, addNamedMenu(menuBar(), "FileItem"), kFileMenu);
-    addEntries(*this, addNamedMenu(menuBar(), "ActionsItem"), kActionsMenu);
+    addEntries(*this, fileItem_ = addNamedMenu(menuBar(), "FileItem"), kFileMenu);
+    addEntries(*this, actionsItem_ = addNamedMenu(menuBar(), "ActionsItem"), kActionsMenu);
     langItem_ = addNamedMenu(menuBar(), "LangItem");
-    addEntries(*this, addNamedMenu(menuBar(), "HelpItem"), kHelpMenu);
+    addEntries(*this, helpItem_ = addNamedMenu(menuBar(), "HelpItem"), kHelpMenu);
 
     listPopup_ = new QMenu(this);
     listPopup_->setObjectName("ListBoxPopupMenu");
@@ -149,8 +149,8 @@ void TForm1::applyCommandFlags()
     enable({BestFit}, c.bestFit);
     enable({ActualSize}, c.actualSize);
     enable({MoreDetails}, c.moreDetails);
-    if (QWidget *more = findChild<QWidget *>(QStringLiteral("MoreDetailsSpeedBtn")))
-        more->setVisible(c.moreDetails);
+    if (moreDetailsSpeedBtn_)
+        moreDetailsSpeedBtn_->setVisible(c.moreDetails);
     if (bestFitRadio_) {
         bestFitRadio_->setEnabled(c.bestFit);
         actualSizeRadio_->setEnabled(c.actualSize);

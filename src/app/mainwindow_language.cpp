@@ -23,15 +23,6 @@
 
 namespace glintra {
 
-namespace {
-
-QMenu *menuNamed(QMenuBar *bar, const char *name)
-{
-    return bar->findChild<QMenu *>(QLatin1String(name));
-}
-
-} // namespace
-
 void TForm1::startSettings(const WindowOptions &options)
 {
     settings_ = std::make_unique<SettingsStore>(options.settingsFolder.isEmpty() ? SettingsStore::defaultFolder()
@@ -61,10 +52,10 @@ void TForm1::ApplyLanguage()
         state_.columnCaptions[1] = t.text(TxtExternalFileReference);
     model_->captionsChanged();
     listView2_->setToolTip(t.text(TxtDoubleClickToView));
-    menuNamed(menuBar(), "FileItem")->setTitle(t.text(TxtFile));
+    fileItem_->setTitle(t.text(TxtFile));
     pageControl1_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
-    menuNamed(menuBar(), "ActionsItem")->setTitle(t.text(TxtActions));
-    menuNamed(menuBar(), "HelpItem")->setTitle(t.text(TxtHelpMenu));
+    actionsItem_->setTitle(t.text(TxtActions));
+    helpItem_->setTitle(t.text(TxtHelpMenu));
     for (const ActionSpec &spec : kActionTable) {
         QAction *a = action(spec.id);
         if (spec.caption != kNoText)
@@ -72,8 +63,7 @@ void TForm1::ApplyLanguage()
         if (spec.hint != kNoText)
             a->setToolTip(t.text(spec.hint));
     }
-    if (QWidget *orig = findChild<QWidget *>(QStringLiteral("OrgFileViewBtn")))
-        orig->setToolTip(t.text(TxtOriginalFileView));
+    orgFileViewBtn_->setToolTip(t.text(TxtOriginalFileView));
     langItem_->setTitle(t.text(TxtLanguage));
     actualSizeRadio_->setText(t.text(TxtActualSize));
     actualSizeRadio_->setToolTip(t.text(TxtActualSize));

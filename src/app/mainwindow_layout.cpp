@@ -249,9 +249,11 @@ QWidget *TForm1::buildPreviewPage()
     bottomLayout->addWidget(buttonFor(action(ActionId::ExtractfromImage), "TeSpeedButton6"));
     bottomLayout->addWidget(buttonFor(action(ActionId::ViewfromImage), "TeSpeedButton7"));
     auto *more = buttonFor(action(ActionId::MoreDetails), "MoreDetailsSpeedBtn");
+    moreDetailsSpeedBtn_ = more;
     more->hide();
     bottomLayout->addWidget(more);
     auto *orig = buttonFor(action(ActionId::OrigView), "OrgFileViewBtn");
+    orgFileViewBtn_ = orig;
     orig->setToolButtonStyle(Qt::ToolButtonTextOnly);
     orig->hide();
     bottomLayout->addWidget(orig, 1);
