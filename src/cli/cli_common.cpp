@@ -54,7 +54,12 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
         *kindName = kind.name();
     if (kind != ThumbFileKind::NotRecognised)
         return true;
-    printLine(QStringLiteral("glintra3-cli: not a recognised thumbnail file: ") + path, stderr);
+    // The first failure's detail, where there is one, names the cause.
+    const auto &entries = state.errors.entries();
+    const QString cause = entries.isEmpty() || entries.front().failure.detail.isEmpty()
+        ? QString()
+        : QStringLiteral(" (") + entries.front().failure.detail + QLatin1Char(')');
+    printLine(QStringLiteral("glintra3-cli: not a recognised thumbnail file: ") + path + cause, stderr);
     return false;
 }
 

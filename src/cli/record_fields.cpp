@@ -47,6 +47,8 @@ QJsonObject recordFields(const TAList &record, const TVistaList *index)
     QJsonObject o;
     for (const RecordField &f : kRecordFields)
         o.insert(QLatin1String(f.key), f.value(record));
+    if (record.damaged)
+        o.insert(QLatin1String(kDamagedKey), true);
     if (index) {
         QJsonArray offsets;
         for (quint32 v : index->cacheOffsets)

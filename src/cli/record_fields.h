@@ -28,6 +28,8 @@ inline constexpr const char *kRowColumns[] = {"number", "name", "modified"};
 extern const RecordField kRecordFields[13];
 // What --decode adds.
 inline constexpr const char *kDecodeColumns[] = {"width", "height", "decodeResult"};
+// Only on a damaged entry's row: true.
+inline constexpr const char *kDamagedKey = "damaged";
 // Index rows only.
 inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
 inline constexpr const char *kSizesKey = "sizes";

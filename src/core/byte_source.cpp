@@ -3,12 +3,26 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstring>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace glintra {
+
+namespace {
+
+// A disk's size: its file status says 0.
+qint64 deviceSize(int fd)
+{
+    quint64 bytes = 0;
+    return ::ioctl(fd, BLKGETSIZE64, &bytes) == 0 ? qint64(bytes) : 0;
+}
+
+} // namespace
 
 ByteSource::~ByteSource()
 {
@@ -26,20 +40,28 @@ bool ByteSource::open(const QString &path, Access access)
         return false;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int why = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const bool stated = ::fstat(fd_, &st) == 0;
+    const bool readable = stated && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+    if (!readable) {
+        const int why = !stated ? errno : S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
         close();
         error_ = why;
         return false;
     }
-    // Only a regular file has a size worth reading; anything else reads as empty.
-    size_ = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    size_ = S_ISREG(st.st_mode) ? qint64(st.st_size) : deviceSize(fd_);
     if (size_ > 0 && access == Access::Mapped) {
         void *map = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
         if (map != MAP_FAILED)
             map_ = static_cast<const std::byte *>(map);
     }
     return true;
+}
+
+QString ByteSource::errorText() const
+{
+    if (error_ == kNotAFile)
+        return QStringLiteral("not a regular file or a disk");
+    return error_ == 0 ? QString() : QString::fromLocal8Bit(std::strerror(error_));
 }
 
 void ByteSource::close()

@@ -22,9 +22,13 @@ public:
     ByteSource(const ByteSource &) = delete;
     ByteSource &operator=(const ByteSource &) = delete;
 
-    // Opens for reading; false with errorNumber() set on failure. A FIFO or a device is
-    // opened without waiting for a writer and reads as empty: nothing to hang on.
+    // Opens a regular file or a disk (block device) for reading; false with errorNumber() set
+    // on failure. A FIFO, socket or character device is refused at once, without waiting for
+    // a writer (errorNumber() is then kNotAFile).
     bool open(const QString &path, Access access = Access::Mapped);
+    static constexpr int kNotAFile = -1;
+    // What went wrong, on one line; empty after success.
+    QString errorText() const;
     void close();
     bool isOpen() const { return fd_ >= 0; }
     bool isMapped() const { return map_ != nullptr; }

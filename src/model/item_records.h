@@ -32,6 +32,9 @@ struct TAList {
     qint32 kind = kKindDocumentOrCarved;
     qint32 rotation = 0;
     qint32 inStorage = 0;
+    // The entry's own fields contradict each other (a data size past the entry); the offsets
+    // and size above are its true bounds.
+    bool damaged = false;
 
     // Virtual only so that a row owning an index record frees it through the base.
     virtual ~TAList() = default;

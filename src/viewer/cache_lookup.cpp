@@ -76,6 +76,7 @@ Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 ent
     entry.entryName = cacheEntryName(asBytes(entry.nameBytes));
     entry.dataSize = lookupDataSize(*head);
     entry.dataAt = entryOffset + lookupImageOffset(layout, *head);
+    entry.entryEnd = entryOffset + qint64(head->size);
     return entry;
 }
 
@@ -126,7 +127,9 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
         return fail(failureAt(code::EntrySeekImage, kEntryImage, location->dataAt));
     if (location->dataSize > kMaxEntryImage)
         return fail(failureAt(code::EntryRead, kEntryImage, location->dataAt));
-    entry.image = file.readAt(location->dataAt, location->dataSize);
+    // An image never reaches past its entry: a data size that claims more reads short.
+    const qint64 readable = std::max<qint64>(0, location->entryEnd - location->dataAt);
+    entry.image = file.readAt(location->dataAt, std::min<qint64>(location->dataSize, readable));
     if (entry.image.size() < qint64(location->dataSize))
         return fail(failureAt(code::EntryShortImage, kEntryImage, location->dataAt));
     return entry;

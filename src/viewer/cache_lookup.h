@@ -44,6 +44,7 @@ struct CacheEntryLocation {
     QByteArray nameBytes;
     qint64 dataAt = 0;
     quint32 dataSize = 0; // 0: no data (all bits set counts as 0)
+    qint64 entryEnd = 0;  // where the entry's stated size ends
 };
 // The entry at entryOffset; a Failure with code::Silent when it has no signature.
 Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout);

@@ -32,6 +32,7 @@ void addRow(ViewerState &state, const ByteSource &file, const CacheLayout &layou
     record->entryName = cacheEntryName(file.view(nameAt, std::min<qint64>(e.nameLength, kMaxNameBytes)));
     record->startOffset = pos + imageStartInEntry(layout, e);
     record->dataSize = listedImageLength(layout, e);
+    record->damaged = dataSizePastEntry(layout, e);
     record->endOffset = record->startOffset + record->dataSize;
     record->headerOffset = pos;
     record->entryHash = e.hash;

@@ -63,9 +63,13 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     const Bytes h = asBytes(header);
     ShowCacheFileHeader(state.fileDetails, state.texts, h.subspan(size_t(layout.signatureAt), 24));
     const qint32 kind = layout.kind != 0 ? layout.kind : qint32(decodeLE(h.subspan(8), 4));
-    ProgressStride stride(progress, decodeLE(h.subspan(size_t(layout.pacingAt)), 4));
-    // A trailing fragment shorter than one entry is not an entry: it is left out.
-    for (qint64 offset = layout.headerLength; offset + layout.entryLength <= file.size(); offset += layout.entryLength) {
+    const quint32 slotCount = decodeLE(h.subspan(size_t(layout.slotCountAt)), 4);
+    ProgressStride stride(progress, slotCount);
+    // The walk covers the slots the header states, and never more than the file holds: a file
+    // grown with gigabytes of zeros past its slots is not walked there. A trailing fragment
+    // shorter than one entry is not an entry: it is left out.
+    const qint64 end = std::min(file.size(), layout.headerLength + qint64(slotCount) * layout.entryLength);
+    for (qint64 offset = layout.headerLength; offset + layout.entryLength <= end; offset += layout.entryLength) {
         const Bytes bytes = file.view(offset, layout.entryLength);
         if (qint64(bytes.size()) < layout.entryLength) {
             state.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), offset), path);

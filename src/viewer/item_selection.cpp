@@ -28,11 +28,16 @@ QString hashText(const TAList &record)
     return text;
 }
 
+// Not in the language files, which hold a fixed number of lines: the words are a format term.
+const QString kDamagedEntryText = QStringLiteral("Damaged entry: its data size reaches past the entry");
+
 void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
 {
     const QString sep = QStringLiteral(": ");
     const TAList &record = *row.record;
     root.addChild(StripSortMark(state.columnCaptions[0]) + sep + row.caption);
+    if (record.damaged)
+        root.addChild(kDamagedEntryText);
     const QString name = row.subItems.value(0), modified = row.subItems.value(1);
     if (name != QLatin1String("---"))
         root.addChild(StripSortMark(state.columnCaptions[1]) + sep + name);

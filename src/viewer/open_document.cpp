@@ -18,7 +18,9 @@ qint64 QueryFileSize(ViewerState &state, const QString &path)
     // Through the byte source, so that a FIFO or a device answers at once instead of waiting.
     const ByteSource file(path);
     if (!file.isOpen()) {
-        state.errors.logError(code::Open, path, QString());
+        // A FIFO or a character device gets the reason; a missing file needs none.
+        const bool notAFile = file.errorNumber() == ByteSource::kNotAFile;
+        state.errors.logError(code::Open, path, notAFile ? file.errorText() : QString());
         return -1;
     }
     return file.size();

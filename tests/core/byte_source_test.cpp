@@ -46,7 +46,7 @@ TEST_P(ByteSourceAccess, RangesAreClampedToTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Both, ByteSourceAccess, ::testing::Values(ByteSource::Access::Mapped, ByteSource::Access::PlainReads));
 
-TEST(ByteSource, FoldersFailAndFifosReadAsEmptyWithoutWaiting)
+TEST(ByteSource, FoldersAndFifosAreRefusedWithoutWaiting)
 {
     QTemporaryDir dir;
     ByteSource folder;
@@ -60,7 +60,9 @@ TEST(ByteSource, FoldersFailAndFifosReadAsEmptyWithoutWaiting)
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ByteSource pipe(fifo);
-    EXPECT_TRUE(pipe.isOpen());
-    EXPECT_EQ(pipe.size(), 0);
-    EXPECT_TRUE(pipe.view(0, 16).empty());
+    EXPECT_FALSE(pipe.isOpen());
+    EXPECT_EQ(pipe.errorNumber(), ByteSource::kNotAFile);
+    EXPECT_EQ(pipe.errorText(), "not a regular file or a disk");
+    ByteSource device(QStringLiteral("/dev/null"));
+    EXPECT_FALSE(device.isOpen());
 }

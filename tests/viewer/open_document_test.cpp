@@ -126,7 +126,8 @@ TEST(OpenDocument, AFifoIsNotRecognisedAtOnce)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ViewerState state;
     EXPECT_EQ(OpenDocument(state, fifo), ThumbFileKind::NotRecognised);
-    EXPECT_EQ(state.errors.codes(), QList<int>{code::Document});
+    EXPECT_EQ(state.errors.codes(), (QList<int>{code::Open, code::Document}));
+    EXPECT_EQ(state.errors.entries().front().failure.detail, "not a regular file or a disk");
 }
 
 TEST(OpenDocument, CompoundFilesWithoutACatalogOpenEmptyAndQuiet)

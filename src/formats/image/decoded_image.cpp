@@ -32,7 +32,7 @@ bool DecodedImage::decodeFirst()
     // Counted before the size is asked: the TIFF decoder loses its pages the other way round.
     frameCount_ = std::max(reader_.imageCount(), 1);
     const QSize declared = reader_.size();
-    if (declared.isValid() && tooLargePicture(declared))
+    if (declared.isValid() && (tooLargePicture(declared) || tooLargeForBytes(declared, bytes_.size())))
         return false;
     first_ = reader_.read();
     return !first_.isNull();

@@ -17,6 +17,16 @@ inline bool tooLargePicture(QSize size)
     return qint64(size.width()) * size.height() > kMaxPicturePixels;
 }
 
+// No picture format we read packs more than this many pixels into a byte (deflate's best is
+// about 1,000 to 1 on 1-bit rows); a declared size beyond it is a lie of the header.
+inline constexpr qint64 kMaxPixelsPerByte = 16384;
+inline constexpr qint64 kPixelAllowance = qint64(1) << 20;
+
+inline bool tooLargeForBytes(QSize size, qint64 byteCount)
+{
+    return qint64(size.width()) * size.height() > kPixelAllowance + kMaxPixelsPerByte * byteCount;
+}
+
 // A picture decoded from bytes held in memory, one frame at a time. The formats are the ones
 // a thumbnail can hold; other decoders accept too much noise as a picture.
 class DecodedImage {

@@ -75,7 +75,8 @@ JpegDecodeResult decodeInto(const unsigned char *data, unsigned long size, Targe
         return JpegDecodeFailed;
     }
     const qint64 pixels = qint64(cinfo.image_width) * cinfo.image_height;
-    if (pixels <= 0 || pixels > kMaxJpegPixels || size_t(cinfo.image_width) * components > rowBufferSize) {
+    const qint64 holdable = kJpegPixelAllowance + kMaxJpegPixelsPerByte * qint64(size);
+    if (pixels <= 0 || pixels > kMaxJpegPixels || pixels > holdable || size_t(cinfo.image_width) * components > rowBufferSize) {
         jpeg_destroy_decompress(&cinfo);
         return JpegNoBitmap;
     }

@@ -21,6 +21,12 @@ enum JpegDecodeResult : int {
 // Pictures larger than this are refused rather than allocated (a hostile header can ask for gigabytes).
 inline constexpr qint64 kMaxJpegPixels = 64LL * 1024 * 1024;
 
+// Huffman coding spends at least two bits on an 8 x 8 block of one component, so n bytes hold
+// at most 256 n pixels. A frame declaring far more than its stream can hold is refused before
+// anything is allocated or decoded: a hostile 2 KB stream may declare 8000 x 8000.
+inline constexpr qint64 kMaxJpegPixelsPerByte = 1024;
+inline constexpr qint64 kJpegPixelAllowance = qint64(1) << 20;
+
 struct JpegInfo {
     int width = 0;
     int height = 0;

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 namespace glintra {
@@ -79,6 +81,7 @@ struct CompoundImage {
     std::vector<quint32> miniStreamSectors; // regular sectors holding the mini stream, in order
     std::vector<DirEntry> entries;
     QHash<QString, quint32> rootChildren; // upper-case name -> entry
+    mutable std::vector<bool> marks;      // sectors on the chain being walked
 
     qint64 sectorOffset(quint32 sector) const { return (qint64(sector) + 1) * sectorSize; }
     QByteArray readAt(qint64 offset, qint64 length) const;
@@ -95,12 +98,17 @@ QByteArray CompoundImage::readAt(qint64 offset, qint64 length) const
 // it goes wrong.
 std::vector<quint32> CompoundImage::chain(quint32 start, const std::vector<quint32> &table) const
 {
+    // A chain that comes back to a sector it passed is damaged and ends there. The marks are
+    // taken off again along the chain, so a walk costs its length, not the table's.
+    if (marks.size() < table.size())
+        marks.resize(table.size(), false);
     std::vector<quint32> out;
-    quint32 s = start;
-    while (s < table.size() && out.size() <= table.size()) {
+    for (quint32 s = start; s < table.size() && !marks[s]; s = table[s]) {
+        marks[s] = true;
         out.push_back(s);
-        s = table[s];
     }
+    for (quint32 s : out)
+        marks[s] = false;
     return out;
 }
 
@@ -147,9 +155,11 @@ void readHeader(CompoundImage &img, const QByteArray &header, std::vector<quint3
         fatSectors.push_back(decodeLE(h.subspan(76 + 4 * i), 4));
     // Further FAT sector numbers come from the DIFAT chain: each sector ends with the next one.
     quint32 difat = decodeLE(h.subspan(68), 4);
-    for (qint64 steps = 0; fatSectors.size() < fatCount && difat < maxSectors; ++steps) {
-        if (steps > maxSectors)
+    QSet<quint32> difatSeen;
+    while (fatSectors.size() < fatCount && difat < maxSectors) {
+        if (difatSeen.contains(difat))
             throw Corrupt{QStringLiteral("DIFAT chain loops")};
+        difatSeen.insert(difat);
         const std::vector<quint32> words = wordsOf(img.readAt(img.sectorOffset(difat), img.sectorSize));
         if (words.empty())
             break;
@@ -157,6 +167,13 @@ void readHeader(CompoundImage &img, const QByteArray &header, std::vector<quint3
             fatSectors.push_back(words[i]);
         difat = words.back();
     }
+    // Each FAT sector holds its own part of the table: one listed twice would repeat that part.
+    // Numbers outside the file (free slots of a damaged list) read as nothing and are let be.
+    std::vector<quint32> sorted;
+    std::copy_if(fatSectors.begin(), fatSectors.end(), std::back_inserter(sorted), [&](quint32 n) { return n < maxSectors; });
+    std::sort(sorted.begin(), sorted.end());
+    if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
+        throw Corrupt{QStringLiteral("a FAT sector is listed twice")};
 }
 
 void readFat(CompoundImage &img, const std::vector<quint32> &fatSectors)

@@ -1,5 +1,7 @@
 #include "formats/thumbcache/cache_entry.h"
 
+#include <algorithm>
+
 namespace glintra {
 
 bool isCacheSignature(Bytes four)
@@ -23,9 +25,15 @@ std::optional<CacheEntryHead> parseCacheEntryHead(Bytes bytes, const CacheLayout
 
 qint64 listedImageLength(const CacheLayout &layout, const CacheEntryHead &e)
 {
+    const qint64 rest = qint64(e.size) - imageStartInEntry(layout, e);
     if (layout.imageLength == ImageLengthRule::DataSizeField)
-        return e.dataSize;
-    return qint64(e.size) - imageStartInEntry(layout, e);
+        return std::clamp<qint64>(rest, 0, e.dataSize);
+    return rest;
+}
+
+bool dataSizePastEntry(const CacheLayout &layout, const CacheEntryHead &e)
+{
+    return layout.imageLength == ImageLengthRule::DataSizeField && qint64(e.dataSize) > listedImageLength(layout, e);
 }
 
 bool isListedEntry(const CacheLayout &layout, const CacheEntryHead &e)

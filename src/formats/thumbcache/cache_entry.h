@@ -32,8 +32,11 @@ inline qint64 imageStartInEntry(const CacheLayout &layout, const CacheEntryHead 
 {
     return layout.headerLength + qint64(e.nameLength) + qint64(e.paddingLength);
 }
-// The image length the walk lists.
+// The image length the walk lists. A data size that reaches past its entry is cut to the
+// entry: no row's bytes run into the next entry or past the file.
 qint64 listedImageLength(const CacheLayout &layout, const CacheEntryHead &e);
+// Whether the stated data size reaches past the entry.
+bool dataSizePastEntry(const CacheLayout &layout, const CacheEntryHead &e);
 // Whether the walk lists the entry.
 bool isListedEntry(const CacheLayout &layout, const CacheEntryHead &e);
 // The data size a lookup reads: all bits set counts as none.

@@ -27,7 +27,7 @@ struct IndexLayout {
     std::array<quint8, 4> versions;
     bool otherVersions;            // the row for every other version with this signature offset
     qint64 headerLength;           // also where the first entry is
-    qint64 pacingAt;               // header value that paces the progress display
+    qint64 slotCountAt;            // header value: the entry slots the file holds; it also paces the progress display
     qint64 entryLength;
     qint64 timeAt;                 // FILETIME in the entry; -1 when none
     bool timeInList;               // the FILETIME fills the list's date column
@@ -47,7 +47,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .versions = {},
         .otherVersions = true,
         .headerLength = 24,
-        .pacingAt = 16,
+        .slotCountAt = 16,
         .entryLength = 40,
         .timeAt = 8,
         .timeInList = true,
@@ -65,7 +65,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .versions = {21},
         .otherVersions = false,
         .headerLength = 24,
-        .pacingAt = 16,
+        .slotCountAt = 16,
         .entryLength = 32,
         .timeAt = -1,
         .timeInList = false,
@@ -83,7 +83,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .versions = {30},
         .otherVersions = false, // "IMMM" at 4 with another version is no index we read
         .headerLength = 48,
-        .pacingAt = 20,
+        .slotCountAt = 20,
         .entryLength = 56,
         .timeAt = 8,
         .timeInList = false,

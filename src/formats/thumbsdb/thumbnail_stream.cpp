@@ -69,10 +69,13 @@ int DecodeRawBitmap(QImage &image, Bytes stream)
     const qint64 width = *w, height = *h, size = *s;
     if (width == 0 || height == 0)
         return RawBadPixelSize;
-    const qint64 bytesPerPixel = size / (width * height);
+    // Both fields may hold up to 2^32 - 1: their product needs all 64 unsigned bits.
+    const quint64 pixelCount = quint64(width) * quint64(height);
+    const qint64 bytesPerPixel = qint64(quint64(size) / pixelCount);
     if (bytesPerPixel != 3 && bytesPerPixel != 4)
         return RawBadPixelSize;
-    const qint64 padding = (size - width * height * bytesPerPixel) / height;
+    // With three or four bytes a pixel, the pixels fit the 32-bit size: no product below overflows.
+    const qint64 padding = (size - qint64(pixelCount) * bytesPerPixel) / height;
     const qint64 stride = width * bytesPerPixel + padding;
     // Every row must lie in the stream before anything is allocated.
     if (kRawHeaderLength + stride * height > qint64(stream.size()) || width > 65535 || height > 65535)

@@ -54,6 +54,12 @@ TEST(RawBitmap, RefusesBadHeaders)
         EXPECT_EQ(DecodeRawBitmap(image, asBytes(stream)), c.code) << c.what;
         EXPECT_TRUE(image.isNull()) << c.what;
     }
+    // Width and height both at their largest: their product overflowed a signed 64-bit value.
+    QByteArray widest = good;
+    fx::putLE32(widest, 12, 0xFFFFFFFFu);
+    fx::putLE32(widest, 16, 0xFFFFFFFFu);
+    QImage none;
+    EXPECT_EQ(DecodeRawBitmap(none, asBytes(widest)), RawBadPixelSize);
     QImage image;
     EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(20))), RawReadFailed);
     EXPECT_EQ(DecodeRawBitmap(image, asBytes(good.left(100))), RawReadFailed);
