@@ -41,6 +41,7 @@ bench: build
 	$(BUILD)/bench/glintra_bench
 	$(BUILD)/bench/glintra_bench_window
 	$(BUILD)/bench/glintra_bench_cache
+	$(BUILD)/bench/glintra_bench_hostile
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

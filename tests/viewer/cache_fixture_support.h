@@ -16,7 +16,7 @@ inline QString cacheFixtureDir()
     static QTemporaryDir dir;
     static const bool written = [] {
         for (const fixtures::NamedFixture &f : fixtures::allFixtures()) {
-            if (!f.fileName.startsWith(QLatin1String("thumbcache/")))
+            if (!f.fileName.startsWith(QLatin1String("thumbcache/")) && !f.fileName.startsWith(QLatin1String("hostile/")))
                 continue;
             const QString path = dir.filePath(f.fileName);
             QDir().mkpath(QFileInfo(path).path());
