@@ -167,7 +167,8 @@ bool UiTexts::loadLanguage(const QString &code, const QString &folder)
     QFile file(QDir(folder).filePath(code + QStringLiteral(".lang")));
     if (!file.open(QIODevice::ReadOnly))
         return true;
-    applyLanguageFile(file.readAll());
+    // Only the first Count lines are texts: a file of any size costs no more than they can.
+    applyLanguageFile(file.read(qint64(Count) * (MaxLineLength + 2)));
     return true;
 }
 
