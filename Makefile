@@ -1,24 +1,36 @@
 # Set-up on a fresh Debian/Ubuntu machine: `make run` or `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN ?= -G Ninja
 CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev qt6-image-formats-plugins \
                libgsf-1-dev libjpeg-dev libgtest-dev libbenchmark-dev
 
+# libFuzzer is part of clang's runtime; `make fuzz` alone needs these.
+FUZZ_PACKAGES = clang libclang-rt-14-dev
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test asan bench clean
+.PHONY: deps fuzz-deps build run test asan bench fuzz clean
 
-deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+# Installs those of the Debian packages $(1) that are missing.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
 	  $(SUDO) apt-get update -q && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(DEB_PACKAGES))
+
+fuzz-deps:
+	$(call install_missing,$(DEB_PACKAGES) $(FUZZ_PACKAGES))
 
 $(BUILD)/build.ninja: CMakeLists.txt
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -37,6 +49,38 @@ test: build asan
 	cd $(BUILD) && ctest --output-on-failure
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure
 
+# Fuzzing (not part of `make test`): every harness for FUZZ_SECONDS, one after another. New
+# corpus entries go to $(FUZZ_BUILD)/corpus/<harness>, crashes to $(FUZZ_BUILD)/crashes/<harness>,
+# each run's output to $(FUZZ_BUILD)/logs/<harness>.log. Fails when a harness found something.
+FUZZ_SECONDS ?= 300
+FUZZ_HARNESSES ?= fuzz_thumbsdb fuzz_cache fuzz_index fuzz_preview fuzz_language
+FUZZ_FLAGS ?=
+# -max_len per harness: compound files run larger than caches, indexes and pictures.
+FUZZ_MAX_LEN_fuzz_thumbsdb = 1048576
+FUZZ_MAX_LEN_fuzz_cache    = 262144
+FUZZ_MAX_LEN_fuzz_index    = 262144
+FUZZ_MAX_LEN_fuzz_preview  = 262144
+FUZZ_MAX_LEN_fuzz_language = 65536
+
+# One harness's run as shell text; a harness that stops on a finding is added to $$failed.
+fuzz_run = mkdir -p $(FUZZ_BUILD)/corpus/$(1) $(FUZZ_BUILD)/crashes/$(1) $(FUZZ_BUILD)/logs; \
+	echo "== $(1) for $(FUZZ_SECONDS) s"; \
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  $(FUZZ_BUILD)/fuzz/$(1) $(FUZZ_BUILD)/corpus/$(1) $(FUZZ_BUILD)/fuzz_seeds/$(1) \
+	  -max_len=$(FUZZ_MAX_LEN_$(1)) -rss_limit_mb=2048 -timeout=10 -max_total_time=$(FUZZ_SECONDS) \
+	  -artifact_prefix=$(FUZZ_BUILD)/crashes/$(1)/ -print_final_stats=1 $(FUZZ_FLAGS) \
+	  > $(FUZZ_BUILD)/logs/$(1).log 2>&1 || failed="$$failed $(1)"; \
+	grep -E "^#[0-9]+" $(FUZZ_BUILD)/logs/$(1).log | tail -1; \
+	grep -E "^stat::average_exec_per_sec|runtime error|ERROR:|SUMMARY:" $(FUZZ_BUILD)/logs/$(1).log | sort -u | head -6;
+
+fuzz: fuzz-deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DGLINTRA_FUZZ=ON -DGLINTRA_LIBRARY_ONLY=ON -DGLINTRA_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j2 --target $(FUZZ_HARNESSES) glintra_fuzz_seed_files
+	@failed=""; $(foreach h,$(FUZZ_HARNESSES),$(call fuzz_run,$(h))) \
+	if [ -n "$$failed" ]; then echo "Found something:$$failed (see $(FUZZ_BUILD)/crashes and logs)"; exit 1; fi
+
 bench: build
 	$(BUILD)/bench/glintra_bench
 	$(BUILD)/bench/glintra_bench_window
@@ -44,4 +88,4 @@ bench: build
 	$(BUILD)/bench/glintra_bench_hostile
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,0 +1,87 @@
+// An index database as the viewer opens it, with caches beside it so that the lookups run:
+// the rows, every row's image from the largest cached size, the selection of the first rows
+// and every size of the first. The input runs as it is and once as each generation (its
+// signature and version written over it). The caches beside it are the same bytes made a
+// cache of the index's generation, so the offsets the fuzzer puts in the index land in bytes
+// it also controls; the last input byte leaves out some sizes, so missing databases are met too.
+
+#include "fuzz_support.h"
+#include "harnesses.h"
+#include "formats/thumbcache/file_kind.h"
+#include "model/viewer_state.h"
+#include "viewer/cache_lookup.h"
+#include "viewer/open_document.h"
+
+#include <QFileInfo>
+
+namespace glintra::fuzz {
+
+namespace {
+
+// The version bytes of the cache generations, by CacheGeneration.
+constexpr quint8 kCacheVersions[] = {20, 21, 30};
+
+struct IndexForm {
+    int signatureAt; // -1: the input as it is
+    quint8 version;
+};
+constexpr IndexForm kIndexForms[] = {{-1, 0}, {0, 20}, {0, 21}, {4, 30}};
+
+QByteArray inForm(const QByteArray &input, IndexForm form)
+{
+    QByteArray bytes = input;
+    if (form.signatureAt < 0)
+        return bytes;
+    if (form.signatureAt > 0)
+        bytes.replace(0, form.signatureAt, QByteArray(form.signatureAt, '\0'));
+    bytes.replace(form.signatureAt, 4, "IMMM");
+    bytes[form.signatureAt + 4] = char(form.version);
+    return bytes;
+}
+
+void writeCachesBeside(ScratchFiles &files, const QString &indexPath, const QByteArray &bytes, const IndexLayout &layout)
+{
+    QByteArray cache = bytes;
+    cache.replace(0, 4, "CMMM");
+    cache[4] = char(kCacheVersions[int(layout.caches)]);
+    const QString written = files.write(QStringLiteral("companion.bin"), cache);
+    if (written.isEmpty())
+        return;
+    const QString prefix = cachePrefixForIndex(indexPath);
+    const quint8 leftOut = quint8(bytes.back());
+    for (size_t n = 0; n < layout.sizes.size(); ++n)
+        if (!(leftOut & (1u << (n % 8))))
+            files.link(written, QFileInfo(cacheFileForSlot(ScratchFiles::folder(), prefix, layout.sizes[n])).fileName());
+}
+
+void openAsIndex(const QByteArray &bytes)
+{
+    ScratchFiles files;
+    const QString path = files.write(QStringLiteral("thumbcache_idx.db"), bytes);
+    if (path.isEmpty())
+        return;
+    const ThumbFileKind kind = classifySignature(asBytes(bytes), bytes.size());
+    if (kind.index)
+        writeCachesBeside(files, path, bytes, *kind.index);
+    ViewerState state;
+    OpenDocument(state, path);
+    exerciseDocument(state);
+}
+
+} // namespace
+
+int fuzzIndex(const uint8_t *data, size_t size)
+{
+    const QByteArray input = inputBytes(data, size);
+    for (const IndexForm form : kIndexForms) {
+        // The version byte must lie inside the input; growing it would change what was found.
+        if (form.signatureAt >= 0 && input.size() <= form.signatureAt + 4)
+            continue;
+        const QByteArray bytes = inForm(input, form);
+        if (form.signatureAt < 0 || bytes != input)
+            openAsIndex(bytes);
+    }
+    return 0;
+}
+
+} // namespace glintra::fuzz
