@@ -70,7 +70,7 @@ fuzz_run = mkdir -p $(FUZZ_BUILD)/corpus/$(1) $(FUZZ_BUILD)/crashes/$(1) $(FUZZ_
 	  -max_len=$(FUZZ_MAX_LEN_$(1)) -rss_limit_mb=2048 -timeout=10 -max_total_time=$(FUZZ_SECONDS) \
 	  -artifact_prefix=$(FUZZ_BUILD)/crashes/$(1)/ -print_final_stats=1 $(FUZZ_FLAGS) \
 	  > $(FUZZ_BUILD)/logs/$(1).log 2>&1 || failed="$$failed $(1)"; \
-	grep -E "^#[0-9]+" $(FUZZ_BUILD)/logs/$(1).log | tail -1; \
+	grep -E "^\#[0-9]+" $(FUZZ_BUILD)/logs/$(1).log | tail -1; \
 	grep -E "^stat::average_exec_per_sec|runtime error|ERROR:|SUMMARY:" $(FUZZ_BUILD)/logs/$(1).log | sort -u | head -6;
 
 fuzz: fuzz-deps
