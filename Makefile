@@ -63,12 +63,14 @@ FUZZ_MAX_LEN_fuzz_preview  = 262144
 FUZZ_MAX_LEN_fuzz_language = 65536
 
 # One harness's run as shell text; a harness that stops on a finding is added to $$failed.
+# libtiff and libpng write their complaints straight to stderr: -close_fd_mask=2 drops them,
+# while libFuzzer and the sanitizers still report.
 fuzz_run = mkdir -p $(FUZZ_BUILD)/corpus/$(1) $(FUZZ_BUILD)/crashes/$(1) $(FUZZ_BUILD)/logs; \
 	echo "== $(1) for $(FUZZ_SECONDS) s"; \
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  $(FUZZ_BUILD)/fuzz/$(1) $(FUZZ_BUILD)/corpus/$(1) $(FUZZ_BUILD)/fuzz_seeds/$(1) \
 	  -max_len=$(FUZZ_MAX_LEN_$(1)) -rss_limit_mb=2048 -timeout=10 -max_total_time=$(FUZZ_SECONDS) \
-	  -artifact_prefix=$(FUZZ_BUILD)/crashes/$(1)/ -print_final_stats=1 $(FUZZ_FLAGS) \
+	  -artifact_prefix=$(FUZZ_BUILD)/crashes/$(1)/ -print_final_stats=1 -close_fd_mask=2 $(FUZZ_FLAGS) \
 	  > $(FUZZ_BUILD)/logs/$(1).log 2>&1 || failed="$$failed $(1)"; \
 	grep -E "^\#[0-9]+" $(FUZZ_BUILD)/logs/$(1).log | tail -1; \
 	grep -E "^stat::average_exec_per_sec|runtime error|ERROR:|SUMMARY:" $(FUZZ_BUILD)/logs/$(1).log | sort -u | head -6;

@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace glintra::fuzz {
@@ -23,9 +25,25 @@ const QSize kPreviewArea(320, 240);
 
 void dropQtMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
 
+const QString kFolderPrefix = QStringLiteral("glintra-fuzz-");
+
+// A process that crashed (or was stopped at a timeout) ends without its destructors and leaves
+// its folder, named after its process id, behind: the next process removes those.
+void removeFoldersOfEndedProcesses()
+{
+    QDir temp(QDir::tempPath());
+    for (const QString &name : temp.entryList({kFolderPrefix + QLatin1Char('*')}, QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(name.mid(kFolderPrefix.size()).section(QLatin1Char('-'), 0, 0).toLong(&numeric));
+        if (numeric && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QDir(temp.filePath(name)).removeRecursively();
+    }
+}
+
 QTemporaryDir &privateFolder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/glintra-fuzz-XXXXXX"));
+    static QTemporaryDir dir(QDir::tempPath() + QLatin1Char('/') + kFolderPrefix + QString::number(::getpid())
+                             + QStringLiteral("-XXXXXX"));
     return dir;
 }
 
@@ -53,6 +71,7 @@ void readEveryRow(ViewerState &state)
 void initialiseHarnesses()
 {
     qInstallMessageHandler(dropQtMessage);
+    removeFoldersOfEndedProcesses();
     static int argc = 1;
     static char name[] = "glintra-fuzz";
     static char *argv[] = {name, nullptr};
