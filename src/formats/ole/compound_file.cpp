@@ -48,7 +48,6 @@ QString stgErrorMessage(quint32 code)
 
 namespace {
 
-constexpr quint32 kEndOfChain = 0xFFFFFFFE;
 constexpr quint32 kNoStream = 0xFFFFFFFF;
 constexpr qint64 kHeaderSize = 512;
 constexpr qint64 kDirEntrySize = 128;
