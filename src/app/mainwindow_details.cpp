@@ -4,6 +4,7 @@
 
 #include "app/picture_widgets.h"
 #include "app/thumbnail_model.h"
+#include "model/display_text.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,9 +17,20 @@ namespace glintra {
 
 namespace {
 
+// A node's text escaped, so a name read from a file stays on its row (the view elides a long
+// one); a long text is also whole in the tip.
+void setNodeText(QTreeWidgetItem *item, const QString &text)
+{
+    const QString shown = escapedText(text);
+    item->setText(0, shown);
+    if (shown.size() > kTipLineLength)
+        item->setToolTip(0, brokenIntoLines(shown, kTipLineLength));
+}
+
 void addNode(QTreeWidgetItem *parent, const DetailsNode &node)
 {
-    auto *item = new QTreeWidgetItem(parent, {node.text});
+    auto *item = new QTreeWidgetItem(parent);
+    setNodeText(item, node.text);
     for (const DetailsNode &child : node.children)
         addNode(item, child);
     item->setExpanded(node.expanded);
@@ -31,7 +43,8 @@ void TForm1::showTree(QTreeWidget *view, const DetailsTree &tree)
     view->setUpdatesEnabled(false);
     view->clear();
     for (const DetailsNode &root : tree.roots()) {
-        auto *item = new QTreeWidgetItem(view, {root.text});
+        auto *item = new QTreeWidgetItem(view);
+        setNodeText(item, root.text);
         for (const DetailsNode &child : root.children)
             addNode(item, child);
         item->setExpanded(root.expanded);

@@ -5,6 +5,7 @@
 
 #include "viewer/document_reader.h"
 #include "app/picture_widgets.h"
+#include "model/display_text.h"
 
 #include <QSlider>
 #include <QSpinBox>
@@ -37,8 +38,9 @@ void TForm1::showStripState()
     for (int k = 0; k < kStripSlots; ++k) {
         const StripCell &cell = strip_.cells[size_t(k)];
         smHPanels_[size_t(k)]->setVisible(cell.visible);
-        smHPanels_[size_t(k)]->setCaption(cell.title);
-        smHPanels_[size_t(k)]->setToolTip(cell.hint);
+        // Escaped, so a name's controls show; the panel elides the caption, the tip keeps it whole.
+        smHPanels_[size_t(k)]->setCaption(escapedText(cell.title));
+        smHPanels_[size_t(k)]->setToolTip(brokenIntoLines(escapedText(cell.hint), kTipLineLength));
         smHPanels_[size_t(k)]->setHighlighted(cell.highlighted);
     }
 }

@@ -88,6 +88,9 @@ HeaderPanel::HeaderPanel(const QString &objectName, QWidget *parent, bool rollBu
     QFont bold = caption_->font();
     bold.setBold(true);
     caption_->setFont(bold);
+    // The bar decides the caption's width, not the caption: a long one is elided to fit.
+    caption_->setMinimumWidth(1);
+    caption_->installEventFilter(this);
     barLayout->addWidget(caption_, 1);
     if (rollButton) {
         rollButton_ = new QToolButton(bar);
@@ -107,7 +110,20 @@ HeaderPanel::HeaderPanel(const QString &objectName, QWidget *parent, bool rollBu
 
 void HeaderPanel::setCaption(const QString &caption)
 {
-    caption_->setText(caption);
+    fullCaption_ = caption;
+    showCaption();
+}
+
+void HeaderPanel::showCaption()
+{
+    caption_->setText(caption_->fontMetrics().elidedText(fullCaption_, Qt::ElideMiddle, caption_->width()));
+}
+
+bool HeaderPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == caption_ && event->type() == QEvent::Resize)
+        showCaption();
+    return QFrame::eventFilter(watched, event);
 }
 
 void HeaderPanel::setContent(QWidget *content)

@@ -37,13 +37,14 @@ private:
     bool stretch_ = true;
 };
 
-// A panel with a caption bar; the caption's button rolls the content up and down.
+// A panel with a caption bar; the caption's button rolls the content up and down. A caption
+// wider than the bar is shown elided; caption() keeps it whole.
 class HeaderPanel : public QFrame {
     Q_OBJECT
 public:
     HeaderPanel(const QString &objectName, QWidget *parent = nullptr, bool rollButton = true);
     void setCaption(const QString &caption);
-    QString caption() const { return caption_->text(); }
+    QString caption() const { return fullCaption_; }
     void setContent(QWidget *content);
     void addContent(QWidget *widget, int stretch = 0);
     void setRolledUp(bool rolledUp);
@@ -54,7 +55,13 @@ public:
 signals:
     void rolled(bool rolledUp);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void showCaption();
+
+    QString fullCaption_;
     QLabel *caption_;
     QToolButton *rollButton_ = nullptr;
     QWidget *body_;

@@ -1,8 +1,23 @@
 #include "app/thumbnail_model.h"
 
+#include "model/display_text.h"
 #include "model/list_sort.h"
 
 namespace glintra {
+
+namespace {
+
+// The row's tip over its escaped texts: the name on lines of its own, the full text kept.
+QString shownTip(const ThumbnailRow &row)
+{
+    ThumbnailRow shown;
+    shown.caption = escapedText(row.caption);
+    for (const QString &text : row.subItems)
+        shown.subItems << brokenIntoLines(escapedText(text), kTipLineLength);
+    return ListView1InfoTip(shown);
+}
+
+} // namespace
 
 ThumbnailModel::ThumbnailModel(ViewerState &state, QObject *parent) : QAbstractTableModel(parent), state_(state)
 {
@@ -32,11 +47,12 @@ QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
     const ThumbnailRow &row = state_.list.row(index.row());
     switch (role) {
     case Qt::DisplayRole:
-        return index.column() == 0 ? row.caption : row.subItems.value(index.column() - 1);
+        // Escaped, so a name's controls show instead of breaking the row; the view elides.
+        return escapedText(index.column() == 0 ? row.caption : row.subItems.value(index.column() - 1));
     case Qt::CheckStateRole:
         return index.column() == 0 ? QVariant(row.checked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::ToolTipRole: {
-        const QString tip = ListView1InfoTip(row);
+        const QString tip = shownTip(row);
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     default:

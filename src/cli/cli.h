@@ -30,6 +30,9 @@ bool parseArgs(const QStringList &argv, const QStringList &knownFlags, const QSt
                QString &error);
 
 void printLine(const QString &text, FILE *to = stdout);
+// Each line with its control characters escaped (escapedText), so that a name read from a
+// file never breaks or forges a line of output.
+void printEscapedLines(const QStringList &lines);
 int usageError(const QString &message);
 
 // One line on standard error for every logged failure whose file offset is known.

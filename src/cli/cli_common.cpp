@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 
+#include "model/display_text.h"
 #include "viewer/open_document.h"
 
 namespace glintra::cli {
@@ -16,6 +17,12 @@ void printLine(const QString &text, FILE *to)
     const QByteArray bytes = text.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to);
     std::fputc('\n', to);
+}
+
+void printEscapedLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        printLine(escapedText(line));
 }
 
 int usageError(const QString &message)
@@ -72,10 +79,11 @@ void reportFailureOffsets(const ViewerState &state)
         QString where = f.structure.isEmpty() ? QString() : QStringLiteral(", ") + f.structure;
         if (!f.file.isEmpty())
             where += QStringLiteral(" in ") + f.file;
+        // Paths may hold line breaks too: each failure stays one line.
         printLine(QStringLiteral("glintra3-cli: error %1 at offset %2 (0x%3)%4: %5")
                       .arg(f.code)
                       .arg(f.offset)
-                      .arg(QString::number(f.offset, 16).toUpper(), where, e.subject),
+                      .arg(QString::number(f.offset, 16).toUpper(), escapedText(where), escapedText(e.subject)),
                   stderr);
     }
 }

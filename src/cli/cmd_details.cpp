@@ -27,21 +27,18 @@ int runDetails(const QStringList &argv)
     ViewerState state;
     state.host = &host;
     if (!openForCli(state, args.positional[0], nullptr)) {
-        for (const QString &line : state.fileDetails.toLines())
-            printLine(line);
+        printEscapedLines(state.fileDetails.toLines());
         return ExitNotRecognised;
     }
     if (!wantRow) {
-        for (const QString &line : state.fileDetails.toLines())
-            printLine(line);
+        printEscapedLines(state.fileDetails.toLines());
         reportFailureOffsets(state);
         return ExitOk;
     }
     if (row > state.list.rowCount())
         return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows").arg(row).arg(state.list.rowCount()));
     showListRow(state, row - 1, QSize(1 << 20, 1 << 20));
-    for (const QString &line : state.thumbDetails.toLines())
-        printLine(line);
+    printEscapedLines(state.thumbDetails.toLines());
     reportFailureOffsets(state);
     return ExitOk;
 }

@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 
 #include "cli/record_fields.h"
+#include "model/display_text.h"
 #include "viewer/cache_lookup.h"
 #include "viewer/document_reader.h"
 
@@ -10,6 +11,8 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <algorithm>
 
 namespace glintra::cli {
 
@@ -27,29 +30,57 @@ QList<QJsonObject> decodeRows(ViewerState &state)
     return results;
 }
 
-QJsonObject rowObject(ViewerState &state, const ThumbnailRow &row, const QJsonObject *decoded)
+QJsonObject rowObject(ViewerState &state, const ThumbnailRow &row, const QJsonObject *decoded, TextForm text)
 {
     const TVistaList *index = indexRecord(state, *row.record);
-    QJsonObject o = recordFields(*row.record, index);
+    QJsonObject o = recordFields(*row.record, index, text);
     if (index)
-        o.insert(QLatin1String(kSizesKey), sizesJson(resolveIndexSizes(state, *index, state.documentPath, *documentReader(state).indexLayout())));
-    o.insert(QLatin1String(kRowColumns[0]), row.caption);
-    o.insert(QLatin1String(kRowColumns[1]), row.subItems.value(0));
-    o.insert(QLatin1String(kRowColumns[2]), row.subItems.value(1));
+        o.insert(QLatin1String(kSizesKey),
+                 sizesJson(resolveIndexSizes(state, *index, state.documentPath, *documentReader(state).indexLayout()), text));
+    o.insert(QLatin1String(kRowColumns[0]), text(row.caption));
+    o.insert(QLatin1String(kRowColumns[1]), text(row.subItems.value(0)));
+    o.insert(QLatin1String(kRowColumns[2]), text(row.subItems.value(1)));
     if (decoded)
         for (auto it = decoded->begin(); it != decoded->end(); ++it)
             o.insert(it.key(), it.value());
     return o;
 }
 
+// RFC 4180: a field with a comma, quote, CR or LF is quoted, its quotes doubled. Tab, CR and LF
+// stay as read; other controls are escaped as in the text output.
 QString csvField(const QJsonValue &v)
 {
-    QString text = v.isDouble() ? QString::number(qint64(v.toDouble())) : v.toString();
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))) {
+    QString text = v.isDouble() ? QString::number(qint64(v.toDouble())) : escapedText(v.toString(), LineBreaks::Keep);
+    const auto special = [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
+    if (std::any_of(text.cbegin(), text.cend(), special)) {
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         text = QLatin1Char('"') + text + QLatin1Char('"');
     }
     return text;
+}
+
+// Tab-separated fields, each escaped: one row is one line whatever its name holds.
+QString textRow(const QString &number, const QString &name, const QString &modified)
+{
+    return escapedText(number) + QLatin1Char('\t') + escapedText(name) + QLatin1Char('\t') + escapedText(modified);
+}
+
+QString decodeText(const QJsonObject &d)
+{
+    const auto value = [&d](const char *key) { return d.value(QLatin1String(key)).toInt(); };
+    return d.contains(QLatin1String(kDecodeColumns[0]))
+        ? QStringLiteral("\t%1 x %2").arg(value(kDecodeColumns[0])).arg(value(kDecodeColumns[1]))
+        : QStringLiteral("\tdecode failed (%1)").arg(value(kDecodeColumns[2]));
+}
+
+void printText(const ViewerState &state, const QList<QJsonObject> *decoded)
+{
+    printLine(textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]));
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        const ThumbnailRow &row = state.list.row(i);
+        const QString line = textRow(row.caption, row.subItems.value(0), row.subItems.value(1));
+        printLine(decoded ? line + decodeText((*decoded)[i]) : line);
+    }
 }
 
 void printCsv(const QList<QJsonObject> &rows, bool decode)
@@ -88,25 +119,14 @@ int runList(const QStringList &argv)
     const QList<QJsonObject> decoded = decode ? decodeRows(state) : QList<QJsonObject>();
     const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
     if (!json && !csv) {
-        printLine(state.columnCaptions[0] + QLatin1Char('\t') + state.columnCaptions[1] + QLatin1Char('\t') + state.columnCaptions[2]);
-        for (int i = 0; i < state.list.rowCount(); ++i) {
-            const ThumbnailRow &row = state.list.row(i);
-            QString line = row.caption + QLatin1Char('\t') + row.subItems.value(0) + QLatin1Char('\t') + row.subItems.value(1);
-            if (decode) {
-                const QJsonObject &d = decoded[i];
-                const auto value = [&d](const char *key) { return d.value(QLatin1String(key)).toInt(); };
-                line += d.contains(QLatin1String(kDecodeColumns[0]))
-                    ? QStringLiteral("\t%1 x %2").arg(value(kDecodeColumns[0])).arg(value(kDecodeColumns[1]))
-                    : QStringLiteral("\tdecode failed (%1)").arg(value(kDecodeColumns[2]));
-            }
-            printLine(line);
-        }
+        printText(state, decode ? &decoded : nullptr);
         reportFailureOffsets(state);
         return ExitOk;
     }
     QList<QJsonObject> rows;
+    const TextForm text = csv ? asRead : withoutLoneSurrogates;
     for (int i = 0; i < state.list.rowCount(); ++i)
-        rows << rowObject(state, state.list.row(i), decode ? &decoded[i] : nullptr);
+        rows << rowObject(state, state.list.row(i), decode ? &decoded[i] : nullptr, text);
     if (csv) {
         printCsv(rows, decode);
         reportFailureOffsets(state);
@@ -115,7 +135,7 @@ int runList(const QStringList &argv)
     QJsonArray array;
     for (const QJsonObject &o : rows)
         array.append(o);
-    const QJsonObject doc{{QLatin1String(kDocumentPathKey), state.documentPath},
+    const QJsonObject doc{{QLatin1String(kDocumentPathKey), withoutLoneSurrogates(state.documentPath)},
                           {QLatin1String(kDocumentKindKey), kind},
                           {QLatin1String(kDocumentRowsKey), array}};
     std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);

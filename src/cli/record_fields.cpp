@@ -42,11 +42,18 @@ QStringList csvColumns(bool decode)
     return columns;
 }
 
-QJsonObject recordFields(const TAList &record, const TVistaList *index)
+QString asRead(const QString &text)
+{
+    return text;
+}
+
+QJsonObject recordFields(const TAList &record, const TVistaList *index, TextForm text)
 {
     QJsonObject o;
-    for (const RecordField &f : kRecordFields)
-        o.insert(QLatin1String(f.key), f.value(record));
+    for (const RecordField &f : kRecordFields) {
+        const QJsonValue v = f.value(record);
+        o.insert(QLatin1String(f.key), v.isString() ? QJsonValue(text(v.toString())) : v);
+    }
     if (record.damaged)
         o.insert(QLatin1String(kDamagedKey), true);
     if (index) {
@@ -58,16 +65,16 @@ QJsonObject recordFields(const TAList &record, const TVistaList *index)
     return o;
 }
 
-QJsonArray sizesJson(const std::vector<IndexSizeResolution> &resolved)
+QJsonArray sizesJson(const std::vector<IndexSizeResolution> &resolved, TextForm text)
 {
     QJsonArray sizes;
     for (const IndexSizeResolution &r : resolved) {
         QJsonObject o{{QStringLiteral("size"), QLatin1String(sizeFileTag(r.slot))},
                       {QStringLiteral("offset"), qint64(r.offset)},
-                      {QStringLiteral("cacheFile"), QFileInfo(r.cachePath).fileName()},
+                      {QStringLiteral("cacheFile"), text(QFileInfo(r.cachePath).fileName())},
                       {QStringLiteral("available"), r.available}};
         if (r.entry)
-            o.insert(QStringLiteral("entry"), QJsonObject{{QStringLiteral("entryName"), r.entry->entryName},
+            o.insert(QStringLiteral("entry"), QJsonObject{{QStringLiteral("entryName"), text(r.entry->entryName)},
                                                           {QStringLiteral("dataOffset"), r.entry->dataAt},
                                                           {QStringLiteral("dataSize"), qint64(r.entry->dataSize)}});
         sizes.append(o);

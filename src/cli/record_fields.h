@@ -34,11 +34,17 @@ inline constexpr const char *kDamagedKey = "damaged";
 inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
 inline constexpr const char *kSizesKey = "sizes";
 
+// How a row's texts go into its values: as read (CSV escapes them as it prints) or ready for
+// JSON (withoutLoneSurrogates: Qt writes an unpaired surrogate half as a \udXXX escape, which
+// strict JSON readers refuse).
+using TextForm = QString (*)(const QString &text);
+QString asRead(const QString &text);
+
 // The CSV header: row columns, record fields, and the decode columns when asked for.
 QStringList csvColumns(bool decode);
 // The record's fields, and cacheOffsets when it is an index record.
-QJsonObject recordFields(const TAList &record, const TVistaList *index);
+QJsonObject recordFields(const TAList &record, const TVistaList *index, TextForm text);
 // Per cached size of an index row: its database and the entry found there.
-QJsonArray sizesJson(const std::vector<IndexSizeResolution> &sizes);
+QJsonArray sizesJson(const std::vector<IndexSizeResolution> &sizes, TextForm text);
 
 } // namespace glintra::cli

@@ -472,6 +472,36 @@ private slots:
         QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
     }
 
+    void hostileNamesShowOnOneLine()
+    {
+        const QString cache = dir.filePath("win7_hostile_names.db");
+        for (const fx::NamedFixture &f : fx::allFixtures())
+            if (f.fileName == "thumbcache/win7_hostile_names.db")
+                QVERIFY(f.write(cache));
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {cache});
+        auto *list = child<QTreeView>(*w, "ListView1");
+        // Tab, line feed and the right-to-left override show escaped on their row; the rows keep the names as read.
+        QCOMPARE(cell(*w, 5, 1), QStringLiteral("tab\\there.jpg"));
+        QCOMPARE(cell(*w, 6, 1), QStringLiteral("line\\nfeed.jpg"));
+        QCOMPARE(cell(*w, 12, 1), QStringLiteral("photo\\u202Egpj.exe"));
+        QCOMPARE(list->model()->index(6, 1).data(Qt::ToolTipRole).toString(), QStringLiteral("line\\nfeed.jpg"));
+        QCOMPARE(w->state().list.row(6).subItems.value(0), QStringLiteral("line\nfeed.jpg"));
+
+        // The long name: whole in the row's tip and in the details, elided in the strip's caption.
+        const QString longName = w->state().list.row(16).subItems.value(0);
+        QVERIFY(longName.size() >= 2048);
+        QCOMPARE(list->model()->index(16, 1).data(Qt::ToolTipRole).toString().remove('\n'), longName);
+        list->setCurrentIndex(list->model()->index(16, 0));
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("  External File Reference: " + longName));
+        auto *panel = child<HeaderPanel>(*w, "smHPanel02");
+        QCOMPARE(panel->caption(), longName);
+        const QLabel *caption = child<QLabel>(*w, "smHPanel02Caption");
+        QVERIFY(caption->text().size() < 200);
+        QVERIFY(caption->text().contains(QChar(0x2026)));
+        QCOMPARE(panel->toolTip().remove('\n'), "17.   " + longName + "   ");
+    }
+
     void screenshot()
     {
         const QString path = qEnvironmentVariable("GLINTRA_SCREENSHOT");
