@@ -18,7 +18,7 @@ namespace glintra {
 // Commands whose work comes with later stages of the program are shown but never enabled.
 enum class Availability { Now, NotYet };
 
-struct ActionSpec {
+struct ActionRow {
     ActionId id;
     const char *name;                 // objectName
     int caption = kNoText;            // UI text ids, applied again on each language switch
@@ -30,7 +30,7 @@ struct ActionSpec {
     Availability availability = Availability::Now;
 };
 
-inline constexpr ActionSpec kActionTable[] = {
+inline constexpr ActionRow kActionTable[] = {
     {.id = ActionId::Open, .name = "ActionOpen", .caption = TxtOpen, .hint = TxtOpen, .shortcut = QKeySequence::Open,
      .handler = &TForm1::ActionOpenExecute, .icon = QStyle::SP_DialogOpenButton},
     {.id = ActionId::SearchAll, .name = "ActionSearchAll", .caption = TxtFileLocator, .hint = TxtCollectAllThumbsDb,
@@ -108,7 +108,7 @@ constexpr bool rowsFollowIds()
 }
 static_assert(rowsFollowIds(), "kActionTable needs one row per ActionId, in the enum's order");
 
-constexpr const ActionSpec &actionSpec(ActionId id)
+constexpr const ActionRow &actionSpec(ActionId id)
 {
     return kActionTable[std::size_t(id)];
 }

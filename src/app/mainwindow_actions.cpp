@@ -43,20 +43,20 @@ constexpr ToolBarEntry kToolBar[] = {
     {MoveSelected, "TeSpeedButton2"}, {ShredSelected, "TeSpeedButton3"},
 };
 
-QAction *makeAction(TForm1 *window, const ActionSpec &spec, const UiTexts &texts)
+QAction *makeAction(TForm1 *window, const ActionRow &command, const UiTexts &texts)
 {
     auto *a = new QAction(window);
-    a->setObjectName(QLatin1String(spec.name));
-    if (spec.caption != kNoText)
-        a->setText(texts.text(spec.caption));
-    if (spec.shortcut != QKeySequence::UnknownKey)
-        a->setShortcut(spec.shortcut);
-    a->setCheckable(spec.checkable);
-    if (spec.icon)
-        a->setIcon(window->style()->standardIcon(*spec.icon));
-    if (spec.handler)
-        QObject::connect(a, &QAction::triggered, window, spec.handler);
-    a->setEnabled(spec.availability == Availability::Now);
+    a->setObjectName(QLatin1String(command.name));
+    if (command.caption != kNoText)
+        a->setText(texts.text(command.caption));
+    if (command.shortcut != QKeySequence::UnknownKey)
+        a->setShortcut(command.shortcut);
+    a->setCheckable(command.checkable);
+    if (command.icon)
+        a->setIcon(window->style()->standardIcon(*command.icon));
+    if (command.handler)
+        QObject::connect(a, &QAction::triggered, window, command.handler);
+    a->setEnabled(command.availability == Availability::Now);
     return a;
 }
 
@@ -81,8 +81,8 @@ QMenu *addNamedMenu(QMenuBar *bar, const char *name)
 
 void TForm1::createActions()
 {
-    for (const ActionSpec &spec : kActionTable)
-        actions_[std::size_t(spec.id)] = makeAction(this, spec, state_.texts);
+    for (const ActionRow &command : kActionTable)
+        actions_[std::size_t(command.id)] = makeAction(this, command, state_.texts);
     // The preview starts in Best Fit.
     action(BestFit)->setChecked(true);
 }

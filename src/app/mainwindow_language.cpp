@@ -56,12 +56,12 @@ void TForm1::ApplyLanguage()
     pageControl1_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
     actionsItem_->setTitle(t.text(TxtActions));
     helpItem_->setTitle(t.text(TxtHelpMenu));
-    for (const ActionSpec &spec : kActionTable) {
-        QAction *a = action(spec.id);
-        if (spec.caption != kNoText)
-            a->setText(t.text(spec.caption));
-        if (spec.hint != kNoText)
-            a->setToolTip(t.text(spec.hint));
+    for (const ActionRow &command : kActionTable) {
+        QAction *a = action(command.id);
+        if (command.caption != kNoText)
+            a->setText(t.text(command.caption));
+        if (command.hint != kNoText)
+            a->setToolTip(t.text(command.hint));
     }
     orgFileViewBtn_->setToolTip(t.text(TxtOriginalFileView));
     langItem_->setTitle(t.text(TxtLanguage));

@@ -361,14 +361,14 @@ private slots:
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs);
         QSet<QString> names;
-        for (const ActionSpec &spec : kActionTable) {
-            QAction *a = w->action(spec.id);
+        for (const ActionRow &command : kActionTable) {
+            QAction *a = w->action(command.id);
             const QString name = a->objectName();
             QVERIFY2(name.startsWith("Action") && name.size() > 6, qPrintable(name));
             QVERIFY2(!names.contains(name), qPrintable(name));
             names << name;
             QCOMPARE(w->findChild<QAction *>(name), a);
-            if (spec.availability == Availability::NotYet)
+            if (command.availability == Availability::NotYet)
                 QVERIFY2(!a->isEnabled(), qPrintable(name));
         }
 
@@ -376,16 +376,16 @@ private slots:
         c.view = c.extractSelected = c.extractNew = c.selectionCommands = c.origView = true;
         c.rotate = c.bestFit = c.actualSize = c.moreDetails = true;
         w->refreshCommandState();
-        for (const ActionSpec &spec : kActionTable)
-            QVERIFY2(w->action(spec.id)->isEnabled() == (spec.availability == Availability::Now), spec.name);
+        for (const ActionRow &command : kActionTable)
+            QVERIFY2(w->action(command.id)->isEnabled() == (command.availability == Availability::Now), command.name);
 
         w->LangClick("DEU");
         UiTexts german;
         QVERIFY(german.loadLanguage("DEU", langDir));
-        for (const ActionSpec &spec : kActionTable) {
-            const QAction *a = w->action(spec.id);
-            QCOMPARE(a->text(), spec.caption == kNoText ? QString() : german.text(spec.caption));
-            QCOMPARE(a->toolTip(), german.text(spec.hint));
+        for (const ActionRow &command : kActionTable) {
+            const QAction *a = w->action(command.id);
+            QCOMPARE(a->text(), command.caption == kNoText ? QString() : german.text(command.caption));
+            QCOMPARE(a->toolTip(), german.text(command.hint));
         }
     }
 
