@@ -14,8 +14,6 @@ namespace {
 
 // Image bytes beyond this are not an entry of a thumbnail cache (the largest are a few MB).
 constexpr quint32 kMaxEntryImage = 256u * 1024 * 1024;
-// Names are read up to this many bytes.
-constexpr qint64 kMaxNameBytes = 4096;
 
 const QString kEntryHeader = QStringLiteral("cache entry header");
 const QString kEntryImage = QStringLiteral("cache entry image");
@@ -72,7 +70,7 @@ Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 ent
     const auto head = parseCacheEntryHead(asBytes(entry.header), layout);
     if (!head)
         return failureAt(code::Silent, kEntryHeader, entryOffset);
-    entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(head->nameLength, kMaxNameBytes));
+    entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(head->nameLength, kMaxEntryNameBytes));
     entry.entryName = cacheEntryName(asBytes(entry.nameBytes));
     entry.dataSize = lookupDataSize(*head);
     entry.dataAt = entryOffset + lookupImageOffset(layout, *head);

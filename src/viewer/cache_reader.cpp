@@ -9,8 +9,6 @@ namespace glintra {
 
 namespace {
 
-// Names are read up to this many bytes; the image still starts after the whole stated name.
-constexpr qint64 kMaxNameBytes = 4096;
 // The bytes the type of an image is told by.
 constexpr qint64 kSniffBytes = 12;
 
@@ -29,7 +27,7 @@ void addRow(ViewerState &state, const ByteSource &file, const CacheLayout &layou
 {
     auto record = std::make_unique<TAList>();
     const qint64 nameAt = pos + layout.headerLength;
-    record->entryName = cacheEntryName(file.view(nameAt, std::min<qint64>(e.nameLength, kMaxNameBytes)));
+    record->entryName = cacheEntryName(file.view(nameAt, std::min<qint64>(e.nameLength, kMaxEntryNameBytes)));
     record->startOffset = pos + imageStartInEntry(layout, e);
     record->dataSize = listedImageLength(layout, e);
     record->damaged = dataSizePastEntry(layout, e);

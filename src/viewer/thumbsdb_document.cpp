@@ -39,16 +39,20 @@ const QSet<quint32> &reachableIndexes(const TthmbFileInfo &doc, CatalogStorage &
     return *(catalog.reachableIndexes = std::move(indexes));
 }
 
-// The stream a catalog entry names; null when no entry names it or it cannot be opened.
-std::unique_ptr<CompoundStream> openNamedStream(ViewerState &state, const QString &streamName)
+// True when the open catalog has an entry that names the stream.
+bool catalogNames(ViewerState &state, const QString &streamName)
 {
     CatalogStorage *catalog = state.catalog.get();
     if (!catalog || !catalog->storage)
-        return nullptr;
+        return false;
     const auto wanted = indexOfStreamName(streamName, state.document.catalogKey);
-    if (!wanted || !reachableIndexes(state.document, *catalog).contains(*wanted))
-        return nullptr;
-    return catalog->storage->openStream(streamName);
+    return wanted && reachableIndexes(state.document, *catalog).contains(*wanted);
+}
+
+// The stream a catalog entry names; null when no entry names it or it cannot be opened.
+std::unique_ptr<CompoundStream> openNamedStream(ViewerState &state, const QString &streamName)
+{
+    return catalogNames(state, streamName) ? state.catalog->storage->openStream(streamName) : nullptr;
 }
 
 // The whole stream, or nothing when it could not be read to its end.
@@ -167,13 +171,9 @@ std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &str
 void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
 {
     // A name no entry produces leaves the tree as it is; a stream that cannot be opened clears it.
-    CatalogStorage *catalog = state.catalog.get();
-    if (!catalog || !catalog->storage)
+    if (!catalogNames(state, streamName))
         return;
-    const auto wanted = indexOfStreamName(streamName, state.document.catalogKey);
-    if (!wanted || !reachableIndexes(state.document, *catalog).contains(*wanted))
-        return;
-    const auto stream = catalog->storage->openStream(streamName);
+    const auto stream = state.catalog->storage->openStream(streamName);
     if (!stream) {
         state.thumbDetails.clear();
         state.thumbDetails.changed();

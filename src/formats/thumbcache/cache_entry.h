@@ -12,6 +12,9 @@
 
 namespace glintra {
 
+// Names are read up to this many bytes; the image still starts after the whole stated name.
+inline constexpr qint64 kMaxEntryNameBytes = 4096;
+
 struct CacheEntryHead {
     quint32 size = 0;         // the whole entry, header included
     std::array<quint8, 8> hash{};
