@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN ?= -G Ninja
 CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev qt6-image-formats-plugins \
+DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
                libgsf-1-dev libjpeg-dev libgtest-dev libbenchmark-dev
 
 # libFuzzer is part of clang's runtime; `make fuzz` alone needs these.

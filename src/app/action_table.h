@@ -84,9 +84,9 @@ inline constexpr ActionRow kActionTable[] = {
     {.id = ActionId::Help, .name = "ActionHelp", .caption = TxtHelp, .hint = TxtHelp, .shortcut = QKeySequence::HelpContents,
      .availability = Availability::NotYet},
     {.id = ActionId::HelpOnline, .name = "ActionHelpOnline", .caption = TxtOnlineSupport, .hint = TxtOnlineSupport,
-     .availability = Availability::NotYet},
+     .handler = &TForm1::ActionHelpOnlineExecute},
     {.id = ActionId::HelpAbout, .name = "ActionHelpAbout", .caption = TxtAbout, .hint = TxtAbout,
-     .availability = Availability::NotYet},
+     .handler = &TForm1::ActionHelpAboutExecute},
 
     {.id = ActionId::BestFit, .name = "ActionBestFit", .caption = TxtBestFit, .hint = TxtBestFit,
      .handler = &TForm1::ActionBestFitExecute, .checkable = true},
@@ -108,7 +108,7 @@ constexpr bool rowsFollowIds()
 }
 static_assert(rowsFollowIds(), "kActionTable needs one row per ActionId, in the enum's order");
 
-constexpr const ActionRow &actionSpec(ActionId id)
+constexpr const ActionRow &actionRow(ActionId id)
 {
     return kActionTable[std::size_t(id)];
 }

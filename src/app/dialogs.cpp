@@ -1,6 +1,10 @@
 #include "app/dialogs.h"
 
+#include "app/about_box.h"
+
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 #include <QMessageBox>
 
 namespace glintra {
@@ -28,12 +32,18 @@ MessageAnswer DialogHost::message(QWidget *parent, const QString &title, const Q
 }
 
 QString DialogHost::openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &fileName,
-                                 const QStringList &filters, bool showHidden)
+                                 const QList<FileFilter> &filters, bool showHidden)
 {
     QFileDialog dialog(parent, caption, folder);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters(filters);
-    dialog.selectNameFilter(filters.value(0));
+    // The patterns ride in a last pair of brackets that the dialog hides, so the list shows
+    // the texts as they are; matching ignores case, so *.db finds Thumbs.DB.
+    QStringList nameFilters;
+    for (const FileFilter &f : filters)
+        nameFilters << f.text + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(nameFilters);
+    dialog.selectNameFilter(nameFilters.value(0));
     // Qt's own dialog, so that the hidden-files option decides what it lists.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     QDir::Filters f = dialog.filter();
@@ -43,6 +53,17 @@ QString DialogHost::openFileName(QWidget *parent, const QString &caption, const 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
+}
+
+void DialogHost::about(QWidget *parent, const QString &webAddress, const QString &versionText)
+{
+    TAbout1 box(webAddress, versionText, parent);
+    box.exec();
+}
+
+void DialogHost::openAddress(const QString &address)
+{
+    QDesktopServices::openUrl(QUrl(address));
 }
 
 } // namespace glintra

@@ -3,11 +3,20 @@
 
 #include "model/view_host.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
 namespace glintra {
+
+// One entry of a file dialog's type list: the text the user reads, and the patterns it
+// stands for ("All files (*.*)" lists every file, with or without a dot).
+struct FileFilter {
+    QString text;
+    QStringList patterns;
+};
 
 class DialogHost {
 public:
@@ -16,7 +25,11 @@ public:
                                   MessageButtons buttons);
     // An empty result means the user cancelled.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &fileName,
-                                 const QStringList &filters, bool showHidden);
+                                 const QList<FileFilter> &filters, bool showHidden);
+    // Shows the About box modally.
+    virtual void about(QWidget *parent, const QString &webAddress, const QString &versionText);
+    // Opens an address in the user's browser.
+    virtual void openAddress(const QString &address);
 };
 
 } // namespace glintra

@@ -28,10 +28,13 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
     : QMainWindow(parent), options_(options), dialogs_(options.dialogs ? options.dialogs : &defaultDialogs_)
 {
     state_.host = this;
+    // The application's title, which the desktop shows for the program as a whole.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glintra 3"));
     state_.progress = std::make_unique<WindowProgress>(
         state_.texts, [this] { showProgress(); }, [this] { state_.list.flushAppends(); });
     startSettings(options);
     loadLanguageFromFolders(state_.texts, languageCode_, options_.languageFolders);
+    applyLanguageLocale();
     createActions();
     buildLayout();
     buildMenus();
@@ -39,6 +42,8 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
     state_.errors.onLogged = [this] { RefreshCommandState(); };
     ResetPageStrip();
     newProgressBar1_->hide();
+    updateHiddenFileActions();
+    applyCommandFlags();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         resize(int(screen->size().width() * 0.9), int(screen->size().height() * 0.9));
 }
@@ -50,6 +55,8 @@ TForm1::~TForm1()
     listView1_->setModel(nullptr);
     delete model_;
     delete centralWidget();
+    // The widgets are gone: the reset tells a host that shows nothing.
+    state_.host = &state_.defaultHost;
     ResetDocumentView(state_);
 }
 

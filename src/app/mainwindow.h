@@ -7,11 +7,13 @@
 #include "app/dialogs.h"
 #include "model/page_strip.h"
 #include "model/viewer_state.h"
+#include "shell/hidden_files.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTranslator>
 
 #include <array>
 #include <memory>
@@ -23,10 +25,12 @@ class QProgressBar;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QStandardItemModel;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QTextEdit;
+
 class QToolBar;
 class QTreeView;
 class QTreeWidget;
@@ -76,6 +80,8 @@ public:
     void ActionInvertExecute();
     void ActionShowHiddenFilesExecute();
     void ActionNoShowHiddenFilesExecute();
+    void ActionHelpAboutExecute();
+    void ActionHelpOnlineExecute();
     void ListView1Change14();
     void RadioBtn32_1024Click(int sizeNumber);
     void ActionMoreDetailsExecute();
@@ -143,6 +149,7 @@ private:
     void startSettings(const WindowOptions &options);
     void updateHiddenFileActions();
     void runHiddenFilesCommand(int tag);
+    void applyLanguageLocale();
 
     ViewerState state_;
     WindowOptions options_;
@@ -159,11 +166,15 @@ private:
     PageStrip strip_;
     QString baseCaption_;
     QString webAddress_;
+    // Read once at start: options that could not be read stay hidden for the run.
+    HiddenFilesMenu hiddenMenu_;
+    std::unique_ptr<QTranslator> qtTranslator_;
 
     std::array<QAction *, kActionCount> actions_{};
     QMenu *fileItem_ = nullptr, *actionsItem_ = nullptr, *helpItem_ = nullptr;
     QMenu *langItem_ = nullptr;
     QMenu *listPopup_ = nullptr;
+    QMenu *smallImagePopup_ = nullptr;
     QToolBar *toolBar_ = nullptr;
     QLabel *wwwImage_ = nullptr;
 
@@ -173,6 +184,7 @@ private:
     QWidget *mainTabSheet_ = nullptr, *toolsTabSheet_ = nullptr, *errorsTabSheet_ = nullptr;
     QTreeView *listView1_ = nullptr;
     QTreeView *listView2_ = nullptr;
+    QStandardItemModel *foundModel_ = nullptr;
     ThumbnailModel *model_ = nullptr;
     QTextEdit *richEdit2_ = nullptr;
     QSplitter *teSplitter1_ = nullptr, *teSplitter2_ = nullptr;

@@ -3,6 +3,7 @@
 #include "app/action_table.h"
 
 #include "viewer/item_selection.h"
+#include "shell/settings.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,6 +31,8 @@ constexpr BarEntry kActionsMenu[] = {ExtractNew, ExtractSelected, kSeparator, Se
 constexpr BarEntry kHelpMenu[] = {Help, HelpOnline, kSeparator, HelpAbout};
 constexpr BarEntry kListPopup[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
                                    kSeparator, View, OpenWith, kSeparator, OrigView};
+// The small pictures' menu acts on the list's selected row.
+constexpr BarEntry kSmallImagePopup[] = {ExtractSelected, kSeparator, View, OpenWith, kSeparator, OrigView};
 
 struct ToolBarEntry {
     BarEntry action;
@@ -97,6 +100,10 @@ void TForm1::buildMenus()
     listPopup_ = new QMenu(this);
     listPopup_->setObjectName("ListBoxPopupMenu");
     addEntries(*this, listPopup_, kListPopup);
+
+    smallImagePopup_ = new QMenu(this);
+    smallImagePopup_->setObjectName("smallImagePopupMenu1");
+    addEntries(*this, smallImagePopup_, kSmallImagePopup);
 }
 
 void TForm1::buildToolBar()
@@ -122,6 +129,8 @@ void TForm1::buildToolBar()
     wwwImage_->setCursor(Qt::PointingHandCursor);
     wwwImage_->setFixedWidth(170);
     wwwImage_->setAlignment(Qt::AlignCenter);
+    wwwImage_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(wwwImage_, &QLabel::linkActivated, this, &TForm1::ActionHelpOnlineExecute);
     toolBar_->addWidget(wwwImage_);
 }
 
@@ -135,7 +144,7 @@ void TForm1::applyCommandFlags()
     const CommandFlags &c = state_.commands;
     const auto enable = [this](std::initializer_list<ActionId> ids, bool on) {
         for (ActionId id : ids)
-            action(id)->setEnabled(on && actionSpec(id).availability == Availability::Now);
+            action(id)->setEnabled(on && actionRow(id).availability == Availability::Now);
     };
     enable({View, ViewfromImage, OpenWith}, c.view);
     enable({ExtractSelected, ExtractfromImage}, c.extractSelected);
@@ -155,6 +164,16 @@ void TForm1::applyCommandFlags()
         bestFitRadio_->setEnabled(c.bestFit);
         actualSizeRadio_->setEnabled(c.actualSize);
     }
+}
+
+void TForm1::ActionHelpAboutExecute()
+{
+    dialogs_->about(this, webAddress_, settings::kVersionText.toString());
+}
+
+void TForm1::ActionHelpOnlineExecute()
+{
+    dialogs_->openAddress(webAddress_);
 }
 
 } // namespace glintra

@@ -77,12 +77,17 @@ void TForm1::showState()
     listViewPanel_->setToolTip(state_.headerPanelHint);
     model_->captionsChanged();
     const CommandFlags &c = state_.commands;
+    // Exclusive radio buttons refuse to be unchecked both; without a picture they are.
+    for (QRadioButton *radio : {bestFitRadio_, actualSizeRadio_})
+        radio->setAutoExclusive(false);
     bestFitRadio_->setChecked(state_.bestFit && c.bestFitChecked);
     actualSizeRadio_->setChecked(!state_.bestFit && c.actualSizeChecked);
+    for (QRadioButton *radio : {bestFitRadio_, actualSizeRadio_})
+        radio->setAutoExclusive(true);
     action(ActionId::BestFit)->setChecked(state_.bestFit);
     action(ActionId::ActualSize)->setChecked(!state_.bestFit);
     showStripState();
-    applyCommandFlags();
+    RefreshCommandState();
 }
 
 void TForm1::showProgress()

@@ -4,6 +4,7 @@
 
 #include "i18n/language_menu.h"
 #include "i18n/language_names.h"
+#include "model/retranslate.h"
 #include "app/picture_widgets.h"
 #include "shell/hidden_files.h"
 #include "shell/settings.h"
@@ -13,10 +14,13 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QUrl>
 #include <QTreeView>
@@ -32,6 +36,7 @@ void TForm1::startSettings(const WindowOptions &options)
     firstRun_ = startup.firstRun;
     state_.firstRun = firstRun_;
     webAddress_ = QStringLiteral("https://corvane.example/glintra3");
+    hiddenMenu_ = ReadShowHiddenFilesState(*settings_);
 }
 
 void TForm1::ApplyLanguage()
@@ -42,16 +47,18 @@ void TForm1::ApplyLanguage()
     setWindowTitle(baseCaption_);
     wwwImage_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(webAddress_.toHtmlEscaped(), QUrl(webAddress_).host().toHtmlEscaped()));
     wwwImage_->setToolTip(webAddress_);
-    state_.columnCaptions[0] = t.text(TxtNumber);
-    state_.columnCaptions[1] = t.text(TxtOriginalName);
-    state_.columnCaptions[2] = t.text(TxtModified);
-    const QString tab = state_.documentTabCaption.toLower();
-    if (tab == QLatin1String("thumbcache_idx.db"))
-        state_.columnCaptions[1] = t.text(TxtAvailableMaxSize);
-    else if (tab.contains(QLatin1String("thumbcache_")))
-        state_.columnCaptions[1] = t.text(TxtExternalFileReference);
+    // Texts built before this language was loaded; an open document's texts were translated
+    // by the switch itself (LangClick).
+    if (state_.list.isEmpty()) {
+        state_.columnCaptions = {t.text(TxtNumber), t.text(TxtOriginalName), t.text(TxtModified)};
+        state_.documentTabCaption = t.text(TxtFile);
+    }
+    if (state_.list.isEmpty() || state_.selectedRow < 0)
+        state_.previewTabCaption = t.text(TxtImageView);
     model_->captionsChanged();
     listView2_->setToolTip(t.text(TxtDoubleClickToView));
+    foundModel_->setHorizontalHeaderLabels({t.text(TxtFile), t.text(TxtSize),
+                                            t.text(TxtModified) + QStringLiteral(" - ") + t.text(TxtDeleted), t.text(TxtLocation)});
     fileItem_->setTitle(t.text(TxtFile));
     pageControl1_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
     actionsItem_->setTitle(t.text(TxtActions));
@@ -97,6 +104,26 @@ void TForm1::BuildLanguageMenu()
     }
 }
 
+void TForm1::applyLanguageLocale()
+{
+    // Dates follow the language chosen; the system's own formats stay while it is the system's
+    // language (the C locale counts as English).
+    const QLocale language = localeOfLanguageCode(languageCode_);
+    const QLocale system = QLocale::system();
+    const bool systemLanguage = system.language() == language.language()
+        || (system.language() == QLocale::C && language.language() == QLocale::English);
+    QLocale::setDefault(systemLanguage ? system : language);
+    // Qt's own dialogs and buttons speak the same language.
+    if (qtTranslator_)
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_ = std::make_unique<QTranslator>();
+    if (qtTranslator_->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTranslator_.get());
+    else
+        qtTranslator_.reset();
+}
+
 void TForm1::LangClick(const QString &code)
 {
     QAction *clicked = nullptr;
@@ -113,7 +140,12 @@ void TForm1::LangClick(const QString &code)
     for (QAction *item : langItem_->actions())
         item->setChecked(item == clicked);
     languageCode_ = code;
+    const UiTexts previous = state_.texts;
     loadLanguageFromFolders(state_.texts, code, options_.languageFolders);
+    applyLanguageLocale();
+    retranslateState(state_, previous);
+    strip_.caption = retranslatedText(strip_.caption, previous, state_.texts);
+    model_->rowTextsChanged(-1);
     ApplyLanguage();
     RegistryValue(*settings_, settings::Language.hive, settings::Language.key.toString(), settings::Language.name.toString(),
                   RegistryMode::Write, code, logSettingsFailure(state_));
@@ -121,12 +153,11 @@ void TForm1::LangClick(const QString &code)
 
 void TForm1::updateHiddenFileActions()
 {
-    const HiddenFilesMenu menu = ReadShowHiddenFilesState(*settings_);
     QAction *show = action(ActionId::ShowHiddenFiles), *noShow = action(ActionId::NoShowHiddenFiles);
-    show->setVisible(menu.visible);
-    noShow->setVisible(menu.visible);
-    show->setChecked(menu.checked == HiddenFilesAction::Show);
-    noShow->setChecked(menu.checked == HiddenFilesAction::NoShow);
+    show->setVisible(hiddenMenu_.visible);
+    noShow->setVisible(hiddenMenu_.visible);
+    show->setChecked(hiddenMenu_.checked == HiddenFilesAction::Show);
+    noShow->setChecked(hiddenMenu_.checked == HiddenFilesAction::NoShow);
 }
 
 void TForm1::ActionShowHiddenFilesExecute()
@@ -141,8 +172,8 @@ void TForm1::ActionNoShowHiddenFilesExecute()
 
 void TForm1::runHiddenFilesCommand(int tag)
 {
-    HiddenFilesMenu menu = ReadShowHiddenFilesState(*settings_);
-    const QString failure = glintra::ActionShowHiddenFilesExecute(*settings_, tag, menu);
+    // The menu's own check marks say which one is chosen; a click on the checked one changes nothing.
+    const QString failure = glintra::ActionShowHiddenFilesExecute(*settings_, tag, hiddenMenu_);
     if (!failure.isEmpty())
         messageBox(failure, MessageIcon::Error, MessageButtons::Ok);
     updateHiddenFileActions();

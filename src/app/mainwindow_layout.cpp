@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -65,6 +66,10 @@ void TForm1::buildLayout()
     listView2_ = named(new QTreeView(allDbPanel_), "ListView2");
     listView2_->setRootIsDecorated(false);
     listView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listView2_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    listView2_->setAllColumnsShowFocus(true);
+    foundModel_ = new QStandardItemModel(0, 4, listView2_);
+    listView2_->setModel(foundModel_);
     allDbPanel_->setContent(listView2_);
     allDbPanel_->setMinimumHeight(94);
     allDbPanel_->hide();
@@ -158,6 +163,10 @@ QWidget *TForm1::buildPageStrip()
         panel->hide();
         connect(image, &PictureWidget::clicked, this, [this, k] { smImageClick(k); });
         connect(image, &PictureWidget::doubleClicked, this, [this, k] { smImageClick(k); });
+        // The menu acts on the selected row; opening it leaves the selection alone.
+        image->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(image, &QWidget::customContextMenuRequested, this,
+                [this, image](const QPoint &at) { smallImagePopup_->popup(image->mapToGlobal(at)); });
         smHPanels_[size_t(k)] = panel;
         smImages_[size_t(k)] = image;
     }

@@ -109,6 +109,10 @@ void TForm1::ListView1ColumnClick(int column)
     model_->captionsChanged();
     if (selected >= 0)
         setCurrentRow(selected);
+    // The rows moved under the strip: its page shows other rows now. When the selection's
+    // page is another one, the change handler below turns to it and loads that instead.
+    if (selected < 0 || PageStrip::pageOfRow(selected) == strip_.position)
+        LoadPageImages();
     handlerAttached_ = true;
     setBusyCursor(false);
     if (selected >= 0)

@@ -22,16 +22,15 @@ namespace glintra {
 void TForm1::ActionOpenExecute()
 {
     state_.carvedList = false;
-    HiddenFilesMenu menu = ReadShowHiddenFilesState(*settings_);
     const QString failure = OfferShowHiddenFiles(
         *settings_, state_.texts,
         [this](const QString &question) { return messageBox(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes; },
-        menu);
+        hiddenMenu_);
     if (!failure.isEmpty())
         messageBox(failure, MessageIcon::Error, MessageButtons::Ok);
     updateHiddenFileActions();
-    const QStringList filters = {state_.ui(TxtThumbnailCacheFiles) + QStringLiteral(" (*.db *.DB)"),
-                                 state_.ui(TxtAllFiles) + QStringLiteral(" (*)")};
+    const QList<FileFilter> filters = {{state_.ui(TxtThumbnailCacheFiles) + QStringLiteral(" (*.db)"), {QStringLiteral("*.db")}},
+                                       {state_.ui(TxtAllFiles) + QStringLiteral(" (*.*)"), {QStringLiteral("*")}}};
     const QString folder = openFolder_.isEmpty() ? SpecialFolder(FolderPictures) : openFolder_;
     const QString chosen = dialogs_->openFileName(this, state_.ui(TxtOpen), folder, openFileName_, filters, fileDialogsShowHidden(*settings_));
     if (chosen.isEmpty())

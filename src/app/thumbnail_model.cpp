@@ -109,6 +109,8 @@ void ThumbnailModel::rowTextsChanged(int row)
 {
     if (row >= 0 && row < shownRows_)
         emit dataChanged(index(row, 0), index(row, 2));
+    else if (row < 0 && shownRows_ > 0)
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, 2));
 }
 
 void ThumbnailModel::aboutToReset()

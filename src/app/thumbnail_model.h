@@ -25,7 +25,7 @@ public:
     void setSuspended(bool suspended);
     void captionsChanged();
     void checksChanged();
-    void rowTextsChanged(int row);
+    void rowTextsChanged(int row); // -1: every row
 
     // ThumbnailList::Observer
     void aboutToReset() override;

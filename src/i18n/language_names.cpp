@@ -109,4 +109,13 @@ QString windowsLanguageCode(const QLocale &locale)
     return QLatin1String(sameLanguage ? sameLanguage->code : kFallbackCode);
 }
 
+QLocale localeOfLanguageCode(const QString &code)
+{
+    const QString upper = code.toUpper();
+    for (const LanguageRow &row : kLanguages)
+        if (upper == QLatin1String(row.code))
+            return QLocale(row.language, row.territory);
+    return QLocale(QLocale::English, QLocale::UnitedStates);
+}
+
 } // namespace glintra

@@ -14,4 +14,7 @@ QString languageDisplayName(const QString &code);
 // country, else "ENU".
 QString windowsLanguageCode(const QLocale &locale);
 
+// The locale a code stands for ("DEU": German, Germany); English (United States) when unknown.
+QLocale localeOfLanguageCode(const QString &code);
+
 } // namespace glintra

@@ -22,7 +22,7 @@ enum UiTextId : int {
     TxtOriginalFileView = 29, TxtLanguage = 30, TxtFatalError = 35, TxtSec = 38, TxtImageDimension = 40,
     TxtDetails = 48, TxtImageView = 56, TxtWhiteImageHint = 58, TxtSize = 60, TxtCollectAllThumbsDb = 62,
     TxtDoubleClickToView = 63, TxtThumbnailCacheFiles = 66, TxtAllFiles = 67, TxtFileName = 71,
-    TxtDirectoryName = 72, TxtVersion = 73, TxtThumbnails = 74, TxtStop = 80, TxtMoveSelectedFileTo = 82,
+    TxtDirectoryName = 72, TxtVersion = 73, TxtThumbnails = 74, TxtLocation = 76, TxtDeleted = 77, TxtStop = 80, TxtMoveSelectedFileTo = 82,
     TxtCopySelectedFileTo = 83, TxtShredSelectedFile = 84, TxtMoreDetails = 86, TxtEntryHeader = 87,
     TxtFileHeader = 88, TxtFileInfo = 89, TxtThumbnailInfo = 90, TxtThumbnailDetails = 91, TxtImageInfo = 92,
     TxtThumbnailHeader = 93, TxtFileExtension = 94, TxtExternalFileReference = 95, TxtInternalFileKey = 96,

@@ -22,6 +22,13 @@ public:
     const QStringList &lines() const { return lines_; }
     bool isEmpty() const { return lines_.isEmpty(); }
     void clear() { lines_.clear(); codes_.clear(); failures_.clear(); }
+    // Each line replaced by rewrite(line): a language switch translates the headings.
+    template <typename F>
+    void rewriteLines(F rewrite)
+    {
+        for (QString &line : lines_)
+            line = rewrite(line);
+    }
     // The codes of the entries, in order: not shown, but they tell tests and the CLI which step failed.
     const QList<int> &codes() const { return codes_; }
     // Each entry as a failure with its subject, in order; structure and offset where known.

@@ -21,6 +21,23 @@ qint64 captionNumber(const QString &caption)
     return n;
 }
 
+// Folds the case of ASCII letters only: É and é stay distinct, and the order does not
+// depend on the locale.
+int compareAsciiCaseless(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x >= u'A' && x <= u'Z')
+            x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z')
+            y = char16_t(y + 32);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 int compareColumn(const ThumbnailRow &a, const ThumbnailRow &b, int column)
 {
     switch (column) {
@@ -29,12 +46,11 @@ int compareColumn(const ThumbnailRow &a, const ThumbnailRow &b, int column)
         return d < 0 ? -1 : d > 0 ? 1 : 0;
     }
     case 1:
-        return QString::compare(a.subItems.value(0), b.subItems.value(0), Qt::CaseInsensitive);
+        return compareAsciiCaseless(a.subItems.value(0), b.subItems.value(0));
     case 2:
-        return QString::compare(a.record ? a.record->timeKey : QString(), b.record ? b.record->timeKey : QString(),
-                                Qt::CaseInsensitive);
+        return compareAsciiCaseless(a.record ? a.record->timeKey : QString(), b.record ? b.record->timeKey : QString());
     default:
-        return QString::compare(a.subItems.value(column - 1), b.subItems.value(column - 1), Qt::CaseInsensitive);
+        return compareAsciiCaseless(a.subItems.value(column - 1), b.subItems.value(column - 1));
     }
 }
 

@@ -117,8 +117,11 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
         return;
     }
     c.rotate = c.bestFit = c.actualSize = true;
-    const QString dimension = state.ui(TxtImageDimension) + QStringLiteral(": ") + QString::number(state.preview.height())
-        + QStringLiteral(" x ") + QString::number(state.preview.width());
+    // The radio buttons show the fit mode again once there is a picture to fit.
+    c.bestFitChecked = c.actualSizeChecked = true;
+    // Width first, as the file details, the CLI and every user read a size.
+    const QString dimension = state.ui(TxtImageDimension) + QStringLiteral(": ") + QString::number(state.preview.width())
+        + QStringLiteral(" x ") + QString::number(state.preview.height());
     root.addChild(dimension);
     state.statusPanels[1] = dimension;
     if (state.preview.width() > previewArea.width() || state.preview.height() > previewArea.height()) {

@@ -4,6 +4,7 @@
 #include "model/viewer_state.h"
 #include "viewer/detect_file.h"
 #include "viewer/document_reader.h"
+#include "viewer/item_selection.h"
 #include "viewer/thumbsdb_document.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,11 @@ void ResetDocumentView(ViewerState &state)
     state.fileDetails.changed();
     state.thumbDetails.changed();
     state.pageNav = PageNavigation{};
+    state.selectedRow = -1;
+    state.commands.moreDetails = false;
+    // No item is shown: the view, rotate and fit commands go off with the preview.
+    ShowItemDetails(state, PreviewState::Loaded, {});
+    RefreshCommandState(state);
     state.host->repaint();
 }
 
@@ -136,7 +142,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
         host.selectRow(0);
     layoutPageNavigation(state);
     showFileDetails(state);
-    host.refreshCommandState();
+    RefreshCommandState(state);
     return kind;
 }
 

@@ -1,7 +1,10 @@
 // The real main window under the offscreen platform: open, browse, sort, rotate, languages
 // and settings. Message boxes and file dialogs are answered through the window's dialog host.
 
+#include "about_box.h"
 #include "action_table.h"
+#include "core/filetime.h"
+#include "i18n/ui_texts.h"
 #include "mainwindow.h"
 #include "picture_widgets.h"
 #include "shell/settings.h"
@@ -46,14 +49,21 @@ struct ScriptedDialogs : DialogHost {
         return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
     }
     QString lastFolder, lastFileName;
-    QString openFileName(QWidget *, const QString &, const QString &folder, const QString &fileName, const QStringList &, bool showHidden) override
+    QList<FileFilter> lastFilters;
+    int aboutBoxes = 0;
+    QStringList openedAddresses;
+    QString openFileName(QWidget *, const QString &, const QString &folder, const QString &fileName, const QList<FileFilter> &filters,
+                         bool showHidden) override
     {
         ++fileDialogs;
         lastFolder = folder;
         lastFileName = fileName;
         lastShowHidden = showHidden;
+        lastFilters = filters;
         return fileToOpen;
     }
+    void about(QWidget *, const QString &, const QString &) override { ++aboutBoxes; }
+    void openAddress(const QString &address) override { openedAddresses << address; }
 };
 
 QStringList treeLines(const QTreeWidget *tree)
@@ -76,7 +86,7 @@ class MainWindowTest : public QObject {
 
 private:
     QTemporaryDir dir;
-    QString settingsDir, langDir, thumbs, damaged;
+    QString settingsDir, langDir, thumbs, damaged, withoutPicture;
 
     std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates),
                                        int windowsVersion = 0, QString explorerFolder = {})
@@ -120,7 +130,7 @@ private slots:
         QVERIFY(dir.isValid());
         langDir = dir.filePath("lang");
         QDir().mkpath(langDir);
-        for (const char *code : {"DEU", "RUS"})
+        for (const char *code : {"DEU", "ESN", "FRA", "RUS"})
             QVERIFY(QFile::copy(QStringLiteral(GLINTRA_LANG_DIR "/%1.lang").arg(code), QDir(langDir).filePath(QStringLiteral("%1.lang").arg(code))));
         fx::ThumbsDb db = fx::standardThumbsDb(0x10, 7, 20);
         db.entries[0].stream = fx::completeJpegStream(fx::drawPicture(96, 48, 0));
@@ -128,6 +138,10 @@ private slots:
         db.entries[2].name = QStringLiteral("Apple.jpg");
         thumbs = dir.filePath("Thumbs.db");
         QVERIFY(fx::writeThumbsDb(thumbs, db));
+        fx::ThumbsDb partly = fx::standardThumbsDb(0x10, 7, 3);
+        partly.entries[1].stream.truncate(12); // row 2 has no picture
+        withoutPicture = dir.filePath("partly.db");
+        QVERIFY(fx::writeThumbsDb(withoutPicture, partly));
         damaged = dir.filePath("damaged.db");
         QFile f(damaged);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -210,7 +224,7 @@ private slots:
         // Row 0 is selected and shown.
         QCOMPARE(child<PictureWidget>(*w, "PreImage")->image().size(), QSize(96, 48));
         QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0), QStringLiteral("#1"));
-        QCOMPARE(child<QLabel>(*w, "StatusPanel1")->text(), QStringLiteral("Image dimension: 48 x 96"));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel1")->text(), QStringLiteral("Image dimension: 96 x 48"));
         const QStringList thumbDetails = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
         QVERIFY(thumbDetails.contains("Thumbnail Header"));
         QVERIFY(thumbDetails.contains("  12 (0x0000000C)"));
@@ -339,7 +353,7 @@ private slots:
         QStringList codes;
         for (QAction *a : lang->actions())
             codes << a->data().toString();
-        QCOMPARE(codes, (QStringList{"DEU", "RUS", "ENU"}));
+        QCOMPARE(codes, (QStringList{"DEU", "ESN", "FRA", "RUS", "ENU"}));
         QVERIFY(lang->actions().last()->isChecked());
         w->LangClick("DEU");
         QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
@@ -500,6 +514,171 @@ private slots:
         QVERIFY(caption->text().size() < 200);
         QVERIFY(caption->text().contains(QChar(0x2026)));
         QCOMPARE(panel->toolTip().remove('\n'), "17.   " + longName + "   ");
+    }
+
+    // The strip shows the rows in the list's order after every sort, and a click on a small
+    // picture selects the row it shows.
+    void stripFollowsEverySort()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        const auto stripMatchesList = [&] {
+            const int first = (child<QSlider>(*w, "smallTrackBar")->value() - 1) * 15;
+            for (int k = 0; k < 15 && first + k < 20; ++k) {
+                const QString panel = QStringLiteral("smHPanel%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+                if (child<HeaderPanel>(*w, qPrintable(panel))->caption() != cell(*w, first + k, 1))
+                    return false;
+            }
+            return true;
+        };
+        for (int column : {2, 2, 1, 1, 0}) {
+            w->ListView1ColumnClick(column);
+            QVERIFY2(stripMatchesList(), qPrintable(header(*w, column)));
+        }
+        w->ListView1ColumnClick(1);
+        child<QSlider>(*w, "smallTrackBar")->setValue(1);
+        w->smImageClick(2);
+        auto *list = child<QTreeView>(*w, "ListView1");
+        QCOMPARE(list->currentIndex().row(), 2);
+        QCOMPARE(child<HeaderPanel>(*w, "smHPanel03")->caption(), cell(*w, 2, 1));
+        QVERIFY(child<HeaderPanel>(*w, "smHPanel03")->highlighted());
+    }
+
+    // Commands follow each open and reset; nothing that looks clickable does nothing.
+    void commandStateFollowsOpensAndResets()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        using enum ActionId;
+        const auto enabled = [&](ActionId id) { return w->action(id)->isEnabled(); };
+        for (ActionId id : {SelectAll, LeftRotate, RightRotate, BestFit, ActualSize, View, ViewfromImage, MoreDetails, SearchAll})
+            QVERIFY2(!enabled(id), qPrintable(w->action(id)->objectName()));
+        for (const char *button : {"ToolButton1", "TeSpeedButton4", "TeSpeedButton7", "BruteForceBtn"})
+            QVERIFY2(!child<QWidget>(*w, button)->isEnabled(), button);
+        QVERIFY(enabled(HelpAbout) && enabled(Open) && enabled(Exit));
+        w->openDocument(thumbs);
+        QVERIFY(enabled(SelectAll) && enabled(LeftRotate) && enabled(BestFit));
+        w->openDocument(damaged);
+        for (ActionId id : {SelectAll, Invert, LeftRotate, BestFit, ActualSize})
+            QVERIFY2(!enabled(id), qPrintable(w->action(id)->objectName()));
+        QVERIFY(child<PictureWidget>(*w, "PreImage")->image().isNull());
+
+        // A row without a picture unchecks both fit buttons; the next picture checks Best Fit again.
+        w->openDocument(withoutPicture);
+        auto *list = child<QTreeView>(*w, "ListView1");
+        auto *bestFit = child<QRadioButton>(*w, "BestFitRadio");
+        auto *actual = child<QRadioButton>(*w, "ActualSizeRadio");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QVERIFY(!bestFit->isChecked() && !actual->isChecked() && !bestFit->isEnabled());
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(bestFit->isChecked() && bestFit->isEnabled());
+
+        w->action(HelpAbout)->trigger();
+        QCOMPARE(dialogs.aboutBoxes, 1);
+        emit child<QLabel>(*w, "wwwImage")->linkActivated(QString());
+        QCOMPARE(dialogs.openedAddresses.size(), 1);
+    }
+
+    void aboutBox()
+    {
+        TAbout1 box(QStringLiteral("https://example.invalid/"), QStringLiteral("ver. 3.1"));
+        QCOMPARE(box.size(), QSize(233, 314));
+        QCOMPARE(box.windowTitle(), QStringLiteral("About..."));
+        auto *picture = box.findChild<QLabel *>("ImgAbout1");
+        QVERIFY(picture);
+        QCOMPARE(picture->toolTip(), QStringLiteral("ver. 3.1"));
+        QCOMPARE(box.findChild<QLabel *>("Panel2")->text(), QStringLiteral("https://example.invalid/"));
+        const QImage first = picture->pixmap().toImage();
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::ShiftModifier);
+        QVERIFY(box.showsSecondPicture());
+        QVERIFY(picture->pixmap().toImage() != first);
+        QTest::mouseClick(picture, Qt::LeftButton);
+        QVERIFY(box.showsSecondPicture()); // without Shift nothing changes
+    }
+
+    void hiddenFilesMarksAtStart()
+    {
+        ScriptedDialogs dialogs;
+        {
+            auto w = makeWindow(dialogs);
+            QVERIFY(w->action(ActionId::NoShowHiddenFiles)->isChecked());
+            QVERIFY(!w->action(ActionId::ShowHiddenFiles)->isChecked());
+            QVERIFY(w->action(ActionId::NoShowHiddenFiles)->isVisible());
+            w->action(ActionId::ShowHiddenFiles)->trigger();
+            QVERIFY(w->action(ActionId::ShowHiddenFiles)->isChecked());
+            QVERIFY(!w->action(ActionId::NoShowHiddenFiles)->isChecked());
+        }
+        // Values that cannot be read at start hide both options for the whole run.
+        const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced");
+        SettingsStore(settingsDir).writeString(Hive::HKCU, key, "Hidden", "not a number");
+        auto w = makeWindow(dialogs);
+        QVERIFY(!w->action(ActionId::ShowHiddenFiles)->isVisible());
+        SettingsStore(settingsDir).writeInt(Hive::HKCU, key, "Hidden", 1);
+        dialogs.fileToOpen.clear();
+        w->action(ActionId::Open)->trigger();
+        QVERIFY(!w->action(ActionId::ShowHiddenFiles)->isVisible());
+    }
+
+    void openDialogAndPopups()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Glintra 3"));
+        dialogs.fileToOpen.clear();
+        w->action(ActionId::Open)->trigger();
+        QCOMPARE(dialogs.lastFilters.size(), 2);
+        QCOMPARE(dialogs.lastFilters[0].text, QStringLiteral("Thumbnail cache files (*.db)"));
+        QCOMPARE(dialogs.lastFilters[0].patterns, QStringList{"*.db"});
+        QCOMPARE(dialogs.lastFilters[1].text, QStringLiteral("All files (*.*)"));
+        QCOMPARE(dialogs.lastFilters[1].patterns, QStringList{"*"});
+
+        auto *popup = w->findChild<QMenu *>("smallImagePopupMenu1");
+        QVERIFY(popup);
+        QStringList items;
+        for (QAction *a : popup->actions()) {
+            items << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+            QVERIFY(a->isSeparator() || !a->isEnabled());
+        }
+        QCOMPARE(items, (QStringList{"ActionExtractSelected", "-", "ActionView", "ActionOpenWith", "-", "ActionOrigView"}));
+        QAbstractItemModel *found = child<QTreeView>(*w, "ListView2")->model();
+        QStringList headers;
+        for (int c = 0; c < found->columnCount(); ++c)
+            headers << found->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"File", "Size", "Modified - Deleted", "Location"}));
+    }
+
+    // A language chosen at start or later reaches every text on screen: tabs, trees, the
+    // status bar, the strip, sort marks, dates and Qt's own buttons.
+    void languageReachesEveryText()
+    {
+        UiTexts german, russian;
+        QVERIFY(german.loadLanguage("DEU", langDir));
+        QVERIFY(russian.loadLanguage("RUS", langDir));
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {}, QLocale(QLocale::German, QLocale::Germany));
+        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0), german.text(TxtImageView));
+        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), german.text(TxtFile));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+
+        w->openDocument(thumbs);
+        w->ListView1ColumnClick(1);
+        w->LangClick("RUS");
+        QCOMPARE(header(*w, 1), russian.text(TxtOriginalName) + " v");
+        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0).left(1), QStringLiteral("#"));
+        const QStringList details = treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        QVERIFY2(details.contains(russian.text(TxtFileInfo)), qPrintable(details.join('|')));
+        QVERIFY(details.contains("  " + russian.text(TxtThumbnails) + ": 20"));
+        const QStringList thumbDetails = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        QVERIFY(thumbDetails.contains(russian.text(TxtThumbnailInfo)));
+        QVERIFY(child<QLabel>(*w, "StatusPanel0")->text().contains(russian.text(TxtSec) + ". " + russian.text(TxtThumbnails) + ": 20"));
+        QVERIFY(child<QLabel>(*w, "StatusPanel1")->text().startsWith(russian.text(TxtImageDimension) + ": "));
+        QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), russian.text(TxtPage) + ": 1");
+        const ThumbnailRow &row = w->state().list.row(5);
+        QCOMPARE(cell(*w, 5, 2), fileTimeText(row.record->timeKey.toULongLong(), QLocale(QLocale::Russian, QLocale::Russia)));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
+        w->LangClick("ENU");
+        QCOMPARE(header(*w, 1), QStringLiteral("Original Name v"));
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Thumbnails: 20"));
     }
 
     void screenshot()

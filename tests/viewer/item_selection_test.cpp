@@ -45,8 +45,8 @@ TEST_F(Selection, ShowsPictureHeaderAndInfo)
     EXPECT_EQ(childTexts(state.thumbDetails, "Thumbnail Header").size(), 3);
     EXPECT_EQ(childTexts(state.thumbDetails, "Thumbnail Info"),
               (QStringList{"Number: 1", "Original Name: C:\\Photos\\beach.JPG", "Modified: " + state.list.row(0).subItems[1],
-                           "File Extension: .JPG", "Image dimension: 100 x 200"}));
-    EXPECT_EQ(state.statusPanels[1], "Image dimension: 100 x 200");
+                           "File Extension: .JPG", "Image dimension: 200 x 100"}));
+    EXPECT_EQ(state.statusPanels[1], "Image dimension: 200 x 100");
     EXPECT_EQ(state.previewTabCaption, "#1");
     EXPECT_TRUE(state.commands.view && state.commands.extractSelected && state.commands.rotate && state.commands.bestFit);
     EXPECT_FALSE(state.commands.origView);
@@ -66,6 +66,33 @@ TEST_F(Selection, AnEmptyPreviewDisablesTheViewCommands)
     EXPECT_FALSE(state.commands.view || state.commands.rotate || state.commands.bestFit || state.commands.actualSize);
     EXPECT_TRUE(state.commands.extractNew && state.commands.selectionCommands);
     EXPECT_EQ(state.statusPanels[1], "");
+}
+
+// After a row without a picture, the next picture shows the fit mode on the radio buttons
+// again; a reset leaves no view, rotate or fit command on.
+TEST_F(Selection, FitMarksComeBackAndAResetTurnsTheCommandsOff)
+{
+    showThumbnailRow(state, 2);
+    EXPECT_FALSE(state.commands.bestFitChecked || state.commands.actualSizeChecked);
+    showThumbnailRow(state, 1);
+    EXPECT_TRUE(state.commands.bestFitChecked && state.commands.rotate);
+    ResetDocumentView(state);
+    EXPECT_EQ(state.selectedRow, -1);
+    EXPECT_FALSE(state.commands.view || state.commands.rotate || state.commands.bestFit || state.commands.actualSize
+                 || state.commands.selectionCommands || state.commands.extractNew);
+}
+
+TEST(ItemSelection, NamesSortIgnoringTheCaseOfAsciiLettersOnly)
+{
+    ViewerState state;
+    for (const char *name : {"b.jpg", "\xC3\x89t\xC3\xA9.jpg", "A.jpg", "\xC3\xA9t\xC3\xA9.jpg", "a.jpg"})
+        state.list.addRow(QString::number(state.list.rowCount() + 1), {QString::fromUtf8(name), {}}, std::make_unique<TAList>());
+    state.list.sort = {1, true};
+    const auto cmp = [&](int a, int b) { return ListView1Compare(state, state.list.row(a), state.list.row(b)); };
+    EXPECT_EQ(cmp(2, 4), 0);  // A.jpg, a.jpg
+    EXPECT_LT(cmp(4, 0), 0);  // a.jpg before b.jpg
+    EXPECT_NE(cmp(1, 3), 0);  // Été and été differ
+    EXPECT_LT(cmp(1, 3), 0);  // by their code points
 }
 
 TEST_F(Selection, LargePicturesForceBestFit)

@@ -1,0 +1,96 @@
+#include "model/retranslate.h"
+
+#include "core/filetime.h"
+#include "i18n/ui_texts.h"
+#include "model/viewer_state.h"
+
+namespace glintra {
+
+namespace {
+
+// What may follow a label in the texts the program builds.
+bool labelEndsAt(const QString &text, qsizetype at)
+{
+    const QStringView rest = QStringView(text).mid(at);
+    // A label with its value or its file name after it.
+    if (rest.startsWith(u": ") || rest.startsWith(u" ("))
+        return true;
+    // The label alone, with its exclamation mark, its colon or a sort mark.
+    static const QStringView kWholeEnds[] = {u"", u"!", u":", u" v", u" ^"};
+    for (QStringView end : kWholeEnds)
+        if (rest == end)
+            return true;
+    return false;
+}
+
+void retranslateNode(DetailsNode &node, const UiTexts &from, const UiTexts &to)
+{
+    node.text = retranslatedText(node.text, from, to);
+    for (DetailsNode &child : node.children)
+        retranslateNode(child, from, to);
+}
+
+void retranslateTree(DetailsTree &tree, const UiTexts &from, const UiTexts &to)
+{
+    for (DetailsNode &root : tree.roots())
+        retranslateNode(root, from, to);
+    tree.changed();
+}
+
+// "<seconds> sec. Thumbnails: <rows>" as the open command writes it.
+QString retranslatedSummary(const QString &text, const UiTexts &from, const UiTexts &to)
+{
+    const QString middle = QLatin1Char(' ') + from.text(TxtSec) + QStringLiteral(". ") + from.text(TxtThumbnails) + QStringLiteral(": ");
+    const qsizetype at = text.indexOf(middle);
+    if (at <= 0)
+        return retranslatedText(text, from, to);
+    return text.left(at) + QLatin1Char(' ') + to.text(TxtSec) + QStringLiteral(". ") + to.text(TxtThumbnails)
+        + QStringLiteral(": ") + text.mid(at + middle.size());
+}
+
+} // namespace
+
+QString retranslatedText(const QString &text, const UiTexts &from, const UiTexts &to)
+{
+    int best = -1;
+    qsizetype bestLength = 0;
+    for (int n = 0; n < UiTexts::Count; ++n) {
+        const QString &label = from.text(n);
+        if (label.size() <= bestLength || !text.startsWith(label) || !labelEndsAt(text, label.size()))
+            continue;
+        best = n;
+        bestLength = label.size();
+    }
+    if (best < 0 || from.text(best) == to.text(best))
+        return text;
+    return to.text(best) + text.mid(bestLength);
+}
+
+void retranslateState(ViewerState &state, const UiTexts &previous)
+{
+    const UiTexts &now = state.texts;
+    retranslateTree(state.fileDetails, previous, now);
+    retranslateTree(state.thumbDetails, previous, now);
+    for (QString &line : state.fileDetailsLines)
+        line = retranslatedText(line, previous, now);
+    state.errors.rewriteLines([&](const QString &line) { return retranslatedText(line, previous, now); });
+    for (QString &caption : state.columnCaptions)
+        caption = retranslatedText(caption, previous, now);
+    state.statusPanels[0] = retranslatedSummary(state.statusPanels[0], previous, now);
+    for (size_t i = 1; i < state.statusPanels.size(); ++i)
+        state.statusPanels[i] = retranslatedText(state.statusPanels[i], previous, now);
+    state.documentTabCaption = retranslatedText(state.documentTabCaption, previous, now);
+    state.previewTabCaption = retranslatedText(state.previewTabCaption, previous, now);
+    // Dates are written in the locale of the language now chosen.
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        ThumbnailRow &row = state.list.row(i);
+        if (!row.record || row.record->timeKey.isEmpty() || row.subItems.value(1).isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 filetime = row.record->timeKey.toLongLong(&ok);
+        if (ok)
+            row.subItems[1] = fileTimeText(quint64(filetime));
+    }
+}
+
+} // namespace glintra
