@@ -44,8 +44,10 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
     newProgressBar1_->hide();
     updateHiddenFileActions();
     applyCommandFlags();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        resize(int(screen->size().width() * 0.9), int(screen->size().height() * 0.9));
+    // Where the user left it; the first time, nine tenths of the screen.
+    if (!restoreWindowLayout())
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            resize(int(screen->size().width() * 0.9), int(screen->size().height() * 0.9));
 }
 
 TForm1::~TForm1()
@@ -99,6 +101,7 @@ void TForm1::ActionExitExecute()
 void TForm1::closeEvent(QCloseEvent *event)
 {
     handlerAttached_ = false;
+    saveWindowLayout();
     QMainWindow::closeEvent(event);
 }
 
@@ -121,12 +124,19 @@ void TForm1::FormResize()
         listView1_->setColumnWidth(1, c1);
         listView1_->setColumnWidth(2, a - (c0 + 1) - (c1 + 1));
     }
+    layoutStatusBar();
+    LayoutPageStrip();
+}
+
+void TForm1::layoutStatusBar()
+{
     const int w = statusBar()->width();
-    const int p0 = w * 2 / 11, p1 = int((w - p0) * 0.5), p2 = int((w - p0 - p1) * 0.7);
+    // The document summary is never cut: its panel grows to its text.
+    const int summary = statusPanels_[0]->fontMetrics().horizontalAdvance(statusPanels_[0]->text()) + 16;
+    const int p0 = std::max(w * 2 / 11, summary), p1 = int((w - p0) * 0.5), p2 = int((w - p0 - p1) * 0.7);
     const int widths[4] = {p0, p1, p2, w - p0 - p1 - p2};
     for (int i = 0; i < 4; ++i)
         statusPanels_[size_t(i)]->setFixedWidth(std::max(20, widths[i] - 8));
-    LayoutPageStrip();
 }
 
 MessageAnswer TForm1::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)

@@ -120,6 +120,11 @@ private:
     QWidget *buildPreviewPage();
     QWidget *buildPageStrip();
     void buildStatusBar();
+    void saveWindowLayout();
+    void layoutStatusBar();
+    bool restoreWindowLayout();
+    void fitListColumns();
+    QList<QSplitter *> splitters() const;
     // mainwindow_actions.cpp
     void createActions();
     void buildMenus();

@@ -68,8 +68,13 @@ void TForm1::showState()
     showTree(fileDetailsTreeView_, state_.fileDetails);
     showTree(thumbDetailsTreeView_, state_.thumbDetails);
     showPreview();
-    for (int i = 0; i < 4; ++i)
+    bool statusChanged = false;
+    for (int i = 0; i < 4; ++i) {
+        statusChanged |= statusPanels_[size_t(i)]->text() != state_.statusPanels[size_t(i)];
         statusPanels_[size_t(i)]->setText(state_.statusPanels[size_t(i)]);
+    }
+    if (statusChanged)
+        layoutStatusBar();
     pageControl1_->setTabText(0, state_.documentTabCaption);
     pageControl1_->setTabVisible(2, state_.errorsPageVisible);
     pageControl2_->setTabText(0, state_.previewTabCaption);

@@ -80,6 +80,7 @@ void TForm1::ApplyLanguage()
     fileInfoHrPanel_->setCaption(state_.progress->active() ? state_.progress->headerCaption() : t.text(TxtFileDetails));
     thumbInfoHPanel_->setCaption(t.text(TxtThumbnailDetails));
     showState();
+    fitListColumns();
     update();
 }
 

@@ -4,6 +4,8 @@
 
 #include "app/picture_widgets.h"
 #include "app/thumbnail_model.h"
+#include "shell/settings.h"
+#include "shell/settings_store.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -42,6 +44,10 @@ QTreeWidget *detailsTree(const char *name)
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Long values (paths, names) scroll sideways instead of being cut.
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setStretchLastSection(false);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return tree;
 }
 
@@ -127,8 +133,9 @@ QWidget *TForm1::buildLeftPart()
     connect(listViewPanel_, &HeaderPanel::rolled, this, [this] { LayoutPageStrip(); });
     teSplitter2_->addWidget(listViewPanel_);
     teSplitter2_->addWidget(buildPageStrip());
-    teSplitter2_->setStretchFactor(0, 3);
-    teSplitter2_->setStretchFactor(1, 2);
+    teSplitter2_->setStretchFactor(0, 1);
+    teSplitter2_->setStretchFactor(1, 1);
+    teSplitter2_->setSizes({330, 270});
 
     connect(listView1_->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
     connect(listView1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { onCurrentRowChanged(); });
@@ -154,7 +161,8 @@ QWidget *TForm1::buildPageStrip()
     nav->addWidget(pageSpinButton_);
     smallThHPanel_->addContent(pageNavPanel_);
     smallPanel_ = named(new QWidget(smallThHPanel_), "smallPanel");
-    smallPanel_->setMinimumHeight(120);
+    // Three rows of captions and pictures, whatever the splitter is dragged to.
+    smallPanel_->setMinimumHeight(3 * 62);
     for (int k = 0; k < kStripSlots; ++k) {
         auto *panel = new HeaderPanel(QStringLiteral("smHPanel%1").arg(k + 1, 2, 10, QLatin1Char('0')), smallPanel_, false);
         auto *image = new PictureWidget(panel);
@@ -206,7 +214,6 @@ QWidget *TForm1::buildRightPart()
     right->setStretchFactor(1, 3);
     right->setStretchFactor(2, 1);
     right->setSizes({220, 330, 170});
-    right->setMinimumWidth(240);
     return right;
 }
 
@@ -221,31 +228,37 @@ QWidget *TForm1::buildPreviewPage()
     imgTools->setContentsMargins(0, 0, 0, 0);
     imgTools->addWidget(buttonFor(action(ActionId::LeftRotate), "TeSpeedButton4"));
     imgTools->addWidget(buttonFor(action(ActionId::RightRotate), "TeSpeedButton5"));
-    top->addWidget(imgToolBar);
+    top->addWidget(imgToolBar, 0, Qt::AlignTop);
+    // The two fit buttons one above the other: their captions run long in some languages.
+    auto *fit = new QVBoxLayout;
+    fit->setSpacing(0);
     actualSizeRadio_ = named(new QRadioButton, "ActualSizeRadio");
     bestFitRadio_ = named(new QRadioButton, "BestFitRadio");
     bestFitRadio_->setChecked(true);
-    top->addWidget(actualSizeRadio_);
-    top->addWidget(bestFitRadio_);
+    fit->addWidget(actualSizeRadio_);
+    fit->addWidget(bestFitRadio_);
+    top->addLayout(fit);
     top->addStretch(1);
     layout->addLayout(top);
     connect(bestFitRadio_, &QRadioButton::clicked, this, &TForm1::ActionBestFitExecute);
     connect(actualSizeRadio_, &QRadioButton::clicked, this, &TForm1::ActionActualSizeExecute);
 
     gammaPanel_ = named(new QWidget, "GammaPanel");
-    auto *gamma = new QHBoxLayout(gammaPanel_);
+    // Three to a row, so the five sizes fit the panel's width.
+    auto *gamma = new QGridLayout(gammaPanel_);
     gamma->setContentsMargins(0, 0, 0, 0);
+    gamma->setVerticalSpacing(0);
     const std::pair<const char *, const char *> sizes[] = {
         {"RadioBtn32", "32x32"}, {"RadioBtn96", "96x96"}, {"RadioBtn256", "256x256"}, {"RadioBtn1024", "1024x1024"}, {"RadioBtnSR", "SR"}};
     int n = 0;
     for (const auto &[name, caption] : sizes) {
         auto *radio = named(new QRadioButton(QLatin1String(caption)), name);
         radio->setEnabled(false);
-        gamma->addWidget(radio);
+        gamma->addWidget(radio, n / 3, n % 3);
         connect(radio, &QRadioButton::clicked, this, [this, n] { RadioBtn32_1024Click(n); });
         sizeButtons_[size_t(n++)] = radio;
     }
-    gamma->addStretch(1);
+    gamma->setColumnStretch(3, 1);
     gammaPanel_->hide();
     layout->addWidget(gammaPanel_);
 
@@ -285,6 +298,59 @@ void TForm1::buildStatusBar()
         bar->addWidget(panel, i == 3 ? 1 : 0);
         statusPanels_[size_t(i)] = panel;
     }
+}
+
+QList<QSplitter *> TForm1::splitters() const
+{
+    return findChildren<QSplitter *>();
+}
+
+void TForm1::saveWindowLayout()
+{
+    writeSetting(*settings_, settings::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
+    QStringList states;
+    for (const QSplitter *splitter : splitters())
+        states << splitter->objectName() + QLatin1Char('=') + QString::fromLatin1(splitter->saveState().toBase64());
+    writeSetting(*settings_, settings::WindowSplitters, states.join(QLatin1Char(';')));
+    QStringList widths;
+    for (int c = 0; c < 3; ++c)
+        widths << QString::number(listView1_->columnWidth(c));
+    writeSetting(*settings_, settings::ListColumns, widths.join(QLatin1Char(',')));
+}
+
+bool TForm1::restoreWindowLayout()
+{
+    const QByteArray geometry = QByteArray::fromBase64(readSetting(*settings_, settings::WindowGeometry).value_or(QString()).toLatin1());
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        return false;
+    const QStringList states = readSetting(*settings_, settings::WindowSplitters).value_or(QString()).split(QLatin1Char(';'));
+    for (QSplitter *splitter : splitters())
+        for (const QString &state : states)
+            if (state.startsWith(splitter->objectName() + QLatin1Char('=')))
+                splitter->restoreState(QByteArray::fromBase64(state.mid(splitter->objectName().size() + 1).toLatin1()));
+    const QStringList widths = readSetting(*settings_, settings::ListColumns).value_or(QString()).split(QLatin1Char(','));
+    if (widths.size() == 3) {
+        for (int c = 0; c < 3; ++c)
+            listView1_->setColumnWidth(c, std::max(20, widths[c].toInt()));
+        columnsSized_ = true;
+    }
+    return true;
+}
+
+void TForm1::fitListColumns()
+{
+    // No caption is cut: each column is at least as wide as its caption; the name column takes
+    // the width of the names shown, as far as the list leaves room for the date beside it.
+    QHeaderView *header = listView1_->header();
+    const QAbstractItemView *view = listView1_; // public there
+    for (int c = 0; c < 2; ++c)
+        listView1_->setColumnWidth(c, std::max(listView1_->columnWidth(c), header->sectionSizeHint(c)));
+    if (state_.list.isEmpty())
+        return;
+    const int room = listView1_->viewport()->width() - listView1_->columnWidth(0)
+        - std::max(header->sectionSizeHint(2), view->sizeHintForColumn(2));
+    const int names = std::max(header->sectionSizeHint(1), view->sizeHintForColumn(1));
+    listView1_->setColumnWidth(1, std::max(header->sectionSizeHint(1), std::min(names, room)));
 }
 
 } // namespace glintra

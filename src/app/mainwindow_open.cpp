@@ -57,6 +57,7 @@ void TForm1::openDocument(const QString &path)
     if (!state_.list.isEmpty())
         ListView1Change14();
     showState();
+    fitListColumns();
 }
 
 void TForm1::selectRow(int row)

@@ -15,6 +15,16 @@ static QString longTimeFormat(const QLocale &locale)
     return format.trimmed();
 }
 
+// The locale's short date format with the year in four digits: a cached picture may be a
+// century older than its neighbours, and "02" would not say which.
+static QString shortDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y{1,3}(?!y)"));
+    format.replace(shortYear, QStringLiteral("yyyy"));
+    return format;
+}
+
 QString fileTimeText(quint64 filetime, const QLocale &locale)
 {
     if (filetime == 0)
@@ -27,7 +37,7 @@ QString fileTimeText(quint64 filetime, const QLocale &locale)
     const QDateTime local = utc.toLocalTime();
     if (!local.isValid())
         return {};
-    return locale.toString(local.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+    return locale.toString(local.date(), shortDateFormat(locale)) + QLatin1Char(' ')
         + locale.toString(local.time(), longTimeFormat(locale));
 }
 

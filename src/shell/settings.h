@@ -31,6 +31,12 @@ inline constexpr QStringView kVersionText = u"ver. 3.1";
 inline constexpr StringSetting Language{Hive::HKCU, kSysKey, u"Language", u"ENU"};
 inline constexpr StringSetting Version{Hive::HKCU, kSysKey, u"Version", kVersionText};
 
+// Where the window was left: its geometry, its splitters and the list's column widths.
+inline constexpr QStringView kWindowKey = u"Software\\Corvane\\Glintra3\\Window";
+inline constexpr StringSetting WindowGeometry{Hive::HKCU, kWindowKey, u"Geometry", u""};
+inline constexpr StringSetting WindowSplitters{Hive::HKCU, kWindowKey, u"Splitters", u""};
+inline constexpr StringSetting ListColumns{Hive::HKCU, kWindowKey, u"Columns", u""};
+
 // Explorer's options for hidden files; here they decide what our own file dialogs list.
 // The defaults are those of a fresh Windows installation: hidden and system files not shown.
 inline constexpr QStringView kExplorerAdvancedKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced";

@@ -31,6 +31,15 @@ TEST(FileTime, UsesLocalTimeAndSixtyFourBitSeconds)
     }
 }
 
+// Two-digit years of short formats widen to four: 1902 and 2002 must not read alike.
+TEST(FileTime, YearsHaveFourDigitsInEveryLocale)
+{
+    const quint64 t = filetimeOf(QDateTime(QDate(1902, 5, 6), QTime(12, 0, 0), Qt::UTC));
+    for (const QLocale &locale : {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany),
+                                  QLocale(QLocale::Russian, QLocale::Russia), QLocale(QLocale::French, QLocale::France)})
+        EXPECT_TRUE(fileTimeText(t, locale).contains("1902")) << fileTimeText(t, locale).toStdString();
+}
+
 TEST(FileTime, SortKeyIsSignedDecimal)
 {
     EXPECT_EQ(fileTimeKey(129095547060000000ULL), "129095547060000000");

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QSlider>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +88,7 @@ class MainWindowTest : public QObject {
 private:
     QTemporaryDir dir;
     QString settingsDir, langDir, thumbs, damaged, withoutPicture;
+    bool resizeNewWindows = true;
 
     std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates),
                                        int windowsVersion = 0, QString explorerFolder = {})
@@ -100,7 +102,8 @@ private:
         options.dialogs = &dialogs;
         options.arguments = args;
         auto window = std::make_unique<TForm1>(options);
-        window->resize(1000, 700);
+        if (resizeNewWindows)
+            window->resize(1000, 700);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get()))
             qWarning("window not exposed");
@@ -681,15 +684,73 @@ private slots:
         QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Thumbnails: 20"));
     }
 
+    // At the size the window starts with on a 1024 x 768 screen, in every shipped language,
+    // with an index open (so the size selector shows): no caption is cut, the strip's third
+    // row is whole, and where the window was left is where it opens next time.
+    void textsFitInEveryLanguage()
+    {
+        const QString folder = dir.filePath("fitset");
+        for (const fx::NamedFixture &f : fx::allFixtures()) {
+            if (!f.fileName.startsWith("thumbcache/win7_set/"))
+                continue;
+            const QString path = QDir(folder).filePath(f.fileName.mid(QStringLiteral("thumbcache/").size()));
+            QDir().mkpath(QFileInfo(path).path());
+            QVERIFY(f.write(path));
+        }
+        const QString index = QDir(folder).filePath("win7_set/thumbcache_idx.db");
+        for (const char *code : {"ENU", "DEU", "ESN", "FRA", "RUS"}) {
+            ScriptedDialogs dialogs;
+            auto w = makeWindow(dialogs, {index});
+            w->resize(921, 691);
+            w->LangClick(code);
+            QTest::qWait(20);
+            for (const QRadioButton *radio : w->findChildren<QRadioButton *>())
+                if (radio->isVisible())
+                    QVERIFY2(radio->width() >= radio->sizeHint().width(), qPrintable(QStringLiteral("%1 %2").arg(code, radio->text())));
+            auto *list = child<QTreeView>(*w, "ListView1");
+            for (int c = 0; c < 3; ++c)
+                QVERIFY2(list->header()->sectionSize(c) >= list->header()->sectionSizeHint(c),
+                         qPrintable(QStringLiteral("%1 %2").arg(code, header(*w, c))));
+            const QLabel *summary = child<QLabel>(*w, "StatusPanel0");
+            QVERIFY2(summary->width() >= summary->fontMetrics().horizontalAdvance(summary->text()), qPrintable(summary->text()));
+            // The grid of three rows is whole on screen, and each row has room for a picture.
+            const QWidget *grid = child<QWidget>(*w, "smallPanel");
+            QCOMPARE(grid->visibleRegion().boundingRect().size(), grid->size());
+            QVERIFY(grid->height() >= 3 * 60);
+        }
+
+        // Moved and resized, the window opens the same way next time.
+        ScriptedDialogs dialogs;
+        QList<int> sizes;
+        {
+            auto w = makeWindow(dialogs);
+            w->resize(850, 640);
+            auto *splitter = child<QSplitter>(*w, "TeSplitter1");
+            splitter->setSizes({400, 430});
+            sizes = splitter->sizes();
+            child<QTreeView>(*w, "ListView1")->setColumnWidth(0, 77);
+            w->close();
+        }
+        resizeNewWindows = false;
+        auto w = makeWindow(dialogs);
+        resizeNewWindows = true;
+        QCOMPARE(w->size(), QSize(850, 640));
+        QCOMPARE(child<QSplitter>(*w, "TeSplitter1")->sizes(), sizes);
+        QCOMPARE(child<QTreeView>(*w, "ListView1")->columnWidth(0), 77);
+    }
+
     void screenshot()
     {
         const QString path = qEnvironmentVariable("GLINTRA_SCREENSHOT");
         if (path.isEmpty())
             QSKIP("set GLINTRA_SCREENSHOT to a PNG path to take the README screenshot");
         ScriptedDialogs dialogs;
-        fx::ThumbsDb demo;
         auto w = makeWindow(dialogs, {qEnvironmentVariable("GLINTRA_SCREENSHOT_DOC", thumbs)});
-        w->resize(1100, 720);
+        // GLINTRA_SCREENSHOT_SIZE=WxH and GLINTRA_SCREENSHOT_LANG=DEU look at other sizes and languages.
+        const QStringList size = qEnvironmentVariable("GLINTRA_SCREENSHOT_SIZE", "1100x720").split('x');
+        w->resize(size.value(0).toInt(), size.value(1).toInt());
+        if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_LANG"))
+            w->LangClick(qEnvironmentVariable("GLINTRA_SCREENSHOT_LANG"));
         auto *list = child<QTreeView>(*w, "ListView1");
         list->setCurrentIndex(list->model()->index(3, 0));
         QTest::qWait(100);
