@@ -46,6 +46,30 @@ constexpr ToolBarEntry kToolBar[] = {
     {MoveSelected, "TeSpeedButton2"}, {ShredSelected, "TeSpeedButton3"},
 };
 
+// The style's icon with a disabled look of our own: some styles draw a disabled standard
+// icon in full colour, and a button that looks ready must be ready.
+QIcon iconWithDisabledLook(const QIcon &base)
+{
+    QList<QSize> sizes = base.availableSizes();
+    if (sizes.isEmpty())
+        sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+    QIcon icon;
+    for (const QSize &size : sizes) {
+        const QPixmap normal = base.pixmap(size);
+        icon.addPixmap(normal, QIcon::Normal);
+        QImage grey = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < grey.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(grey.scanLine(y));
+            for (int x = 0; x < grey.width(); ++x) {
+                const int g = qGray(line[x]);
+                line[x] = qRgba(g, g, g, qAlpha(line[x]) * 2 / 5);
+            }
+        }
+        icon.addPixmap(QPixmap::fromImage(grey), QIcon::Disabled);
+    }
+    return icon;
+}
+
 QAction *makeAction(TForm1 *window, const ActionRow &command, const UiTexts &texts)
 {
     auto *a = new QAction(window);
@@ -56,7 +80,7 @@ QAction *makeAction(TForm1 *window, const ActionRow &command, const UiTexts &tex
         a->setShortcut(command.shortcut);
     a->setCheckable(command.checkable);
     if (command.icon)
-        a->setIcon(window->style()->standardIcon(*command.icon));
+        a->setIcon(iconWithDisabledLook(window->style()->standardIcon(*command.icon)));
     if (command.handler)
         QObject::connect(a, &QAction::triggered, window, command.handler);
     a->setEnabled(command.availability == Availability::Now);

@@ -559,6 +559,16 @@ private slots:
         for (const char *button : {"ToolButton1", "TeSpeedButton4", "TeSpeedButton7", "BruteForceBtn"})
             QVERIFY2(!child<QWidget>(*w, button)->isEnabled(), button);
         QVERIFY(enabled(HelpAbout) && enabled(Open) && enabled(Exit));
+        // A disabled button also looks disabled: its icon is drawn faint.
+        const auto opacity = [](const QImage &image) {
+            qint64 sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += qAlpha(image.pixel(x, y));
+            return sum;
+        };
+        const QIcon locator = w->action(SearchAll)->icon();
+        QVERIFY(opacity(locator.pixmap(24, QIcon::Disabled).toImage()) * 2 < opacity(locator.pixmap(24, QIcon::Normal).toImage()));
         w->openDocument(thumbs);
         QVERIFY(enabled(SelectAll) && enabled(LeftRotate) && enabled(BestFit));
         w->openDocument(damaged);
