@@ -126,6 +126,7 @@ void TForm1::ActionSelectExecute(int tag)
     applyCheckCommand(state_.list, tag);
     model_->checksChanged();
     setBusyCursor(false);
+    RefreshCommandState();
 }
 
 void TForm1::ActionSelectAllExecute()

@@ -1,4 +1,6 @@
 #include "model/display_text.h"
+#include "i18n/ui_texts.h"
+#include "model/retranslate.h"
 
 #include <gtest/gtest.h>
 
@@ -103,4 +105,30 @@ TEST(DisplayText, LongTextIsBrokenIntoLinesWithoutSplittingAPair)
     const QString broken = brokenIntoLines(longName, kTipLineLength);
     EXPECT_EQ(broken.count(QLatin1Char('\n')), 39);
     EXPECT_EQ(QString(broken).remove(QLatin1Char('\n')), longName);
+}
+
+// Labels built from one language's texts become the other's; what follows them, and texts
+// that only look like a label, stay as they are.
+TEST(Retranslate, SwapsLeadingLabelsOnly)
+{
+    UiTexts from, to;
+    to.setText(TxtFile, QStringLiteral("Datei"));
+    to.setText(TxtFileName, QStringLiteral("Dateiname"));
+    to.setText(TxtFatalError, QStringLiteral("Schwerer Fehler"));
+    to.setText(TxtOriginalName, QStringLiteral("Originalname"));
+    to.setText(TxtEntryHeader, QStringLiteral("Eintrags-Header"));
+    const struct {
+        const char *before, *after;
+    } cases[] = {
+        {"File Name: File: x.jpg", "Dateiname: File: x.jpg"}, // the longest label wins, the value stays
+        {"File", "Datei"},
+        {"Fatal error!", "Schwerer Fehler!"},
+        {"Original Name v", "Originalname v"},
+        {"Entry Header (thumbcache_32.db)", "Eintrags-Header (thumbcache_32.db)"},
+        {"Filed under x", "Filed under x"},
+        {"File Names", "File Names"},
+        {"12 (0x0000000C)", "12 (0x0000000C)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(retranslatedText(QString::fromUtf8(c.before), from, to), QString::fromUtf8(c.after)) << c.before;
 }
