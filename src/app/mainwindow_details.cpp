@@ -18,19 +18,24 @@ namespace glintra {
 namespace {
 
 // A node's text escaped, so a name read from a file stays on its row (the view elides a long
-// one); a long text is also whole in the tip.
-void setNodeText(QTreeWidgetItem *item, const QString &text)
+// one); a long text is also whole in the tip, and a raw value's tip says where it lies.
+void setNodeText(QTreeWidgetItem *item, const DetailsNode &node)
 {
-    const QString shown = escapedText(text);
+    const QString shown = escapedText(node.text);
     item->setText(0, shown);
+    QStringList tip;
     if (shown.size() > kTipLineLength)
-        item->setToolTip(0, brokenIntoLines(shown, kTipLineLength));
+        tip << brokenIntoLines(shown, kTipLineLength);
+    if (node.field.isKnown())
+        tip << node.field.description();
+    if (!tip.isEmpty())
+        item->setToolTip(0, tip.join(QLatin1Char('\n')));
 }
 
 void addNode(QTreeWidgetItem *parent, const DetailsNode &node)
 {
     auto *item = new QTreeWidgetItem(parent);
-    setNodeText(item, node.text);
+    setNodeText(item, node);
     for (const DetailsNode &child : node.children)
         addNode(item, child);
     item->setExpanded(node.expanded);
@@ -44,7 +49,7 @@ void TForm1::showTree(QTreeWidget *view, const DetailsTree &tree)
     view->clear();
     for (const DetailsNode &root : tree.roots()) {
         auto *item = new QTreeWidgetItem(view);
-        setNodeText(item, root.text);
+        setNodeText(item, root);
         for (const DetailsNode &child : root.children)
             addNode(item, child);
         item->setExpanded(root.expanded);

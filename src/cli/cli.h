@@ -52,7 +52,7 @@ struct Subcommand {
 };
 inline constexpr Subcommand kSubcommands[] = {
     {"list", "glintra3-cli list FILE [--csv | --json] [--decode]", runList},
-    {"details", "glintra3-cli details FILE [--row N]", runDetails},
+    {"details", "glintra3-cli details FILE [--row N] [--json]", runDetails},
 };
 // "usage: " and the subcommand's usage line.
 QString usageOf(const char *name);

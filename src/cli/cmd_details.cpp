@@ -1,16 +1,68 @@
-// glintra3-cli details FILE [--row N]
+// glintra3-cli details FILE [--row N] [--json]
 
 #include "cli/cli.h"
+#include "cli/record_fields.h"
 
+#include "model/display_text.h"
 #include "viewer/document_reader.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace glintra::cli {
+
+namespace {
+
+QJsonValue orNull(bool known, const QJsonValue &value)
+{
+    return known ? value : QJsonValue();
+}
+
+QJsonObject nodeJson(const DetailsNode &node)
+{
+    const FieldPlace &f = node.field;
+    QJsonObject o{{QLatin1String(kNodeValueKey), withoutLoneSurrogates(node.text)},
+                  {QLatin1String(kNodeNameKey), orNull(f.isKnown(), f.name)},
+                  {QLatin1String(kNodeOffsetKey), orNull(f.isKnown() && f.offset >= 0, f.offset)},
+                  {QLatin1String(kNodeLengthKey), orNull(f.isKnown(), f.length)}};
+    if (!f.file.isEmpty())
+        o.insert(QLatin1String(kNodeFileKey), withoutLoneSurrogates(f.file));
+    if (!f.stream.isEmpty()) {
+        o.insert(QLatin1String(kNodeStreamKey), withoutLoneSurrogates(f.stream));
+        o.insert(QLatin1String(kNodeStreamOffsetKey), f.streamOffset);
+    }
+    QJsonArray children;
+    for (const DetailsNode &child : node.children)
+        children.append(nodeJson(child));
+    o.insert(QLatin1String(kNodeChildrenKey), children);
+    return o;
+}
+
+void printTree(const ViewerState &state, const DetailsTree &tree, const QString &kind, int row, bool json)
+{
+    if (!json) {
+        printEscapedLines(tree.toLines());
+        return;
+    }
+    QJsonArray nodes;
+    for (const DetailsNode &root : tree.roots())
+        nodes.append(nodeJson(root));
+    QJsonObject doc{{QLatin1String(kDocumentPathKey), withoutLoneSurrogates(state.documentPath)},
+                    {QLatin1String(kDocumentKindKey), kind},
+                    {QLatin1String(kDetailsNodesKey), nodes}};
+    if (row > 0)
+        doc.insert(QLatin1String(kDetailsRowKey), row);
+    std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
+} // namespace
 
 int runDetails(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {}, {QStringLiteral("--row")}, args, error))
+    if (!parseArgs(argv, {QStringLiteral("--json")}, {QStringLiteral("--row")}, args, error))
         return usageError(error);
     if (args.positional.size() != 1)
         return usageError(usageOf("details"));
@@ -22,23 +74,25 @@ int runDetails(const QStringList &argv)
         if (!ok || row < 1)
             return usageError(QStringLiteral("--row takes a row number from 1"));
     }
+    const bool json = args.has(QStringLiteral("--json"));
 
     CliHost host;
     ViewerState state;
     state.host = &host;
-    if (!openForCli(state, args.positional[0], nullptr)) {
-        printEscapedLines(state.fileDetails.toLines());
+    QString kind;
+    if (!openForCli(state, args.positional[0], &kind)) {
+        printTree(state, state.fileDetails, kind, 0, json);
         return ExitNotRecognised;
     }
     if (!wantRow) {
-        printEscapedLines(state.fileDetails.toLines());
+        printTree(state, state.fileDetails, kind, 0, json);
         reportFailureOffsets(state);
         return ExitOk;
     }
     if (row > state.list.rowCount())
         return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows").arg(row).arg(state.list.rowCount()));
     showListRow(state, row - 1, QSize(1 << 20, 1 << 20));
-    printEscapedLines(state.thumbDetails.toLines());
+    printTree(state, state.thumbDetails, kind, row, json);
     reportFailureOffsets(state);
     return ExitOk;
 }

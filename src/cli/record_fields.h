@@ -17,6 +17,21 @@ inline constexpr const char *kDocumentPathKey = "path";
 inline constexpr const char *kDocumentKindKey = "kind";
 inline constexpr const char *kDocumentRowsKey = "rows";
 
+// details --json: {"path", "kind", "row" (with --row), "nodes": [...]}; each node holds its
+// text as "value", the raw field it shows ("name", "offset", "length"; null on a node that is
+// no raw value), "file" when the offset lies in another file than the document, "stream" and
+// "streamOffset" when it lies in a compound-file stream, and its "children".
+inline constexpr const char *kDetailsRowKey = "row";
+inline constexpr const char *kDetailsNodesKey = "nodes";
+inline constexpr const char *kNodeValueKey = "value";
+inline constexpr const char *kNodeNameKey = "name";
+inline constexpr const char *kNodeOffsetKey = "offset";
+inline constexpr const char *kNodeLengthKey = "length";
+inline constexpr const char *kNodeFileKey = "file";
+inline constexpr const char *kNodeStreamKey = "stream";
+inline constexpr const char *kNodeStreamOffsetKey = "streamOffset";
+inline constexpr const char *kNodeChildrenKey = "children";
+
 struct RecordField {
     const char *key;
     QJsonValue (*value)(const TAList &record);

@@ -1,20 +1,71 @@
 #include "model/details_tree.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
 
 namespace glintra {
 
+namespace {
+
+QString hexOffset(qint64 offset)
+{
+    return QStringLiteral("0x") + QString::number(offset, 16).toUpper();
+}
+
+QString byteCount(qint64 length)
+{
+    return QString::number(length) + (length == 1 ? QStringLiteral(" byte") : QStringLiteral(" bytes"));
+}
+
+} // namespace
+
+QString FieldPlace::description() const
+{
+    if (!isKnown())
+        return {};
+    const QString head = name + QStringLiteral(" \u2014 offset ");
+    const QString inStream = QStringLiteral(" in stream ") + stream;
+    if (!stream.isEmpty() && offset < 0)
+        return head + hexOffset(streamOffset) + inStream + QStringLiteral(", ") + byteCount(length);
+    QString text = head + hexOffset(offset);
+    if (!file.isEmpty())
+        text += QStringLiteral(" in ") + QFileInfo(file).fileName();
+    text += QStringLiteral(", ") + byteCount(length);
+    if (!stream.isEmpty())
+        text += QStringLiteral(" (offset ") + hexOffset(streamOffset) + inStream + QLatin1Char(')');
+    return text;
+}
+
+FieldPlace fieldAt(const QString &name, qint64 offset, qint64 length)
+{
+    FieldPlace place;
+    place.name = name;
+    place.offset = offset;
+    place.length = length;
+    return place;
+}
+
 DetailsNode &DetailsNode::addChild(const QString &childText)
 {
-    children.push_back(DetailsNode{childText, {}, false, -1});
+    return addChild(childText, {});
+}
+
+DetailsNode &DetailsNode::addChild(const QString &childText, FieldPlace place)
+{
+    children.push_back(DetailsNode{childText, {}, false, -1, std::move(place)});
     return children.back();
 }
 
 DetailsNode &DetailsTree::addRoot(const QString &text)
 {
-    roots_.push_back(DetailsNode{text, {}, false, -1});
+    return addRoot(text, {});
+}
+
+DetailsNode &DetailsTree::addRoot(const QString &text, FieldPlace place)
+{
+    roots_.push_back(DetailsNode{text, {}, false, -1, std::move(place)});
     return roots_.back();
 }
 

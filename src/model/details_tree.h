@@ -8,13 +8,37 @@
 
 namespace glintra {
 
+// Where a node's raw value lies: the field's name, its offset and its length in bytes. The
+// offset is absolute in the document, or in `file` when that is set (a cache entry an index
+// row was looked up in). A field inside a compound-file stream also names the stream and its
+// offset there, and keeps offset -1 when the file offset is not known.
+struct FieldPlace {
+    QString name;
+    qint64 offset = -1;
+    qint64 length = 0;
+    QString file;              // empty: the document
+    QString stream;            // empty: the field lies in the file itself
+    qint64 streamOffset = -1;
+
+    bool isKnown() const { return !name.isEmpty(); }
+    // "data size — offset 0x1C, 4 bytes"; "data size — offset 0x1C in thumbcache_96.db, 4 bytes";
+    // "width — offset 0x60C, 4 bytes (offset 0xC in stream 1)";
+    // "width — offset 0xC in stream 1, 4 bytes". Empty for a node that is no raw value.
+    QString description() const;
+};
+
+// A field at offset in the file.
+FieldPlace fieldAt(const QString &name, qint64 offset, qint64 length);
+
 struct DetailsNode {
     QString text;
     std::deque<DetailsNode> children; // deque: adding a node keeps references to earlier ones valid
     bool expanded = false;
     int imageIndex = -1;
+    FieldPlace field;                 // set on nodes that show a raw value of the file
 
     DetailsNode &addChild(const QString &childText);
+    DetailsNode &addChild(const QString &childText, FieldPlace place);
 };
 
 class DetailsTree {
@@ -24,6 +48,7 @@ public:
     bool isEmpty() const { return roots_.empty(); }
 
     DetailsNode &addRoot(const QString &text);
+    DetailsNode &addRoot(const QString &text, FieldPlace place);
     void removeRoots(const QString &text);
     const DetailsNode *findRoot(const QString &text) const;
     void clear();

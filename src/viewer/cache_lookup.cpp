@@ -114,22 +114,28 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
     const auto location = locateCacheEntry(file, entryOffset, layout);
     if (!location)
         return fail(location.failure());
+    // From here on the header is read: it goes back to the caller even when the image cannot
+    // be read, so that the entry's name and fields still show.
     CacheEntryImage entry{location->header, location->entryName, location->nameBytes, {}};
-    if (location->dataSize == 0 && !layout.placeholderWhenEmpty)
-        return std::nullopt;
+    const auto noImage = [&](const Failure &failure) {
+        state.errors.logFailure(inFile(failure, cachePath), state.documentPath);
+        return entry;
+    };
     if (location->dataSize == 0) {
-        entry.image = noImagePlaceholder();
+        if (layout.placeholderWhenEmpty)
+            entry.image = noImagePlaceholder();
         return entry;
     }
     if (location->dataAt < 0 || location->dataAt > file.size())
-        return fail(failureAt(code::EntrySeekImage, kEntryImage, location->dataAt));
+        return noImage(failureAt(code::EntrySeekImage, kEntryImage, location->dataAt));
     if (location->dataSize > kMaxEntryImage)
-        return fail(failureAt(code::EntryRead, kEntryImage, location->dataAt));
+        return noImage(failureAt(code::EntryRead, kEntryImage, location->dataAt));
     // An image never reaches past its entry: a data size that claims more reads short.
     const qint64 readable = std::max<qint64>(0, location->entryEnd - location->dataAt);
-    entry.image = file.readAt(location->dataAt, std::min<qint64>(location->dataSize, readable));
-    if (entry.image.size() < qint64(location->dataSize))
-        return fail(failureAt(code::EntryShortImage, kEntryImage, location->dataAt));
+    QByteArray image = file.readAt(location->dataAt, std::min<qint64>(location->dataSize, readable));
+    if (image.size() < qint64(location->dataSize))
+        return noImage(failureAt(code::EntryShortImage, kEntryImage, location->dataAt));
+    entry.image = std::move(image);
     return entry;
 }
 

@@ -68,7 +68,9 @@ struct CacheEntryImage {
     QByteArray image;   // the image bytes (the placeholder picture for an entry without data, where the layout shows one)
 };
 // Reads the entry at entryOffset; failures with a code are logged under the document path,
-// a missing signature or an entry without data fail silently.
+// a missing signature fails silently. Once the header is read the entry comes back, with an
+// empty image when it has no data (and the layout shows no placeholder) or its image cannot
+// be read.
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
                                                    const CacheLayout &layout);
 

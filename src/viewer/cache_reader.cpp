@@ -51,15 +51,24 @@ qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
     return 0;
 }
 
+// The generations that find their first entry at 16 moved every field after 8 on by one.
+FileHeaderNames cacheFileHeaderNames(const CacheLayout &layout)
+{
+    if (layout.firstEntry == FirstEntryRule::AtHeaderOffset16)
+        return {"signature", "version", "cache type", "unknown", "first entry offset", "first free entry offset"};
+    return {"signature", "version", "cache type", "first entry offset", "first free entry offset", "entry count"};
+}
+
 } // namespace
 
-void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24)
+void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24, qint64 at, const FileHeaderNames &names)
 {
-    DetailsNode &root = tree.addRoot(texts.text(TxtFileHeader));
+    DetailsNode &root = tree.addRoot(texts.text(TxtFileHeader), fieldAt(QStringLiteral("file header"), at, 24));
     const QByteArray tag(reinterpret_cast<const char *>(header24.data()), 4);
-    root.addChild(QString::fromLatin1(tag) + QStringLiteral(" (") + hexBytesText(header24.first(4)) + QLatin1Char(')'));
+    root.addChild(QString::fromLatin1(tag) + QStringLiteral(" (") + hexBytesText(header24.first(4)) + QLatin1Char(')'),
+                  fieldAt(QLatin1String(names[0]), at, 4));
     for (size_t off = 4; off < 24; off += 4)
-        root.addChild(valueText32(decodeLE(header24.subspan(off), 4)));
+        root.addChild(valueText32(decodeLE(header24.subspan(off), 4)), fieldAt(QLatin1String(names[off / 4]), at + qint64(off), 4));
     tree.changed();
 }
 
@@ -73,7 +82,7 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     if (headerBytes.size() < kCacheFileHeaderLength)
         return std::nullopt;
     const Bytes header = asBytes(headerBytes);
-    ShowCacheFileHeader(state.fileDetails, state.texts, header);
+    ShowCacheFileHeader(state.fileDetails, state.texts, header, 0, cacheFileHeaderNames(layout));
     const quint32 at20 = decodeLE(header.subspan(20), 4);
     Progress &progress = *state.progress;
     progress.begin(0, 100);

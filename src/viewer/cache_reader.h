@@ -4,6 +4,7 @@
 #include "core/le_fields.h"
 #include "formats/thumbcache/cache_layout.h"
 
+#include <array>
 #include <optional>
 
 namespace glintra {
@@ -13,8 +14,12 @@ class ByteSource;
 class DetailsTree;
 class UiTexts;
 
-// The "File Header" root with the signature and the five values after it.
-void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24);
+// The names of the six fields of a cache or index file header.
+using FileHeaderNames = std::array<const char *, 6>;
+
+// The "File Header" root with the signature and the five values after it; header24 was read
+// at offset at of the file.
+void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24, qint64 at, const FileHeaderNames &names);
 
 // One walk for every generation; returns the number of listed entries, or nothing when the
 // 24-byte header cannot be read (the file is then no cache after all).

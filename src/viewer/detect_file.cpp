@@ -22,14 +22,38 @@ ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path)
 
 void ShowCompoundFileHeader(ViewerState &state, Bytes header)
 {
-    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtFileHeader));
-    root.addChild(hexBytesText(header.subspan(0, 8)));
-    root.addChild(hexBytesText(header.subspan(8, 16)));
-    for (size_t off : {24, 26, 28, 30, 32})
-        root.addChild(valueText16(quint16(decodeLE(header.subspan(off), 2))));
-    root.addChild(hexBytesText(header.subspan(34, 10)));
-    for (size_t off : {44, 48, 52, 56, 64, 60, 72, 68})
-        root.addChild(valueText32(decodeLE(header.subspan(off), 4)));
+    struct Field {
+        qint64 at, length;
+        const char *name;
+    };
+    // In the order the tree shows them: the mini-FAT and DIFAT pairs come count first.
+    static constexpr Field kFields[] = {
+        {0, 8, "signature"},
+        {8, 16, "class id"},
+        {24, 2, "minor version"},
+        {26, 2, "major version"},
+        {28, 2, "byte order"},
+        {30, 2, "sector shift"},
+        {32, 2, "mini sector shift"},
+        {34, 10, "reserved and directory sector count"},
+        {44, 4, "FAT sector count"},
+        {48, 4, "first directory sector"},
+        {52, 4, "transaction signature"},
+        {56, 4, "mini stream cutoff"},
+        {64, 4, "mini FAT sector count"},
+        {60, 4, "first mini FAT sector"},
+        {72, 4, "DIFAT sector count"},
+        {68, 4, "first DIFAT sector"},
+    };
+    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtFileHeader),
+                                                  fieldAt(QStringLiteral("compound file header"), 0, qint64(header.size())));
+    for (const Field &f : kFields) {
+        const Bytes bytes = header.subspan(size_t(f.at), size_t(f.length));
+        const QString text = f.length == 2 ? valueText16(quint16(decodeLE(bytes, 2)))
+                             : f.length == 4 ? valueText32(decodeLE(bytes, 4))
+                                             : hexBytesText(bytes);
+        root.addChild(text, fieldAt(QLatin1String(f.name), f.at, f.length));
+    }
     state.fileDetails.changed();
 }
 

@@ -21,10 +21,39 @@ QString textWithBytes(const QString &text, Bytes bytes)
     return text + QStringLiteral(" (") + hexBytesText(bytes) + QLatin1Char(')');
 }
 
-void addValues(DetailsNode &root, Bytes bytes, qint64 from, qint64 to)
+// A cache entry's fields after the three lengths. Every generation ends its header with two
+// 8-byte checksums; the entry details show them whole or as two 32-bit halves.
+QString cacheEntryFieldName(const CacheLayout &layout, qint64 off, qint64 length)
 {
-    for (qint64 off = from; off + 4 <= to && off + 4 <= qint64(bytes.size()); off += 4)
-        root.addChild(valueText32(decodeLE(bytes.subspan(size_t(off)), 4)));
+    if (off == layout.nameLengthAt)
+        return QStringLiteral("name length");
+    if (off == layout.paddingLengthAt)
+        return QStringLiteral("padding length");
+    if (off == layout.dataSizeAt)
+        return QStringLiteral("data size");
+    const qint64 checksums = layout.headerLength - 16;
+    if (off >= checksums) {
+        const QString name = off < checksums + 8 ? QStringLiteral("data checksum") : QStringLiteral("header checksum");
+        if (length >= 8)
+            return name;
+        return name + ((off - checksums) % 8 == 0 ? QStringLiteral(", low half") : QStringLiteral(", high half"));
+    }
+    // Windows 8 entries state the picture's size after the data size.
+    if (layout.generation == CacheGeneration::Win8 && off == layout.dataSizeAt + 4)
+        return QStringLiteral("width");
+    if (layout.generation == CacheGeneration::Win8 && off == layout.dataSizeAt + 8)
+        return QStringLiteral("height");
+    return QStringLiteral("unknown");
+}
+
+QString indexEntryFieldName(const IndexLayout &layout, qint64 off)
+{
+    if (off == layout.flagsAt)
+        return QStringLiteral("flags");
+    for (CacheSlot slot : layout.sizes)
+        if (layout.offsetAt[slot] == off)
+            return QLatin1String(sizeFileTag(slot)) + QStringLiteral(" cache offset");
+    return QStringLiteral("unknown");
 }
 
 QString entryHeaderTitle(const ViewerState &state, const QString &filePath)
@@ -73,16 +102,25 @@ void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const Q
         return;
     }
     const Bytes e = asBytes(entry);
-    DetailsNode &root = tree.addRoot(entryHeaderTitle(state, indexPath));
-    root.addChild(hexBytesText(e.first(8)));
+    const auto place = [&](const QString &name, qint64 off, qint64 length) {
+        FieldPlace p = fieldAt(name, record.headerOffset + off, length);
+        if (indexPath != state.documentPath)
+            p.file = indexPath;
+        return p;
+    };
+    DetailsNode &root = tree.addRoot(entryHeaderTitle(state, indexPath), place(QStringLiteral("index entry"), 0, layout.entryLength));
+    root.addChild(hexBytesText(e.first(8)), place(QStringLiteral("entry hash"), 0, 8));
     if (layout.timeAt >= 0)
-        root.addChild(textWithBytes(record.detailText, e.subspan(size_t(layout.timeAt), 8)));
+        root.addChild(textWithBytes(record.detailText, e.subspan(size_t(layout.timeAt), 8)),
+                      place(QStringLiteral("time stamp"), layout.timeAt, 8));
     const qint64 valuesFrom = layout.flagsAt >= 0 ? layout.flagsAt : layout.timeAt + 8;
-    addValues(root, e, valuesFrom, layout.entryLength);
+    for (qint64 off = valuesFrom; off + 4 <= layout.entryLength; off += 4)
+        root.addChild(valueText32(decodeLE(e.subspan(size_t(off)), 4)), place(indexEntryFieldName(layout, off), off, 4));
     tree.changed();
 }
 
-void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, const QString &cachePath, const CacheLayout &layout)
+void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, const QString &cachePath, const CacheLayout &layout,
+                          qint64 entryOffset)
 {
     DetailsTree &tree = state.thumbDetails;
     if (!tree.keepContents)
@@ -90,35 +128,58 @@ void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, con
     tree.keepContents = false;
     if (qint64(header.size()) < layout.headerLength)
         return;
-    DetailsNode &root = tree.addRoot(entryHeaderTitle(state, cachePath));
+    // Offsets within the entry, placed in the cache file (which is the document when cachePath is empty).
+    const auto place = [&](const QString &name, qint64 off, qint64 length) {
+        FieldPlace p = fieldAt(name, entryOffset + off, length);
+        p.file = cachePath;
+        return p;
+    };
+    DetailsNode &root =
+        tree.addRoot(entryHeaderTitle(state, cachePath), place(QStringLiteral("cache entry header"), 0, layout.headerLength));
+    const auto add = [&](const QString &text, const QString &name, qint64 off, qint64 length) {
+        root.addChild(text, place(name, off, length));
+    };
     const QByteArray tag(reinterpret_cast<const char *>(header.data()), 4);
-    root.addChild(QString::fromLatin1(tag) + QStringLiteral(" (") + hexBytesText(header.first(4)) + QLatin1Char(')'));
-    root.addChild(valueText32(decodeLE(header.subspan(size_t(kEntrySizeAt)), 4)));
-    root.addChild(hexBytesText(header.subspan(size_t(kEntryHashAt), 8)));
-    if (layout.extensionAt >= 0)
-        root.addChild(textWithBytes(cacheEntryName(header.subspan(size_t(layout.extensionAt), 8)), header.subspan(size_t(layout.extensionAt), 8)));
-    addValues(root, header, layout.nameLengthAt, layout.shownValuesTo);
+    add(QString::fromLatin1(tag) + QStringLiteral(" (") + hexBytesText(header.first(4)) + QLatin1Char(')'), QStringLiteral("signature"),
+        0, 4);
+    add(valueText32(decodeLE(header.subspan(size_t(kEntrySizeAt)), 4)), QStringLiteral("entry size"), kEntrySizeAt, 4);
+    add(hexBytesText(header.subspan(size_t(kEntryHashAt), 8)), QStringLiteral("entry hash"), kEntryHashAt, 8);
+    if (layout.extensionAt >= 0) {
+        const Bytes extension = header.subspan(size_t(layout.extensionAt), 8);
+        add(textWithBytes(cacheEntryName(extension), extension), QStringLiteral("extension"), layout.extensionAt, 8);
+    }
+    for (qint64 off = layout.nameLengthAt; off + 4 <= layout.shownValuesTo; off += 4)
+        add(valueText32(decodeLE(header.subspan(size_t(off)), 4)), cacheEntryFieldName(layout, off, 4), off, 4);
     for (qint64 off = layout.shownValuesTo; off < layout.headerLength; off += 8)
-        root.addChild(hexBytesText(header.subspan(size_t(off), 8)));
-    root.addChild(textWithBytes(cacheEntryName(nameBytes), nameBytes));
+        add(hexBytesText(header.subspan(size_t(off), 8)), cacheEntryFieldName(layout, off, 8), off, 8);
+    add(textWithBytes(cacheEntryName(nameBytes), nameBytes), QStringLiteral("name"), layout.headerLength, qint64(nameBytes.size()));
     tree.changed();
 }
 
-void ShowMoreDetails(ViewerState &state, Bytes indexEntry, const QString &dateText)
+void ShowMoreDetails(ViewerState &state, Bytes indexEntry, const QString &dateText, const QString &indexPath, qint64 entryOffset)
 {
+    const IndexLayout &layout = indexLayout(IndexGeneration::Vista);
     DetailsTree &tree = state.thumbDetails;
     auto &roots = tree.roots();
     const auto old = std::find_if(roots.begin(), roots.end(), [&](const DetailsNode &n) { return n.text == state.ui(TxtMoreDetails); });
     if (old != roots.end())
         roots.erase(old);
     DetailsNode &root = tree.addRoot(state.ui(TxtMoreDetails));
-    root.addChild(state.ui(TxtModified) + QStringLiteral(": ") + dateText);
-    if (decodeLE(indexEntry.subspan(16), 4) == 1)
-        root.addChild(state.ui(TxtImageDataAbsent));
-    static const char *const files[] = {" thumbcache_32.db", " thumbcache_96.db", " thumbcache_256.db", " thumbcache_1024.db", " thumbcache_sr.db"};
-    for (int i = 0; i < 5; ++i)
-        if (qint32(decodeLE(indexEntry.subspan(size_t(20 + 4 * i)), 4)) > 0)
-            root.addChild(state.ui(TxtContainedIn) + QLatin1String(files[i]));
+    const auto place = [&](const QString &name, qint64 off, qint64 length) {
+        FieldPlace p = fieldAt(name, entryOffset + off, length);
+        p.file = indexPath;
+        return p;
+    };
+    root.addChild(state.ui(TxtModified) + QStringLiteral(": ") + dateText, place(QStringLiteral("time stamp"), layout.timeAt, 8));
+    if (decodeLE(indexEntry.subspan(size_t(layout.flagsAt)), 4) == 1)
+        root.addChild(state.ui(TxtImageDataAbsent), place(QStringLiteral("flags"), layout.flagsAt, 4));
+    for (CacheSlot slot : layout.sizes) {
+        const qint64 off = layout.offsetAt[slot];
+        if (qint32(decodeLE(indexEntry.subspan(size_t(off)), 4)) > 0)
+            root.addChild(state.ui(TxtContainedIn) + QStringLiteral(" thumbcache_") + QLatin1String(sizeFileTag(slot))
+                              + QStringLiteral(".db"),
+                          place(indexEntryFieldName(layout, off), off, 4));
+    }
     root.expanded = true;
     tree.focusRoot = int(roots.size()) - 1;
     tree.changed();
@@ -156,7 +217,7 @@ void ActionMoreDetailsExecute(ViewerState &state, int row)
         r.subItems[1] = date;
         r.record->detailText = date;
         r.record->timeKey = fileTimeKey(time);
-        ShowMoreDetails(state, entry, date);
+        ShowMoreDetails(state, entry, date, indexPath, off);
         return;
     }
 }

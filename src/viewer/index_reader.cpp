@@ -35,11 +35,29 @@ void addRow(ViewerState &state, const IndexEntry &entry, qint64 offset, qint32 k
     state.currentItem = state.list.addRow(caption, subItems, std::move(record));
 }
 
-void showSizeSummary(ViewerState &state, const IndexLayout &layout, const std::array<int, CacheSlotCount> &counts)
+// The slot count follows the count of used slots; the other values are not read.
+FileHeaderNames indexFileHeaderNames(const IndexLayout &layout)
 {
-    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtSizeInfo));
+    FileHeaderNames names{"signature", "version", "unknown", "unknown", "unknown", "unknown"};
+    const qint64 slotField = (layout.slotCountAt - layout.signatureAt) / 4;
+    if (slotField >= 3 && slotField < 6) {
+        names[size_t(slotField)] = "entry slot count";
+        names[size_t(slotField - 1)] = "used entry count";
+    }
+    return names;
+}
+
+// Each count is taken over one field of every entry: the count's place is that field's place
+// in the first entry.
+void showSizeSummary(ViewerState &state, const IndexLayout &layout, const std::array<int, CacheSlotCount> &counts,
+                     qint64 walkedBytes)
+{
+    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtSizeInfo),
+                                                  fieldAt(QStringLiteral("index entries"), layout.headerLength, walkedBytes));
     for (CacheSlot slot : layout.sizes)
-        root.addChild(QLatin1String(sizeCountLine(slot)) + QString::number(counts[slot]));
+        root.addChild(QLatin1String(sizeCountLine(slot)) + QString::number(counts[slot]),
+                      fieldAt(QStringLiteral("%1 cache offset, counted over the entries").arg(QLatin1String(sizeFileTag(slot))),
+                              layout.headerLength + layout.offsetAt[slot], 4));
     state.fileDetails.changed();
 }
 
@@ -57,11 +75,12 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     if (header.size() < layout.headerLength) {
         state.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
         progress.end();
-        showSizeSummary(state, layout, counts);
+        showSizeSummary(state, layout, counts, 0);
         return;
     }
     const Bytes h = asBytes(header);
-    ShowCacheFileHeader(state.fileDetails, state.texts, h.subspan(size_t(layout.signatureAt), 24));
+    ShowCacheFileHeader(state.fileDetails, state.texts, h.subspan(size_t(layout.signatureAt), 24), layout.signatureAt,
+                        indexFileHeaderNames(layout));
     const qint32 kind = layout.kind != 0 ? layout.kind : qint32(decodeLE(h.subspan(8), 4));
     const quint32 slotCount = decodeLE(h.subspan(size_t(layout.slotCountAt)), 4);
     ProgressStride stride(progress, slotCount);
@@ -69,7 +88,8 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     // grown with gigabytes of zeros past its slots is not walked there. A trailing fragment
     // shorter than one entry is not an entry: it is left out.
     const qint64 end = std::min(file.size(), layout.headerLength + qint64(slotCount) * layout.entryLength);
-    for (qint64 offset = layout.headerLength; offset + layout.entryLength <= end; offset += layout.entryLength) {
+    qint64 offset = layout.headerLength;
+    for (; offset + layout.entryLength <= end; offset += layout.entryLength) {
         const Bytes bytes = file.view(offset, layout.entryLength);
         if (qint64(bytes.size()) < layout.entryLength) {
             state.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), offset), path);
@@ -87,7 +107,7 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
         stride.step();
     }
     progress.end();
-    showSizeSummary(state, layout, counts);
+    showSizeSummary(state, layout, counts, offset - layout.headerLength);
 }
 
 } // namespace glintra

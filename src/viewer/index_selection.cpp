@@ -11,19 +11,29 @@ namespace glintra {
 
 namespace {
 
-// From the largest size down, the first whose image shows; -1 when none does.
+// From the largest size down, the first whose image shows; -1 when none does. Every entry
+// tried shows its header below the index entry, one without a picture too; the name is the
+// shown entry's, else the first entry read.
 int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
                     bool showHeader, QString *entryName, bool *animated)
 {
+    const bool keep = state.thumbDetails.keepContents;
+    QString firstName;
     for (int n = sizes.largest; n >= 0; --n) {
         if (sizes.offsets[size_t(n)] == 0)
             continue;
+        state.thumbDetails.keepContents = keep;
+        state.lastEntryName.clear();
         if (ShowCachedImage(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated) != 0) {
             if (entryName)
                 *entryName = state.lastEntryName;
             return n;
         }
+        if (firstName.isEmpty())
+            firstName = state.lastEntryName;
     }
+    if (entryName)
+        *entryName = firstName;
     return -1;
 }
 
@@ -38,7 +48,7 @@ int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, cons
         return 0;
     state.lastEntryName = entry->entryName;
     if (showHeader)
-        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout);
+        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout, entryOffset);
     if (entry->image.isEmpty())
         return 0;
     bool localAnimated = false;
@@ -58,7 +68,7 @@ IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout
     bool animated = false;
     QString name;
     view.shownSize = showLargestSize(state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated);
-    if (view.shownSize >= 0)
+    if (!name.isEmpty())
         record->entryName = name;
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
     RefreshCommandState(state);

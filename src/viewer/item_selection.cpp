@@ -183,8 +183,8 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
             ShowThumbnail(state, state.preview, record->streamName);
         CloseCatalogStorage(state);
     } else {
-        const auto showHeader = [&state](QByteArrayView header) {
-            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), cacheLayout(CacheGeneration::Vista));
+        const auto showHeader = [&state, record](QByteArrayView header) {
+            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), cacheLayout(CacheGeneration::Vista), record->headerOffset);
         };
         PreviewFromSource(state, state.preview, record->startOffset, record->dataSize, record->kind, record->headerOffset, true,
                           animated, showHeader);

@@ -148,17 +148,34 @@ int ReadCatalogEntries(ViewerState &state)
     return added;
 }
 
-void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header)
+void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, const QString &streamName,
+                         const CompoundStream *stream)
 {
+    // A raw bitmap's 24-byte header; the 12 bytes before a JPEG otherwise.
+    static const char *const kRawFields[] = {"header length", "unused", "unused", "width", "height", "pixel data size"};
+    static const char *const kJpegFields[] = {"header length", "unknown", "data size"};
+    const bool raw = qint64(header.size()) >= kRawHeaderLength;
     if (tree.keepContents)
         tree.keepContents = false;
     else
         tree.clear();
     const QString title = texts.text(TxtThumbnailHeader);
     tree.removeRoots(title);
-    DetailsNode &root = tree.addRoot(title);
-    for (size_t off = 0; off + 4 <= header.size(); off += 4)
-        root.addChild(valueText32(decodeLE(header.subspan(off), 4)));
+    const auto place = [&](const QString &name, qint64 offset, qint64 length) {
+        FieldPlace p;
+        p.name = name;
+        p.length = length;
+        p.stream = streamName;
+        p.streamOffset = offset;
+        p.offset = stream ? stream->fileOffset(offset, length) : -1;
+        return p;
+    };
+    DetailsNode &root = tree.addRoot(title, place(QStringLiteral("thumbnail stream header"), 0, qint64(header.size())));
+    for (size_t off = 0; off + 4 <= header.size(); off += 4) {
+        const size_t field = off / 4;
+        const char *name = raw ? kRawFields[std::min<size_t>(field, 5)] : kJpegFields[std::min<size_t>(field, 2)];
+        root.addChild(valueText32(decodeLE(header.subspan(off), 4)), place(QLatin1String(name), qint64(off), 4));
+    }
     tree.changed();
 }
 
@@ -184,7 +201,7 @@ void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
         return;
     const Bytes header = thumbStreamHeader(asBytes(*bytes), state.lastCatalogKey);
     if (!header.empty())
-        showThumbnailHeader(state.thumbDetails, state.texts, header);
+        showThumbnailHeader(state.thumbDetails, state.texts, header, streamName, stream.get());
     decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image);
 }
 

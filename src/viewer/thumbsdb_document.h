@@ -36,8 +36,10 @@ void ShowCatalogInfo(ViewerState &state);
 // Adds one row per catalog entry; returns the number of rows added.
 int ReadCatalogEntries(ViewerState &state);
 
-// Adds the "Thumbnail Header" root with one child per 32-bit field of header.
-void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header);
+// Adds the "Thumbnail Header" root with one child per 32-bit field of header, each placed in
+// the stream it was read from and, through stream's sectors, in the file (null: unknown).
+void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, const QString &streamName,
+                         const CompoundStream *stream);
 
 // Finds the stream through the catalog and returns its bytes; nothing when no entry names it
 // or it cannot be opened. Requires an open catalog.

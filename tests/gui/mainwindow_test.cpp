@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 using namespace glintra;
@@ -232,6 +233,15 @@ private slots:
         QVERIFY(thumbDetails.contains("Thumbnail Header"));
         QVERIFY(thumbDetails.contains("  12 (0x0000000C)"));
         QVERIFY(thumbDetails.contains("Thumbnail Info"));
+        // Raw values tell in their tip which field they are and where it lies; other lines have none.
+        const QTreeWidgetItem *fileHeader = child<QTreeWidget>(*w, "FileDetailsTreeView")->topLevelItem(0);
+        QCOMPARE(fileHeader->child(0)->toolTip(0), QString::fromUtf8("signature \u2014 offset 0x0, 8 bytes"));
+        QCOMPARE(fileHeader->child(3)->toolTip(0), QString::fromUtf8("major version \u2014 offset 0x1A, 2 bytes"));
+        const QTreeWidgetItem *streamHeader = child<QTreeWidget>(*w, "ThumbDetailsTreeView")->topLevelItem(0);
+        QVERIFY(QRegularExpression(QString::fromUtf8("^header length \u2014 offset 0x[0-9A-F]+, 4 bytes \\(offset 0x0 in stream 1\\)$"))
+                    .match(streamHeader->child(0)->toolTip(0))
+                    .hasMatch());
+        QVERIFY(child<QTreeWidget>(*w, "ThumbDetailsTreeView")->topLevelItem(1)->child(0)->toolTip(0).isEmpty());
         QVERIFY(dialogs.messages.isEmpty());
         // More than fifteen rows: the page navigation is shown with two pages.
         QVERIFY(child<QWidget>(*w, "pageNavPanel")->isVisible());

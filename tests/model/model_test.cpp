@@ -122,3 +122,34 @@ TEST(Progress, StrideAdvancesOnePercentPerHundredthOfTheItems)
         EXPECT_EQ(progress.position(), c.expectedEnd) << c.items << " items";
     }
 }
+
+TEST(DetailsTree, FieldPlacesDescribeThemselves)
+{
+    const auto inStream = [](qint64 offset) {
+        FieldPlace p = fieldAt("width", offset, 4);
+        p.stream = "1";
+        p.streamOffset = 0xC;
+        return p;
+    };
+    FieldPlace inCache = fieldAt("data size", 0x1C, 4);
+    inCache.file = "/caches/thumbcache_96.db";
+    struct Case {
+        FieldPlace place;
+        const char *description;
+    } cases[] = {
+        {fieldAt("data size", 0x1C, 4), "data size \u2014 offset 0x1C, 4 bytes"},
+        {fieldAt("name", 0x1234ABCD, 1), "name \u2014 offset 0x1234ABCD, 1 byte"},
+        {inCache, "data size \u2014 offset 0x1C in thumbcache_96.db, 4 bytes"},
+        {inStream(0x60C), "width \u2014 offset 0x60C, 4 bytes (offset 0xC in stream 1)"},
+        {inStream(-1), "width \u2014 offset 0xC in stream 1, 4 bytes"},
+        {FieldPlace{}, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.place.description(), QString::fromUtf8(c.description));
+    DetailsTree tree;
+    tree.addRoot("File Header", fieldAt("file header", 0, 24)).addChild("CMMM (0x434D4D4D)", fieldAt("signature", 0, 4));
+    tree.roots()[0].addChild("a line of text");
+    EXPECT_EQ(tree.roots()[0].children[0].field.name, "signature");
+    EXPECT_FALSE(tree.roots()[0].children[1].field.isKnown());
+    EXPECT_EQ(tree.toLines(), (QStringList{"File Header", "  CMMM (0x434D4D4D)", "  a line of text"}));
+}

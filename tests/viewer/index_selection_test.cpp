@@ -42,18 +42,19 @@ TEST(IndexSelection, ShowsTheLargestAvailableSize)
         int row;
         int shownSize;
         const char *cacheFile;
+        const char *triedFirst; // the cache of a larger entry read before, without a picture
     } cases[] = {
-        {"vista_set/thumbcache_idx.db", 0, 3, "thumbcache_1024.db"},
-        {"win7_set/thumbcache_idx.db", 0, 3, "thumbcache_1024.db"},
-        {"win7_set_no1024/thumbcache_idx.db", 0, 2, "thumbcache_256.db"},
-        {"win7_set_no1024/thumbcache_idx.db", 2, 2, "thumbcache_256.db"},
+        {"vista_set/thumbcache_idx.db", 0, 3, "thumbcache_1024.db", nullptr},
+        {"win7_set/thumbcache_idx.db", 0, 3, "thumbcache_1024.db", nullptr},
+        {"win7_set_no1024/thumbcache_idx.db", 0, 2, "thumbcache_256.db", nullptr},
+        {"win7_set_no1024/thumbcache_idx.db", 2, 2, "thumbcache_256.db", nullptr},
         // No "CMMM" at the 1024 entry: the next smaller size, without a message.
-        {"win7_set_fallback/thumbcache_idx.db", 2, 2, "thumbcache_256.db"},
-        // An empty sr entry: the 1024 entry instead.
-        {"win7_set_fallback/thumbcache_idx.db", 4, 3, "thumbcache_1024.db"},
+        {"win7_set_fallback/thumbcache_idx.db", 2, 2, "thumbcache_256.db", nullptr},
+        // An empty sr entry: the 1024 entry instead, below the sr entry's header.
+        {"win7_set_fallback/thumbcache_idx.db", 4, 3, "thumbcache_1024.db", "thumbcache_sr.db"},
         // An icon-cache index both finds and reads the iconcache_ databases, so its largest
         // size shows, never one of the thumbcache_ stubs beside them.
-        {"win8_icon_set/iconcache_idx.db", 0, 5, "iconcache_1024.db"},
+        {"win8_icon_set/iconcache_idx.db", 0, 5, "iconcache_1024.db", nullptr},
     };
     for (const Case &c : cases) {
         Opened o(c.file);
@@ -61,10 +62,11 @@ TEST(IndexSelection, ShowsTheLargestAvailableSize)
         const IndexRowView view = showIndexRow(o.state, c.row, *o.layout, QSize(1000, 1000));
         EXPECT_EQ(view.shownSize, c.shownSize) << c.file << " row " << c.row;
         EXPECT_FALSE(o.state.preview.isNull()) << c.file;
-        EXPECT_EQ(roots(o.state.thumbDetails),
-                  (QStringList{QStringLiteral("Entry Header (%1)").arg(QFileInfo(c.file).fileName()),
-                               QStringLiteral("Entry Header (%1)").arg(c.cacheFile), "Thumbnail Info"}))
-            << c.file;
+        QStringList expected{QStringLiteral("Entry Header (%1)").arg(QFileInfo(c.file).fileName())};
+        if (c.triedFirst)
+            expected << QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.triedFirst));
+        expected << QStringLiteral("Entry Header (%1)").arg(c.cacheFile) << "Thumbnail Info";
+        EXPECT_EQ(roots(o.state.thumbDetails), expected) << c.file;
         EXPECT_FALSE(o.state.list.row(c.row).record->entryName.isEmpty()) << c.file;
         EXPECT_TRUE(o.state.errors.isEmpty()) << c.file;
     }

@@ -1,4 +1,5 @@
 #include "viewer/preview_loader.h"
+#include "fixtures/cache_writer.h"
 #include "model/viewer_state.h"
 
 #include <QBuffer>
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace glintra;
+namespace fx = glintra::fixtures;
 
 namespace {
 
@@ -132,6 +134,17 @@ QByteArray absurdBmp()
     return bytes;
 }
 
+// A 40 x 32 picture of one colour whose alpha is 0 on the left half (everywhere with
+// clearEverywhere) and 255 elsewhere; the colour stays stored under the zero alpha.
+QImage clearLeftHalf(QRgb colour, bool clearEverywhere = false)
+{
+    QImage image(40, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, x < 20 || clearEverywhere ? colour & 0x00FFFFFF : colour);
+    return image;
+}
+
 struct Probe {
     QPoint at;
     QRgb colour;
@@ -155,6 +168,11 @@ std::vector<PreviewCase> previewCases()
     const QByteArray jpeg = encoded(QSize(120, 90), kBlue, "jpeg");
     const QByteArray png = encoded(QSize(64, 48), kGreen, "png");
     const QByteArray pngStart("\x89png", 4);
+    // 32-bit bitmaps: alpha where any pixel's is set, opaque where all are zero (Windows 7's
+    // 40-byte header carries no alpha mask; Windows 10's does).
+    const QByteArray bmpAlpha = fx::bmp32(clearLeftHalf(kBlue)), bmpNoAlpha = fx::bmp32(clearLeftHalf(kBlue, true));
+    const QByteArray bmpV5Alpha = fx::bmp32(clearLeftHalf(kBlue), true), bmpV5NoAlpha = fx::bmp32(clearLeftHalf(kBlue, true), true);
+    const std::vector<Probe> halfClear = {{{10, 16}, kClear}, {{30, 16}, kBlue}}, opaque = {{{10, 16}, kBlue}, {{30, 16}, kBlue}};
     return {
         {"AnimatedGif", gif, gif.size(), QSize(80, 30), 5, true, false, {{{20, 15}, kRed}, {{60, 15}, kGreen}}},
         {"ThreePageTiff", tiff, tiff.size(), QSize(160, 80), 3, false, false,
@@ -165,6 +183,10 @@ std::vector<PreviewCase> previewCases()
         {"TwoBytes", QByteArray("BM"), 2, QSize(), 0, false, false, {}},
         {"EmptyItem", QByteArray(), 16, QSize(), 0, false, false, {}},
         {"AbsurdSize", absurdBmp(), 0, QSize(), 0, false, false, {}},
+        {"BmpAlpha", bmpAlpha, bmpAlpha.size(), QSize(40, 32), 1, false, false, halfClear},
+        {"BmpAlphaAllZero", bmpNoAlpha, bmpNoAlpha.size(), QSize(40, 32), 1, false, false, opaque},
+        {"BmpV5Alpha", bmpV5Alpha, bmpV5Alpha.size(), QSize(40, 32), 1, false, false, halfClear},
+        {"BmpV5AlphaAllZero", bmpV5NoAlpha, bmpV5NoAlpha.size(), QSize(40, 32), 1, false, false, opaque},
     };
 }
 

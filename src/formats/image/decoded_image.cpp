@@ -1,5 +1,7 @@
 #include "formats/image/decoded_image.h"
 
+#include "formats/image/bmp_alpha.h"
+
 #include <algorithm>
 #include <array>
 
@@ -35,6 +37,8 @@ bool DecodedImage::decodeFirst()
     if (declared.isValid() && (tooLargePicture(declared) || tooLargeForBytes(declared, bytes_.size())))
         return false;
     first_ = reader_.read();
+    if (format_ == "bmp")
+        first_ = withBmpAlpha(first_, bytes_);
     return !first_.isNull();
 }
 

@@ -323,6 +323,34 @@ qint64 CompoundStream::size() const
     return file_->entries[entry_].size;
 }
 
+namespace {
+
+// Where byte pos of a stream lies in the file, and how many bytes from there stay in its sector.
+struct FileRun {
+    qint64 at = -1;
+    qint64 left = 0;
+};
+
+FileRun runAt(const CompoundImage &img, const std::vector<quint32> &sectors, bool mini, qint64 pos)
+{
+    const qint64 unit = mini ? img.miniSectorSize : img.sectorSize;
+    const qint64 index = pos / unit, within = pos % unit;
+    if (index >= qint64(sectors.size()))
+        return {};
+    if (!mini)
+        return {img.sectorOffset(sectors[size_t(index)]) + within, unit - within};
+    // A mini sector lies inside the mini stream, itself a chain of regular sectors.
+    const qint64 inMiniStream = qint64(sectors[size_t(index)]) * unit + within;
+    const qint64 host = inMiniStream / img.sectorSize;
+    if (host >= qint64(img.miniStreamSectors.size()))
+        return {};
+    const qint64 hostWithin = inMiniStream % img.sectorSize;
+    return {img.sectorOffset(img.miniStreamSectors[size_t(host)]) + hostWithin,
+            std::min(unit - within, img.sectorSize - hostWithin)};
+}
+
+} // namespace
+
 QByteArray CompoundStream::read(qint64 offset, qint64 maxBytes) const
 {
     const CompoundImage &img = *file_;
@@ -331,33 +359,32 @@ QByteArray CompoundStream::read(qint64 offset, qint64 maxBytes) const
         return {};
     const qint64 wanted = std::min(maxBytes, e.size - offset);
     const bool mini = e.size < img.miniCutoff;
-    const qint64 unit = mini ? img.miniSectorSize : img.sectorSize;
     const std::vector<quint32> sectors = img.chain(e.start, mini ? img.miniFat : img.fat);
     QByteArray out;
     out.reserve(qsizetype(std::min(wanted, img.fileSize))); // a stated size is not to be trusted
     for (qint64 pos = offset; pos < offset + wanted;) {
-        const qint64 index = pos / unit, within = pos % unit;
-        if (index >= qint64(sectors.size()))
+        const FileRun run = runAt(img, sectors, mini, pos);
+        if (run.at < 0)
             break;
-        qint64 fileOffset;
-        if (mini) {
-            // A mini sector lies inside the mini stream, itself a chain of regular sectors.
-            const qint64 inMiniStream = qint64(sectors[size_t(index)]) * unit + within;
-            const qint64 host = inMiniStream / img.sectorSize;
-            if (host >= qint64(img.miniStreamSectors.size()))
-                break;
-            fileOffset = img.sectorOffset(img.miniStreamSectors[size_t(host)]) + inMiniStream % img.sectorSize;
-        } else {
-            fileOffset = img.sectorOffset(sectors[size_t(index)]) + within;
-        }
-        const qint64 n = std::min(unit - within, offset + wanted - pos);
-        const QByteArray part = img.readAt(fileOffset, n);
+        const qint64 n = std::min(run.left, offset + wanted - pos);
+        const QByteArray part = img.readAt(run.at, n);
         out += part;
         if (part.size() < n)
             break;
         pos += n;
     }
     return out;
+}
+
+qint64 CompoundStream::fileOffset(qint64 offset, qint64 length) const
+{
+    const CompoundImage &img = *file_;
+    const DirEntry &e = img.entries[entry_];
+    if (offset < 0 || length <= 0 || offset + length > e.size)
+        return -1;
+    const bool mini = e.size < img.miniCutoff;
+    const FileRun run = runAt(img, img.chain(e.start, mini ? img.miniFat : img.fat), mini, offset);
+    return run.at >= 0 && run.left >= length && run.at + length <= img.fileSize ? run.at : -1;
 }
 
 } // namespace glintra

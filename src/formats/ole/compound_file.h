@@ -51,6 +51,9 @@ public:
     // Reads up to maxBytes from offset; a short result means the stream (or its file) ended.
     QByteArray read(qint64 offset, qint64 maxBytes) const;
     QByteArray readAll() const { return read(0, size()); }
+    // Where the stream's bytes [offset, offset + length) lie in the file: -1 when they are not
+    // one run of it (they cross a sector boundary) or lie beyond the stream's chain or the file.
+    qint64 fileOffset(qint64 offset, qint64 length) const;
 
 private:
     std::shared_ptr<const CompoundImage> file_;

@@ -1,5 +1,6 @@
 #include "formats/thumbsdb/thumbnail_stream.h"
 
+#include "formats/image/bmp_alpha.h"
 #include "formats/image/jpeg_decoder.h"
 #include "formats/image/jpeg_tables.h"
 #include "formats/thumbsdb/catalog.h"
@@ -28,17 +29,6 @@ QByteArray repairTablelessJpeg(Bytes stream)
     return out;
 }
 
-static bool hasNonZeroAlpha(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(line[x]) != 0)
-                return true;
-    }
-    return false;
-}
-
 int DecodeJpegToImage(QImage &image, Bytes jpeg)
 {
     QImage decoded;
@@ -52,9 +42,7 @@ int DecodeJpegToImage(QImage &image, Bytes jpeg)
     }
     // Four-component thumbnails were written for a bottom-up bitmap. Many carry a fourth
     // plane of zeros: that is no alpha at all, and the picture is opaque.
-    image = decoded.mirrored(false, true);
-    if (!hasNonZeroAlpha(image))
-        image = image.convertToFormat(QImage::Format_RGB32);
+    image = opaqueUnlessAlphaUsed(decoded.mirrored(false, true));
     return JpegOk;
 }
 
@@ -80,7 +68,9 @@ int DecodeRawBitmap(QImage &image, Bytes stream)
     // Every row must lie in the stream before anything is allocated.
     if (kRawHeaderLength + stride * height > qint64(stream.size()) || width > 65535 || height > 65535)
         return RawReadFailed;
-    QImage out(int(width), int(height), QImage::Format_RGB32);
+    // The fourth byte is alpha, as in a 32-bit BMP: kept unless it is zero everywhere.
+    const bool withAlpha = bytesPerPixel == 4;
+    QImage out(int(width), int(height), withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.isNull())
         return RawReadFailed;
     const auto *pixels = reinterpret_cast<const uchar *>(stream.data()) + kRawHeaderLength;
@@ -90,9 +80,9 @@ int DecodeRawBitmap(QImage &image, Bytes stream)
         const uchar *src = pixels + row * stride;
         auto *dst = reinterpret_cast<QRgb *>(out.scanLine(int(y)));
         for (qint64 x = 0; x < width; ++x, src += bytesPerPixel)
-            dst[x] = qRgb(src[2], src[1], src[0]);
+            dst[x] = qRgba(src[2], src[1], src[0], withAlpha ? src[3] : 0xFF);
     }
-    image = std::move(out);
+    image = opaqueUnlessAlphaUsed(std::move(out));
     return RawOk;
 }
 

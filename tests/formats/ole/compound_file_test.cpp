@@ -71,6 +71,40 @@ TEST(CompoundFile, ReadsStreamsOfEverySizeExactly)
     EXPECT_FALSE(opened.file->openStream("missing"));
 }
 
+// A stream's bytes are found in the file where fileOffset says, through the FAT for regular
+// streams and the MiniFAT and the mini stream's own chain for small ones; a run that crosses a
+// sector boundary has no single place.
+TEST(CompoundFile, StreamOffsetsMapToTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("places.db");
+    const std::vector<std::pair<QString, QByteArray>> streams = {
+        {"first_mini", pattern(200, 5)}, {"second_mini", pattern(700, 6)}, {"regular", pattern(9000, 7)}};
+    ASSERT_TRUE(fx::writeCompoundFile(path, streams));
+    const QByteArray file = readFile(path);
+    auto opened = CompoundFile::open(path);
+    ASSERT_EQ(opened.code, STG_OK);
+    struct Case {
+        const char *stream;
+        qint64 offset, length;
+        bool placed;
+    } cases[] = {
+        {"first_mini", 0, 4, true},     {"first_mini", 196, 4, true},  {"second_mini", 0, 4, true},
+        {"second_mini", 640, 24, true}, {"second_mini", 62, 4, false}, {"second_mini", 698, 4, false},
+        {"regular", 0, 24, true},       {"regular", 5124, 4, true},    {"regular", 510, 4, false},
+        {"regular", -1, 4, false},
+    };
+    for (const Case &c : cases) {
+        auto s = opened.file->openStream(QLatin1String(c.stream));
+        ASSERT_TRUE(s);
+        const qint64 at = s->fileOffset(c.offset, c.length);
+        EXPECT_EQ(at >= 0, c.placed) << c.stream << " at " << c.offset;
+        if (at >= 0) {
+            EXPECT_EQ(file.mid(at, c.length), s->read(c.offset, c.length)) << c.stream << " at " << c.offset;
+        }
+    }
+}
+
 TEST(CompoundFile, FollowsTheDifatPastTheHeadersHundredAndNineFatSectors)
 {
     QTemporaryDir dir;

@@ -131,6 +131,34 @@ TEST(ThumbStream, FourthPlaneIsAlphaUnlessItIsAllZero)
     EXPECT_TRUE(near(image.pixel(8, 8), qRgb(30, 200, 30)));
 }
 
+// A raw bitmap of four bytes a pixel is drawn as a 32-bit BMP is: the fourth byte is alpha
+// unless it is zero everywhere.
+TEST(RawBitmap, FourthByteIsAlphaUnlessItIsAllZero)
+{
+    const QRgb red = qRgb(200, 30, 30);
+    const auto picture = [&](bool clearEverywhere) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                image.setPixel(x, y, x < 8 || clearEverywhere ? red & 0x00FFFFFF : red);
+        return image;
+    };
+    struct Case {
+        const char *what;
+        bool clearEverywhere;
+        int leftAlpha;
+    } cases[] = {{"clear left half", false, 0}, {"alpha zero everywhere", true, 255}};
+    for (const Case &c : cases) {
+        QImage image;
+        ASSERT_EQ(decodeThumbStream(asBytes(fx::rawBitmapStream(picture(c.clearEverywhere), 4)), fx::kKeyRawBitmap, image), 0) << c.what;
+        EXPECT_EQ(qAlpha(image.pixel(2, 8)), c.leftAlpha) << c.what;
+        EXPECT_EQ(image.pixel(12, 8), red) << c.what;
+        if (c.leftAlpha != 0) {
+            EXPECT_TRUE(near(image.pixel(2, 8), red, 0)) << c.what;
+        }
+    }
+}
+
 TEST(ThumbStream, ShortOrBrokenStreamsFail)
 {
     const QByteArray good = fx::completeJpegStream(fx::drawPicture(32, 32, 0));
