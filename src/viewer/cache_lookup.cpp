@@ -115,10 +115,11 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
     if (!location)
         return fail(location.failure());
     CacheEntryImage entry{location->header, location->entryName, location->nameBytes, {}};
-    if (location->dataSize == 0 && !layout.placeholderWhenEmpty)
-        return std::nullopt;
     if (location->dataSize == 0) {
-        entry.image = noImagePlaceholder();
+        if (layout.placeholderWhenEmpty)
+            entry.image = noImagePlaceholder();
+        else
+            entry.noData = true;
         return entry;
     }
     if (location->dataAt < 0 || location->dataAt > file.size())

@@ -66,9 +66,10 @@ struct CacheEntryImage {
     QString entryName;
     QByteArray nameBytes;
     QByteArray image;   // the image bytes (the placeholder picture for an entry without data, where the layout shows one)
+    bool noData = false; // the entry keeps no image data and its layout shows no placeholder: image is empty
 };
-// Reads the entry at entryOffset; failures with a code are logged under the document path,
-// a missing signature or an entry without data fail silently.
+// Reads the entry at entryOffset; failures with a code are logged under the document path, a
+// missing signature fails silently. An entry without data is read with noData set.
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
                                                    const CacheLayout &layout);
 

@@ -45,10 +45,10 @@ void showSizeSummary(ViewerState &state, const IndexLayout &layout, const std::a
 
 } // namespace
 
-void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout)
+bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout)
 {
     if (!QFileInfo::exists(path))
-        return;
+        return false;
     Progress &progress = *state.progress;
     progress.begin(0, 100);
     std::array<int, CacheSlotCount> counts{};
@@ -58,7 +58,7 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
         state.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
         progress.end();
         showSizeSummary(state, layout, counts);
-        return;
+        return false;
     }
     const Bytes h = asBytes(header);
     ShowCacheFileHeader(state.fileDetails, state.texts, h.subspan(size_t(layout.signatureAt), 24));
@@ -88,6 +88,7 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     }
     progress.end();
     showSizeSummary(state, layout, counts);
+    return true;
 }
 
 } // namespace glintra

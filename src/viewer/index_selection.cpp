@@ -1,5 +1,7 @@
 #include "viewer/index_selection.h"
 
+#include "formats/image/placeholder.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
 #include "viewer/document_reader.h"
 #include "viewer/entry_details.h"
 
@@ -11,20 +13,78 @@ namespace glintra {
 
 namespace {
 
-// From the largest size down, the first whose image shows; -1 when none does.
-int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
-                    bool showHeader, QString *entryName, bool *animated)
+enum class SizeOutcome { Shown, NoImageData, NotFound, NotShown };
+
+// A size's cache entry without image data, kept while smaller sizes are tried: when none of
+// them shows, its header and name stand for the row.
+struct EmptyEntry {
+    std::optional<CacheEntryImage> entry;
+    QString cachePath;
+};
+
+// Reads one size's entry and shows its image into target. The header of an entry without
+// image data is left to the caller when `empty` is given (a smaller size may still show).
+SizeOutcome showSize(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
+                     const QString &cachePath, bool showHeader, bool *animated, EmptyEntry *empty, int *frames = nullptr)
 {
+    target = QImage();
+    auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout);
+    if (!entry)
+        return SizeOutcome::NotFound;
+    if (entry->noData && empty) {
+        if (!empty->entry)
+            *empty = {std::move(entry), cachePath};
+        return SizeOutcome::NoImageData;
+    }
+    state.lastEntryName = entry->entryName;
+    if (showHeader)
+        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout);
+    if (entry->noData)
+        return SizeOutcome::NoImageData;
+    bool localAnimated = false;
+    const int shown = LoadPictureFromBytes(state, target, entry->image, animated ? *animated : localAnimated);
+    if (frames)
+        *frames = shown;
+    return shown != 0 ? SizeOutcome::Shown : SizeOutcome::NotShown;
+}
+
+struct LargestSize {
+    int shown = -1;        // the size number shown, -1 when none
+    bool noImageData = true; // nothing shown, and no size had image data to show
+};
+
+// From the largest size down, the first whose image shows. When none does and no size had
+// image data, target gets the "no image data" picture and the largest empty entry (if any)
+// its header and name.
+LargestSize showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
+                            bool showHeader, QString *entryName, bool *animated)
+{
+    LargestSize result;
+    EmptyEntry empty;
     for (int n = sizes.largest; n >= 0; --n) {
         if (sizes.offsets[size_t(n)] == 0)
             continue;
-        if (ShowCachedImage(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated) != 0) {
+        const SizeOutcome outcome =
+            showSize(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated, &empty);
+        if (outcome == SizeOutcome::Shown) {
             if (entryName)
                 *entryName = state.lastEntryName;
-            return n;
+            return {n, false};
         }
+        if (outcome == SizeOutcome::NotShown)
+            result.noImageData = false;
     }
-    return -1;
+    if (!result.noImageData)
+        return result;
+    target = noImageDataPicture();
+    if (empty.entry) {
+        state.lastEntryName = empty.entry->entryName;
+        if (entryName)
+            *entryName = empty.entry->entryName;
+        if (showHeader)
+            ShowCacheEntryHeader(state, asBytes(empty.entry->header), asBytes(empty.entry->nameBytes), empty.cachePath, layout);
+    }
+    return result;
 }
 
 } // namespace
@@ -32,17 +92,9 @@ int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &si
 int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
                     const QString &cachePath, bool showHeader, bool *animated)
 {
-    target = QImage();
-    const auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout);
-    if (!entry)
-        return 0;
-    state.lastEntryName = entry->entryName;
-    if (showHeader)
-        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout);
-    if (entry->image.isEmpty())
-        return 0;
-    bool localAnimated = false;
-    return LoadPictureFromBytes(state, target, entry->image, animated ? *animated : localAnimated);
+    int frames = 0;
+    showSize(state, target, entryOffset, layout, cachePath, showHeader, animated, nullptr, &frames);
+    return frames;
 }
 
 IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout, QSize previewArea)
@@ -57,8 +109,9 @@ IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout
     view.sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
     QString name;
-    view.shownSize = showLargestSize(state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated);
-    if (view.shownSize >= 0)
+    view.shownSize = showLargestSize(state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated).shown;
+    // The name of the entry found, shown or empty, is the row's external file reference.
+    if (!name.isEmpty())
         record->entryName = name;
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
     RefreshCommandState(state);
@@ -74,18 +127,22 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
     ShowIndexEntryDetails(state, *record, state.documentPath, layout);
     const AvailableSizes sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
-    if (sizeNumber >= 0 && sizeNumber < sizes.count && sizes.offsets[size_t(sizeNumber)] != 0)
-        ShowCachedImage(state, state.preview, sizes.offsets[size_t(sizeNumber)], cacheLayoutForIndex(layout),
-                        sizes.paths[size_t(sizeNumber)], true, &animated);
+    if (sizeNumber >= 0 && sizeNumber < sizes.count && sizes.offsets[size_t(sizeNumber)] != 0) {
+        const SizeOutcome outcome = showSize(state, state.preview, sizes.offsets[size_t(sizeNumber)], cacheLayoutForIndex(layout),
+                                             sizes.paths[size_t(sizeNumber)], true, &animated, nullptr);
+        if (outcome == SizeOutcome::NoImageData)
+            state.preview = noImageDataPicture();
+    }
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
 }
 
-QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const IndexLayout &layout)
+int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture)
 {
-    QImage picture;
     const AvailableSizes sizes = FindCachedSizes(record, state.documentPath, layout);
-    showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
-    return picture;
+    const LargestSize largest = showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
+    if (largest.shown >= 0)
+        return 0;
+    return largest.noImageData ? kIndexRowNoImageData : int(ThumbStreamMissing);
 }
 
 } // namespace glintra
