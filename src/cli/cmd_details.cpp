@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 
+#include "model/display_text.h"
 #include "viewer/document_reader.h"
 
 namespace glintra::cli {
@@ -27,7 +28,8 @@ int runDetails(const QStringList &argv)
     ViewerState state;
     state.host = &host;
     if (!openForCli(state, args.positional[0], nullptr)) {
-        printEscapedLines(state.fileDetails.toLines());
+        if (!wantRow)
+            printEscapedLines(state.fileDetails.toLines());
         return ExitNotRecognised;
     }
     if (!wantRow) {
@@ -35,8 +37,10 @@ int runDetails(const QStringList &argv)
         reportFailureOffsets(state);
         return ExitOk;
     }
-    if (row > state.list.rowCount())
-        return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows").arg(row).arg(state.list.rowCount()));
+    if (row > state.list.rowCount()) {
+        const QString why = state.emptyList.text.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(state.emptyList.text) + QLatin1Char(')');
+        return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows%3").arg(row).arg(state.list.rowCount()).arg(why));
+    }
     showListRow(state, row - 1, QSize(1 << 20, 1 << 20));
     printEscapedLines(state.thumbDetails.toLines());
     reportFailureOffsets(state);
