@@ -79,8 +79,9 @@ void TForm1::FormActivate()
     RefreshCommandState();
     ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
     showState();
+    // A path that is missing, a folder or unreadable is opened too: the open logs why.
     const QString first = options_.arguments.value(0);
-    if (!first.isEmpty() && QFileInfo(first).isFile())
+    if (!first.isEmpty())
         openDocument(QFileInfo(first).absoluteFilePath());
     const QString location = RegistryValue(*settings_, Hive::HKCU, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\ThumbnailCache"),
                                            QStringLiteral("Location"), RegistryMode::Read);

@@ -10,9 +10,12 @@
 
 namespace glintra::cli {
 
+// 1: the file cannot be read as a thumbnail file (missing, a folder, unreadable, not a
+// thumbnail file, damaged, or of a format version not read yet).
 enum ExitCode : int { ExitOk = 0, ExitNotRecognised = 1, ExitUsage = 2 };
 
-// Message boxes become one line on standard error.
+// Message boxes are answered and not printed: what they announce ("see File Details", a
+// damaged compound file) reaches standard error as the reason or the logged failures.
 class CliHost : public ViewHost {
 public:
     MessageAnswer messageBox(const QString &text, MessageIcon icon, MessageButtons buttons) override;
@@ -38,23 +41,50 @@ int usageError(const QString &message);
 // One line on standard error for every logged failure whose file offset is known.
 void reportFailureOffsets(const ViewerState &state);
 
-// Opens path into state; false (after one line on standard error) when it was not recognised.
+// Opens path into state; false (after one line on standard error with the reason) when the
+// file cannot be read as a thumbnail file. A file that is read but lists nothing gets the
+// reason on standard error too, and true; so do the failures logged by the open that carry no
+// offset, one line each (the window lists them in its error summary).
 bool openForCli(ViewerState &state, const QString &path, QString *kindName);
 
 int runList(const QStringList &args);
 int runDetails(const QStringList &args);
 
-// The subcommands, each with its usage line.
+// The subcommands, each with its usage line and what it does.
 struct Subcommand {
     const char *name;
     const char *usage;
     int (*run)(const QStringList &args);
+    const char *summary;
 };
 inline constexpr Subcommand kSubcommands[] = {
-    {"list", "glintra3-cli list FILE [--csv | --json] [--decode]", runList},
-    {"details", "glintra3-cli details FILE [--row N] [--json]", runDetails},
+    {"list", "glintra3-cli list FILE [--csv | --json] [--decode]", runList,
+     "Lists the thumbnails: number, original name (an index: the cached sizes), modified."},
+    {"details", "glintra3-cli details FILE [--row N] [--json]", runDetails,
+     "Prints the file-details tree, each raw value with its field, offset and length under --json."},
+};
+// The options of each subcommand, for the help.
+struct OptionHelp {
+    const char *command;
+    const char *option;
+    const char *help;
+};
+inline constexpr OptionHelp kOptionHelp[] = {
+    {"list", "--csv", "every field of the item record, comma-separated, after a header line"},
+    {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}"},
+    {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code"},
+    {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
+    {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
 };
 // "usage: " and the subcommand's usage line.
 QString usageOf(const char *name);
+// The --help text: commands, options, exit status and decode codes.
+QString helpText();
+
+// The text of a decode code (list --decode): "no image data" for an index row without image
+// data; empty for the codes that have none of their own.
+QString decodeCodeText(int code);
+// An index row's name is its sizes text, which the library keeps with a leading blank.
+QString rowName(const ViewerState &state, const ThumbnailRow &row);
 
 } // namespace glintra::cli

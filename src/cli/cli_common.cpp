@@ -1,6 +1,9 @@
 #include "cli/cli.h"
 
+#include "formats/image/jpeg_decoder.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
 #include "model/display_text.h"
+#include "viewer/document_reader.h"
 #include "viewer/open_document.h"
 
 namespace glintra::cli {
@@ -8,7 +11,6 @@ namespace glintra::cli {
 MessageAnswer CliHost::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
 {
     ViewHost::messageBox(text, icon, buttons);
-    printLine(text, stderr);
     return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
@@ -59,15 +61,21 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
     const ThumbFileKind kind = OpenDocument(state, path);
     if (kindName)
         *kindName = kind.name();
-    if (kind != ThumbFileKind::NotRecognised)
-        return true;
-    // The first failure's detail, where there is one, names the cause.
-    const auto &entries = state.errors.entries();
-    const QString cause = entries.isEmpty() || entries.front().failure.detail.isEmpty()
-        ? QString()
-        : QStringLiteral(" (") + entries.front().failure.detail + QLatin1Char(')');
-    printLine(QStringLiteral("glintra3-cli: not a recognised thumbnail file: ") + path + cause, stderr);
-    return false;
+    // One line with the reason; the failures logged on the way say the same in more words.
+    // Paths may hold line breaks too: the line stays one line.
+    if (!state.emptyList.text.isEmpty())
+        printLine(QStringLiteral("glintra3-cli: ") + escapedText(path) + QStringLiteral(": ") + escapedText(state.emptyList.text), stderr);
+    if (state.emptyList.unreadable)
+        return false;
+    // What the window's error summary lists; failures with an offset follow at the end.
+    for (const ErrorLog::Entry &e : state.errors.entries())
+        if (e.failure.offset < 0)
+            printLine(QStringLiteral("glintra3-cli: error %1: %2%3")
+                          .arg(e.failure.code)
+                          .arg(escapedText(e.subject),
+                               e.failure.detail.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(e.failure.detail) + QLatin1Char(')')),
+                      stderr);
+    return true;
 }
 
 void reportFailureOffsets(const ViewerState &state)
@@ -86,6 +94,70 @@ void reportFailureOffsets(const ViewerState &state)
                       .arg(QString::number(f.offset, 16).toUpper(), escapedText(where), escapedText(e.subject)),
                   stderr);
     }
+}
+
+namespace {
+
+struct DecodeCode {
+    int code;
+    const char *text;
+};
+// What list --decode reports, from the decoders and the row readers.
+constexpr DecodeCode kDecodeCodes[] = {
+    {JpegParamsFailed, "not a JPEG: its header cannot be read"},
+    {ThumbStreamMissing, "no such stream, or the row's picture cannot be read or shown"},
+    {ThumbStreamTooShort, "stream of 12 bytes or fewer"},
+    {kIndexRowNoImageData, "no image data: the index row's cache entries keep none, or no cache holds it"},
+    {RawShortHeader, "raw bitmap: header shorter than 24 bytes"},
+    {RawBadPixelSize, "raw bitmap: no width or height, or not 3 or 4 bytes a pixel"},
+    {JpegNoBitmap, "picture larger than its bytes can hold, refused"},
+    {RawReadFailed, "raw bitmap: header fields or pixels reach past the stream"},
+    {JpegDecodeFailed, "JPEG data broken"},
+};
+
+} // namespace
+
+QString decodeCodeText(int code)
+{
+    return code == kIndexRowNoImageData ? QStringLiteral("no image data") : QString();
+}
+
+QString rowName(const ViewerState &state, const ThumbnailRow &row)
+{
+    QString name = row.subItems.value(0);
+    if (documentReader(state).indexLayout()) {
+        qsizetype blanks = 0;
+        while (blanks < name.size() && name[blanks] == QLatin1Char(' '))
+            ++blanks;
+        name.remove(0, blanks);
+    }
+    return name;
+}
+
+QString helpText()
+{
+    QStringList lines{QStringLiteral("glintra3-cli: lists Thumbs.db, thumbcache_*.db and *_idx.db files and prints their details."),
+                      QString(), QStringLiteral("Commands:")};
+    for (const Subcommand &c : kSubcommands) {
+        lines << QStringLiteral("  ") + QLatin1String(c.usage) << QStringLiteral("      ") + QLatin1String(c.summary);
+        for (const OptionHelp &o : kOptionHelp)
+            if (qstrcmp(o.command, c.name) == 0)
+                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -10).arg(QLatin1String(o.help));
+    }
+    lines << QStringLiteral("  glintra3-cli help | --help | -h")
+          << QStringLiteral("      Prints this text.")
+          << QStringLiteral("  glintra3-cli --version")
+          << QStringLiteral("      Prints the version.")
+          << QString() << QStringLiteral("Exit status:")
+          << QStringLiteral("  0  success; a file that holds no thumbnails too (standard error says why)")
+          << QStringLiteral("  1  the file cannot be read as a thumbnail file: no such file, a folder, permission denied,")
+          << QStringLiteral("     not a thumbnail file (a compound file without a Catalog stream among them), damaged,")
+          << QStringLiteral("     or a cache or index format version not supported yet; standard error says which")
+          << QStringLiteral("  2  bad usage")
+          << QString() << QStringLiteral("Decode codes (list --decode: decodeResult, or the text column):");
+    for (const DecodeCode &d : kDecodeCodes)
+        lines << QStringLiteral("  %1  %2").arg(d.code, 4).arg(QLatin1String(d.text));
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString usageOf(const char *name)

@@ -81,7 +81,8 @@ int runDetails(const QStringList &argv)
     state.host = &host;
     QString kind;
     if (!openForCli(state, args.positional[0], &kind)) {
-        printTree(state, state.fileDetails, kind, 0, json);
+        if (!wantRow)
+            printTree(state, state.fileDetails, kind, 0, json);
         return ExitNotRecognised;
     }
     if (!wantRow) {
@@ -89,8 +90,10 @@ int runDetails(const QStringList &argv)
         reportFailureOffsets(state);
         return ExitOk;
     }
-    if (row > state.list.rowCount())
-        return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows").arg(row).arg(state.list.rowCount()));
+    if (row > state.list.rowCount()) {
+        const QString why = state.emptyList.text.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(state.emptyList.text) + QLatin1Char(')');
+        return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows%3").arg(row).arg(state.list.rowCount()).arg(why));
+    }
     showListRow(state, row - 1, QSize(1 << 20, 1 << 20));
     printTree(state, state.thumbDetails, kind, row, json);
     reportFailureOffsets(state);

@@ -38,7 +38,7 @@ QJsonObject rowObject(ViewerState &state, const ThumbnailRow &row, const QJsonOb
         o.insert(QLatin1String(kSizesKey),
                  sizesJson(resolveIndexSizes(state, *index, state.documentPath, *documentReader(state).indexLayout()), text));
     o.insert(QLatin1String(kRowColumns[0]), text(row.caption));
-    o.insert(QLatin1String(kRowColumns[1]), text(row.subItems.value(0)));
+    o.insert(QLatin1String(kRowColumns[1]), text(rowName(state, row)));
     o.insert(QLatin1String(kRowColumns[2]), text(row.subItems.value(1)));
     if (decoded)
         for (auto it = decoded->begin(); it != decoded->end(); ++it)
@@ -65,20 +65,26 @@ QString textRow(const QString &number, const QString &name, const QString &modif
     return escapedText(number) + QLatin1Char('\t') + escapedText(name) + QLatin1Char('\t') + escapedText(modified);
 }
 
+// The heading of the column --decode adds to the text output.
+const QString kDecodedHeading = QStringLiteral("Decoded");
+
 QString decodeText(const QJsonObject &d)
 {
     const auto value = [&d](const char *key) { return d.value(QLatin1String(key)).toInt(); };
-    return d.contains(QLatin1String(kDecodeColumns[0]))
-        ? QStringLiteral("\t%1 x %2").arg(value(kDecodeColumns[0])).arg(value(kDecodeColumns[1]))
-        : QStringLiteral("\tdecode failed (%1)").arg(value(kDecodeColumns[2]));
+    if (d.contains(QLatin1String(kDecodeColumns[0])))
+        return QStringLiteral("\t%1 x %2").arg(value(kDecodeColumns[0])).arg(value(kDecodeColumns[1]));
+    const int code = value(kDecodeColumns[2]);
+    const QString text = decodeCodeText(code);
+    return text.isEmpty() ? QStringLiteral("\tdecode failed (%1)").arg(code) : QStringLiteral("\t%1 (%2)").arg(text).arg(code);
 }
 
 void printText(const ViewerState &state, const QList<QJsonObject> *decoded)
 {
-    printLine(textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]));
+    const QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
+    printLine(decoded ? heading + QLatin1Char('\t') + kDecodedHeading : heading);
     for (int i = 0; i < state.list.rowCount(); ++i) {
         const ThumbnailRow &row = state.list.row(i);
-        const QString line = textRow(row.caption, row.subItems.value(0), row.subItems.value(1));
+        const QString line = textRow(row.caption, rowName(state, row), row.subItems.value(1));
         printLine(decoded ? line + decodeText((*decoded)[i]) : line);
     }
 }

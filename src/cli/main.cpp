@@ -15,7 +15,7 @@ int usage()
     QString text = QStringLiteral("usage: ");
     for (const Subcommand &c : kSubcommands)
         text += (&c == kSubcommands ? QString() : QStringLiteral("\n       ")) + QLatin1String(c.usage);
-    return usageError(text);
+    return usageError(text + QStringLiteral("\n       glintra3-cli --help"));
 }
 
 // Qt's own chatter (image-plugin warnings) is not the CLI's output.
@@ -40,8 +40,12 @@ int main(int argc, char **argv)
     for (const Subcommand &c : kSubcommands)
         if (command == QLatin1String(c.name))
             return c.run(args);
-    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
-        usage();
+    if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        printLine(helpText());
+        return ExitOk;
+    }
+    if (command == QLatin1String("--version")) {
+        printLine(QStringLiteral("glintra3-cli " GLINTRA_VERSION));
         return ExitOk;
     }
     return usageError(QStringLiteral("unknown command ") + command);

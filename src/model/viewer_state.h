@@ -28,6 +28,13 @@ struct PageNavigation {
     int position = 1;
 };
 
+// Why the open document lists no rows. The reader that knows says it; the open shows it in the
+// file details and the status bar, and the CLI prints it.
+struct EmptyListReason {
+    QString text;          // "no Catalog stream", "index holds no used entries", ...; empty when none
+    bool unreadable = false; // the file could not be read as a thumbnail file at all (not only empty)
+};
+
 struct ViewerState {
     ViewerState();
     explicit ViewerState(std::unique_ptr<Progress> progressDisplay);
@@ -56,6 +63,7 @@ struct ViewerState {
     bool firstRun = false;
     TAList *currentItem = nullptr; // non-owning
     QString lastEntryName;         // name of the cache entry read last by a lookup
+    EmptyListReason emptyList;     // set by the open when the document lists no rows
 
     QImage preview;
     QImage extrImage;

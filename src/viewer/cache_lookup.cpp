@@ -124,6 +124,8 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
     if (location->dataSize == 0) {
         if (layout.placeholderWhenEmpty)
             entry.image = noImagePlaceholder();
+        else
+            entry.noData = true;
         return entry;
     }
     if (location->dataAt < 0 || location->dataAt > file.size())

@@ -66,11 +66,11 @@ struct CacheEntryImage {
     QString entryName;
     QByteArray nameBytes;
     QByteArray image;   // the image bytes (the placeholder picture for an entry without data, where the layout shows one)
+    bool noData = false; // the entry keeps no image data and its layout shows no placeholder: image is empty
 };
 // Reads the entry at entryOffset; failures with a code are logged under the document path,
 // a missing signature fails silently. Once the header is read the entry comes back, with an
-// empty image when it has no data (and the layout shows no placeholder) or its image cannot
-// be read.
+// empty image when its image cannot be read, or with noData set when it keeps no image data.
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
                                                    const CacheLayout &layout);
 

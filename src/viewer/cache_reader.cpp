@@ -72,8 +72,11 @@ void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24
     tree.changed();
 }
 
-std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout)
+std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout, CacheWalk *walk)
 {
+    CacheWalk unused;
+    CacheWalk &w = walk ? *walk : unused;
+    w = CacheWalk{};
     // The version check comes first: a file too short for the version it states lists nothing.
     const quint32 version16 = decodeLE(file.view(kCacheVersionAt, 2), 2);
     if (layout.requiresVersionFits && 6 + qint64(version16) > file.size())
@@ -93,11 +96,18 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     // Every pass moves forward by an entry of at least a header's length, so the walk ends.
     for (;;) {
         pos += previousSize;
+        w.position = pos;
+        const bool pastBound = layout.endBoundAt20 && pos >= qint64(at20);
+        w.end = CacheWalk::End::EndOfEntries;
         if ((layout.endBoundAt20 && pos > qint64(at20)) || pos > file.size())
             break;
         const auto entry = entryAt(file, layout, pos);
-        if (!entry)
+        if (!entry) {
+            if (pos < file.size() && !pastBound)
+                w.end = CacheWalk::End::NoEntryAt;
             break;
+        }
+        ++w.walked;
         previousSize = entry->size;
         if (!isListedEntry(layout, *entry))
             continue;

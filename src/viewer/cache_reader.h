@@ -21,8 +21,17 @@ using FileHeaderNames = std::array<const char *, 6>;
 // at offset at of the file.
 void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24, qint64 at, const FileHeaderNames &names);
 
+// How a walk ended: what tells an empty cache from one whose entries cannot be found.
+struct CacheWalk {
+    enum class End { NotStarted, EndOfEntries, NoEntryAt };
+    End end = End::NotStarted; // NotStarted: the file is too short for the version it states
+    qint64 position = -1;      // where the walk stopped
+    int walked = 0;            // entries passed, listed or not
+};
+
 // One walk for every generation; returns the number of listed entries, or nothing when the
 // 24-byte header cannot be read (the file is then no cache after all).
-std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout);
+std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout,
+                                     CacheWalk *walk = nullptr);
 
 } // namespace glintra

@@ -4,6 +4,7 @@
 #include "formats/thumbsdb/thumbnail_stream.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_reader.h"
+#include "viewer/detect_file.h"
 #include "viewer/index_reader.h"
 #include "viewer/item_selection.h"
 #include "viewer/preview_loader.h"
@@ -24,6 +25,35 @@ void addRowCountLine(ViewerState &state)
 int pictureResult(const QImage &picture)
 {
     return picture.isNull() ? int(ThumbStreamMissing) : 0;
+}
+
+// Why a cache of this layout lists nothing after the walk.
+EmptyListReason emptyCacheReason(const ByteSource &file, const CacheLayout &layout, const CacheWalk &walk)
+{
+    const quint32 version = readLE(file.view(0, kCacheVersionAt + 4), kCacheVersionAt, 4).value_or(0);
+    if (!layoutNamesVersion(layout.versions, version))
+        return {unsupportedVersionReason(FileFormat::Cache, version), true};
+    if (file.size() < kCacheFileHeaderLength)
+        return {QStringLiteral("cache header is cut short"), true};
+    if (walk.walked > 0)
+        return {QStringLiteral("cache holds no entries with image data"), false};
+    if (walk.position > file.size())
+        return {QStringLiteral("the first entry's offset %1 lies past the end of the file").arg(walk.position), true};
+    if (walk.end == CacheWalk::End::NoEntryAt)
+        return {QStringLiteral("no cache entry at offset %1, where the first should be").arg(walk.position), true};
+    return {QStringLiteral("cache holds no entries"), false};
+}
+
+// Why an index of this layout lists nothing after the walk.
+EmptyListReason emptyIndexReason(const QString &path, const IndexLayout &layout, bool headerRead)
+{
+    if (!headerRead)
+        return {QStringLiteral("index header cannot be read"), true};
+    const ByteSource file(path);
+    const quint32 version = readLE(file.view(0, layout.signatureAt + 8), layout.signatureAt + 4, 4).value_or(0);
+    if (!layoutNamesVersion(layout.versions, version))
+        return {unsupportedVersionReason(FileFormat::Index, version), true};
+    return {QStringLiteral("index holds no used entries"), false};
 }
 
 // Rows whose bytes lie in the document itself: cache entries and carved items.
@@ -80,9 +110,8 @@ public:
     IndexSession(ViewerState &state, const IndexLayout &layout) : state_(state), layout_(layout) {}
     int picture(const TAList &record, QImage &picture) override
     {
-        if (const TVistaList *index = indexRecord(state_, record))
-            picture = indexRowThumbnail(state_, *index, layout_);
-        return pictureResult(picture);
+        const TVistaList *index = indexRecord(state_, record);
+        return index ? indexRowPicture(state_, *index, layout_, picture) : int(ThumbStreamMissing);
     }
     std::optional<QByteArray> bytes(const TAList &record) override
     {
@@ -112,8 +141,11 @@ public:
     ThumbFileKind kind() const override { return kind_; }
     void readDocument(ViewerState &state, const QString &path) const override
     {
-        if (kind_ == ThumbFileKind::NotRecognised)
-            state.errors.logError(code::Document, path, QString());
+        // A file that could not be opened has its reason and its logged failure already.
+        if (kind_ != ThumbFileKind::NotRecognised || !state.emptyList.text.isEmpty())
+            return;
+        state.emptyList = {QLatin1String(kNotRecognisedReason), true};
+        state.errors.logError(code::Document, path, state.emptyList.text);
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
     {
@@ -131,10 +163,16 @@ public:
     ThumbsDbReader() : PlainReader(ThumbFileKind::CompoundDocument) {}
     void readDocument(ViewerState &state, const QString &path) const override
     {
-        if (!OpenCatalogStorage(state, path))
+        QString whyNot;
+        if (!OpenCatalogStorage(state, path, &whyNot)) {
+            state.emptyList = {whyNot, true};
             return;
+        }
         ShowCatalogInfo(state);
-        ReadCatalogEntries(state);
+        if (ReadCatalogEntries(state) == 0)
+            state.emptyList = state.document.entryCount == 0
+                ? EmptyListReason{QStringLiteral("Catalog holds no entries"), false}
+                : EmptyListReason{QStringLiteral("the first Catalog entry is damaged"), true};
         CloseCatalogStorage(state);
     }
     std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<ThumbsDbSession>(state); }
@@ -145,7 +183,11 @@ public:
     explicit CacheReader(const CacheLayout &layout) : PlainReader({FileFormat::Cache, &layout}), layout_(layout) {}
     bool readOnDetection(ViewerState &state, const ByteSource &file) const override
     {
-        return readCacheDatabase(state, file, layout_).has_value();
+        CacheWalk walk;
+        const auto listed = readCacheDatabase(state, file, layout_, &walk);
+        if (listed && *listed == 0)
+            state.emptyList = emptyCacheReason(file, layout_, walk);
+        return listed.has_value();
     }
     void readDocument(ViewerState &state, const QString &) const override
     {
@@ -164,7 +206,9 @@ public:
     void readDocument(ViewerState &state, const QString &path) const override
     {
         state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
-        readIndexDatabase(state, path, layout_);
+        const bool headerRead = readIndexDatabase(state, path, layout_);
+        if (state.list.rowCount() == 0)
+            state.emptyList = emptyIndexReason(path, layout_, headerRead);
         addRowCountLine(state);
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override

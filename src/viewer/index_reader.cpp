@@ -63,10 +63,10 @@ void showSizeSummary(ViewerState &state, const IndexLayout &layout, const std::a
 
 } // namespace
 
-void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout)
+bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout)
 {
     if (!QFileInfo::exists(path))
-        return;
+        return false;
     Progress &progress = *state.progress;
     progress.begin(0, 100);
     std::array<int, CacheSlotCount> counts{};
@@ -76,7 +76,7 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
         state.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
         progress.end();
         showSizeSummary(state, layout, counts, 0);
-        return;
+        return false;
     }
     const Bytes h = asBytes(header);
     ShowCacheFileHeader(state.fileDetails, state.texts, h.subspan(size_t(layout.signatureAt), 24), layout.signatureAt,
@@ -108,6 +108,7 @@ void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     }
     progress.end();
     showSizeSummary(state, layout, counts, offset - layout.headerLength);
+    return true;
 }
 
 } // namespace glintra

@@ -10,7 +10,8 @@ namespace glintra {
 
 struct ViewerState;
 
-void readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout);
+// False when the file's header could not be read (the failure is logged).
+bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout);
 inline void ReadVistaIndex(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Vista)); }
 inline void ReadWin7Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win7)); }
 inline void ReadWin8Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win8)); }

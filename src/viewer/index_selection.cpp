@@ -1,5 +1,7 @@
 #include "viewer/index_selection.h"
 
+#include "formats/image/placeholder.h"
+#include "formats/thumbsdb/thumbnail_stream.h"
 #include "viewer/document_reader.h"
 #include "viewer/entry_details.h"
 
@@ -11,12 +13,43 @@ namespace glintra {
 
 namespace {
 
-// From the largest size down, the first whose image shows; -1 when none does. Every entry
-// tried shows its header below the index entry, one without a picture too; the name is the
-// shown entry's, else the first entry read.
-int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
-                    bool showHeader, QString *entryName, bool *animated)
+enum class SizeOutcome { Shown, NoImageData, NotFound, NotShown };
+
+// Reads one size's entry and shows its image into target. Its header shows in every case,
+// before the image is looked at, so an entry without a picture keeps its name and fields.
+SizeOutcome showSize(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
+                     const QString &cachePath, bool showHeader, bool *animated, int *frames = nullptr)
 {
+    target = QImage();
+    auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout);
+    if (!entry)
+        return SizeOutcome::NotFound;
+    state.lastEntryName = entry->entryName;
+    if (showHeader)
+        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout, entryOffset);
+    if (entry->noData)
+        return SizeOutcome::NoImageData;
+    if (entry->image.isEmpty())
+        return SizeOutcome::NotShown;
+    bool localAnimated = false;
+    const int shown = LoadPictureFromBytes(state, target, entry->image, animated ? *animated : localAnimated);
+    if (frames)
+        *frames = shown;
+    return shown != 0 ? SizeOutcome::Shown : SizeOutcome::NotShown;
+}
+
+struct LargestSize {
+    int shown = -1;        // the size number shown, -1 when none
+    bool noImageData = true; // nothing shown, and no size had image data to show
+};
+
+// From the largest size down, the first whose image shows; every entry tried shows its header
+// below the index entry. When none shows and no size had image data, target gets the "no
+// image data" picture. The name is the shown entry's, else the first entry read.
+LargestSize showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
+                            bool showHeader, QString *entryName, bool *animated)
+{
+    LargestSize result;
     const bool keep = state.thumbDetails.keepContents;
     QString firstName;
     for (int n = sizes.largest; n >= 0; --n) {
@@ -24,17 +57,24 @@ int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &si
             continue;
         state.thumbDetails.keepContents = keep;
         state.lastEntryName.clear();
-        if (ShowCachedImage(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated) != 0) {
+        const SizeOutcome outcome =
+            showSize(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated);
+        if (outcome == SizeOutcome::Shown) {
             if (entryName)
                 *entryName = state.lastEntryName;
-            return n;
+            return {n, false};
         }
         if (firstName.isEmpty())
             firstName = state.lastEntryName;
+        if (outcome == SizeOutcome::NotShown)
+            result.noImageData = false;
     }
+    state.lastEntryName = firstName;
     if (entryName)
         *entryName = firstName;
-    return -1;
+    if (result.noImageData)
+        target = noImageDataPicture();
+    return result;
 }
 
 } // namespace
@@ -42,17 +82,9 @@ int showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &si
 int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
                     const QString &cachePath, bool showHeader, bool *animated)
 {
-    target = QImage();
-    const auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout);
-    if (!entry)
-        return 0;
-    state.lastEntryName = entry->entryName;
-    if (showHeader)
-        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout, entryOffset);
-    if (entry->image.isEmpty())
-        return 0;
-    bool localAnimated = false;
-    return LoadPictureFromBytes(state, target, entry->image, animated ? *animated : localAnimated);
+    int frames = 0;
+    showSize(state, target, entryOffset, layout, cachePath, showHeader, animated, &frames);
+    return frames;
 }
 
 IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout, QSize previewArea)
@@ -67,7 +99,8 @@ IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout
     view.sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
     QString name;
-    view.shownSize = showLargestSize(state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated);
+    view.shownSize = showLargestSize(state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated).shown;
+    // The name of the entry found, shown or empty, is the row's external file reference.
     if (!name.isEmpty())
         record->entryName = name;
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
@@ -84,18 +117,22 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
     ShowIndexEntryDetails(state, *record, state.documentPath, layout);
     const AvailableSizes sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
-    if (sizeNumber >= 0 && sizeNumber < sizes.count && sizes.offsets[size_t(sizeNumber)] != 0)
-        ShowCachedImage(state, state.preview, sizes.offsets[size_t(sizeNumber)], cacheLayoutForIndex(layout),
-                        sizes.paths[size_t(sizeNumber)], true, &animated);
+    if (sizeNumber >= 0 && sizeNumber < sizes.count && sizes.offsets[size_t(sizeNumber)] != 0) {
+        const SizeOutcome outcome = showSize(state, state.preview, sizes.offsets[size_t(sizeNumber)], cacheLayoutForIndex(layout),
+                                             sizes.paths[size_t(sizeNumber)], true, &animated);
+        if (outcome == SizeOutcome::NoImageData)
+            state.preview = noImageDataPicture();
+    }
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
 }
 
-QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const IndexLayout &layout)
+int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture)
 {
-    QImage picture;
     const AvailableSizes sizes = FindCachedSizes(record, state.documentPath, layout);
-    showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
-    return picture;
+    const LargestSize largest = showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
+    if (largest.shown >= 0)
+        return 0;
+    return largest.noImageData ? kIndexRowNoImageData : int(ThumbStreamMissing);
 }
 
 } // namespace glintra

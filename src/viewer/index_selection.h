@@ -16,6 +16,11 @@ struct ViewerState;
 int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
                     const QString &cachePath, bool showHeader, bool *animated = nullptr);
 
+// The picture code of an index row that has no image data: every cache entry found for it
+// keeps none, or no cache beside the index holds it. Its picture is noImageDataPicture(). The
+// number follows the decoders' own failure codes (ThumbStreamMissing -2, ThumbStreamTooShort -3).
+inline constexpr int kIndexRowNoImageData = -4;
+
 struct IndexRowView {
     AvailableSizes sizes;
     int shownSize = -1; // the size number shown, -1 when none
@@ -24,7 +29,9 @@ struct IndexRowView {
 IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout, QSize previewArea);
 // A size chosen in the size selector.
 void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, int sizeNumber, QSize previewArea);
-// The small picture of an index row for the page strip: the largest size that shows.
-QImage indexRowThumbnail(ViewerState &state, const TVistaList &record, const IndexLayout &layout);
+// The small picture of an index row for the page strip and the CLI: the largest size that
+// shows. Result: 0, kIndexRowNoImageData, or ThumbStreamMissing when image data were found
+// but none shows.
+int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture);
 
 } // namespace glintra

@@ -19,9 +19,8 @@ qint64 QueryFileSize(ViewerState &state, const QString &path)
     // Through the byte source, so that a FIFO or a device answers at once instead of waiting.
     const ByteSource file(path);
     if (!file.isOpen()) {
-        // A FIFO or a character device gets the reason; a missing file needs none.
-        const bool notAFile = file.errorNumber() == ByteSource::kNotAFile;
-        state.errors.logError(code::Open, path, notAFile ? file.errorText() : QString());
+        // The reason tells a missing file, a folder, a file we may not read and a FIFO apart.
+        state.errors.logError(code::Open, path, openFailureReason(file.errorNumber()));
         return -1;
     }
     return file.size();
@@ -40,6 +39,7 @@ void ResetDocumentView(ViewerState &state)
     state.errorsPageVisible = false;
     state.preview = QImage();
     state.errors.clear();
+    state.emptyList = EmptyListReason{};
     state.fileDetailsLines.clear();
     state.fileDetails.clear();
     state.thumbDetails.clear();
@@ -89,6 +89,26 @@ void layoutPageNavigation(ViewerState &state)
         state.host->layoutPageStrip();
 }
 
+// A list left empty says why: on the row-count line of the file details (the reader's own, or
+// one added here) and in the status bar.
+void explainEmptyList(ViewerState &state)
+{
+    if (state.list.rowCount() > 0) {
+        state.emptyList = EmptyListReason{};
+        return;
+    }
+    if (state.emptyList.text.isEmpty())
+        return;
+    const QString because = QStringLiteral(" (") + state.emptyList.text + QLatin1Char(')');
+    const QString countLine = state.ui(TxtThumbnails) + QStringLiteral(": 0");
+    const qsizetype at = state.fileDetailsLines.lastIndexOf(countLine);
+    if (at >= 0)
+        state.fileDetailsLines[at] += because;
+    else
+        state.fileDetailsLines << countLine + because;
+    state.statusPanels[0] += because;
+}
+
 void showFileDetails(ViewerState &state)
 {
     if (!state.errors.isEmpty()) {
@@ -130,6 +150,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
     const int rows = state.list.rowCount();
     state.statusPanels[0] = QString::number(timer.elapsed() / 1000) + QLatin1Char(' ') + state.ui(TxtSec) + QStringLiteral(". ")
         + state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(rows);
+    explainEmptyList(state);
     host.setListUpdatesSuspended(false);
 
     state.reader = &reader;

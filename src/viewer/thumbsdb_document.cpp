@@ -10,7 +10,7 @@ namespace glintra {
 
 namespace {
 
-void showStorageFailure(ViewerState &state, const CompoundFile::OpenResult &result)
+QString showStorageFailure(ViewerState &state, const CompoundFile::OpenResult &result)
 {
     QString message = stgErrorMessage(result.code);
     // Codes without a fixed message get the reader's own words; the open then fails
@@ -18,6 +18,14 @@ void showStorageFailure(ViewerState &state, const CompoundFile::OpenResult &resu
     if (message.isEmpty())
         message = result.detail.isEmpty() ? state.ui(TxtFatalError) : result.detail;
     state.host->messageBox(message, MessageIcon::Error, MessageButtons::Ok);
+    return message;
+}
+
+bool failWith(QString *whyNot, const QString &reason)
+{
+    if (whyNot)
+        *whyNot = reason;
+    return false;
 }
 
 // The indexes of the entries met by a walk from the first entry, which stops at a damaged
@@ -71,26 +79,24 @@ void CloseCatalogStorage(ViewerState &state)
     state.catalog.reset();
 }
 
-bool OpenCatalogStorage(ViewerState &state, const QString &path)
+bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot)
 {
     CloseCatalogStorage(state);
     CompoundFile::OpenResult opened = CompoundFile::open(path);
-    if (opened.code != STG_OK) {
-        showStorageFailure(state, opened);
-        return false;
-    }
+    if (opened.code != STG_OK)
+        return failWith(whyNot, showStorageFailure(state, opened));
     auto catalog = std::make_shared<CatalogStorage>();
     catalog->storage = std::move(opened.file);
     catalog->catalogStream = catalog->storage->openStream(QStringLiteral("Catalog"));
     // A file without a Catalog stays open until the next open or close, as it always has.
     state.catalog = catalog;
     if (!catalog->catalogStream)
-        return false;
+        return failWith(whyNot, QStringLiteral("no Catalog stream"));
     catalog->catalogBytes = catalog->catalogStream->readAll();
     const auto header = parseCatalogHeader(asBytes(catalog->catalogBytes));
     if (!header) {
         CloseCatalogStorage(state);
-        return false;
+        return failWith(whyNot, QStringLiteral("Catalog header cannot be read"));
     }
     TthmbFileInfo &doc = state.document;
     doc.catalogVersion = header->version;

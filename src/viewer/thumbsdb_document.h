@@ -29,8 +29,9 @@ struct CatalogStorage {
 };
 
 // Opens the compound file and its Catalog and reads the Catalog header into the document
-// record. True on success; a failure to open the file has been shown to the user.
-bool OpenCatalogStorage(ViewerState &state, const QString &path);
+// record. True on success; a failure to open the file has been shown to the user. whyNot, when
+// given, receives the reason of a failure: the storage's message, "no Catalog stream", ...
+bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot = nullptr);
 void CloseCatalogStorage(ViewerState &state);
 void ShowCatalogInfo(ViewerState &state);
 // Adds one row per catalog entry; returns the number of rows added.

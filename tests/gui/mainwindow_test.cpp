@@ -202,12 +202,15 @@ private slots:
         QCOMPARE(dialogs.lastFileName, QStringLiteral("thumbcache_idx.db"));
     }
 
-    void missingCommandLineFileOpensNothing()
+    void missingCommandLineFileIsReported()
     {
         ScriptedDialogs dialogs;
-        auto w = makeWindow(dialogs, {dir.filePath("no-such.db")});
-        QVERIFY(w->state().documentPath.isEmpty());
-        QVERIFY(dialogs.messages.isEmpty());
+        const QString missing = dir.filePath("no-such.db");
+        auto w = makeWindow(dialogs, {missing});
+        QCOMPARE(dialogs.messages.value(0), QStringLiteral("Some error(s) occures, see File Details"));
+        QCOMPARE(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")),
+                 (QStringList{"Errors List", "  Fatal error!", "  " + missing, "  Details: No such file"}));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0 (No such file)"));
     }
 
     void openShowsRowsCaptionsAndDetails()
@@ -262,8 +265,8 @@ private slots:
         QVERIFY(!dialogs.lastShowHidden);
         QCOMPARE(dialogs.messages.value(1), QStringLiteral("Some error(s) occures, see File Details"));
         const QStringList details = treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
-        QCOMPARE(details, (QStringList{"Errors List", "  Fatal error!", "  " + damaged}));
-        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0"));
+        QCOMPARE(details, (QStringList{"Errors List", "  Fatal error!", "  " + damaged, "  Details: not a recognised thumbnail file"}));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0 (not a recognised thumbnail file)"));
         QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("File"));
         QVERIFY(!w->action(ActionId::SelectAll)->isEnabled());
 

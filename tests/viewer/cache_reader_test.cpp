@@ -3,6 +3,7 @@
 #include "viewer/document_reader.h"
 #include "viewer/index_selection.h"
 #include "viewer/item_selection.h"
+#include "formats/image/placeholder.h"
 #include "formats/image/sniff.h"
 #include "viewer/open_document.h"
 #include "model/viewer_state.h"
@@ -37,6 +38,7 @@ TEST(CacheReader, ListsWhatEachFixtureHolds)
         ThumbFileKind kind;
         int rows;
         bool headerSummary;
+        const char *reason = ""; // why nothing is listed
     } cases[] = {
         {"vista_mixed.db", ThumbFileKind::VistaCache, 11, true},
         {"win7_mixed.db", ThumbFileKind::Win7Cache, 11, true},
@@ -45,22 +47,23 @@ TEST(CacheReader, ListsWhatEachFixtureHolds)
         {"vista_cut_out.db", ThumbFileKind::VistaCache, 11, true},
         {"win7_cut_out.db", ThumbFileKind::Win7Cache, 11, true},
         {"win8_cut_out.db", ThumbFileKind::Win8Cache, 10, true},
-        {"vista_header_only.db", ThumbFileKind::VistaCache, 0, false},
-        {"win8_header_only.db", ThumbFileKind::Win8Cache, 0, true},
+        {"vista_header_only.db", ThumbFileKind::VistaCache, 0, false, "cache holds no entries"},
+        {"win8_header_only.db", ThumbFileKind::Win8Cache, 0, true, "cache holds no entries"},
         {"vista_entry_past_end.db", ThumbFileKind::VistaCache, 3, true},
         {"win7_entry_past_end.db", ThumbFileKind::Win7Cache, 3, true},
         {"win8_entry_past_end.db", ThumbFileKind::Win8Cache, 3, true},
-        {"win7_first_entry_unsigned.db", ThumbFileKind::Win7Cache, 0, true},
-        {"cmmm_12_bytes_vista.db", ThumbFileKind::VistaCache, 0, false},
+        {"win7_first_entry_unsigned.db", ThumbFileKind::Win7Cache, 0, true, "no cache entry at offset 24, where the first should be"},
+        {"cmmm_12_bytes_vista.db", ThumbFileKind::VistaCache, 0, false, "cache header is cut short"},
         {"cmmm_12_bytes_win8.db", ThumbFileKind::NotRecognised, 0, false},
         {"win7_lowercase.db", ThumbFileKind::Win7Cache, 3, true},
         {"vista_version_26.db", ThumbFileKind::VistaCache, 3, true},
-        {"win10_version_32.db", ThumbFileKind::VistaCache, 0, true},
-        {"vista_version_4096.db", ThumbFileKind::VistaCache, 0, false},
-        {"win7_version_0x115.db", ThumbFileKind::Win7Cache, 0, false},
-        {"win7_first_offset_past_end.db", ThumbFileKind::Win7Cache, 0, true},
+        {"win10_version_32.db", ThumbFileKind::VistaCache, 0, true, "cache format version 32 is not supported yet"},
+        {"vista_version_4096.db", ThumbFileKind::VistaCache, 0, false, "cache format version 4096 is not supported yet"},
+        {"win7_version_0x115.db", ThumbFileKind::Win7Cache, 0, false, "cache format version 277 is not supported yet"},
+        {"win7_first_offset_past_end.db", ThumbFileKind::Win7Cache, 0, true, "the first entry's offset 1048576 lies past the end of the file"},
         {"win8_stale_after_bound.db", ThumbFileKind::Win8Cache, 3, true},
         {"win8_bound_at_entry4.db", ThumbFileKind::Win8Cache, 4, true},
+        {"win7_no_image_data.db", ThumbFileKind::Win7Cache, 0, true, "cache holds no entries with image data"},
     };
     for (const Case &c : cases) {
         ViewerState state;
@@ -69,7 +72,9 @@ TEST(CacheReader, ListsWhatEachFixtureHolds)
         EXPECT_EQ(state.fileDetails.findRoot("File Header") != nullptr, c.headerSummary) << c.file;
         if (c.kind != ThumbFileKind::NotRecognised) {
             EXPECT_EQ(state.columnCaptions[1], "External File Reference") << c.file;
-            EXPECT_TRUE(state.fileDetailsLines.contains(QStringLiteral("Thumbnails: %1").arg(c.rows))) << c.file;
+            const QString because = c.rows == 0 ? QStringLiteral(" (%1)").arg(QLatin1String(c.reason)) : QString();
+            EXPECT_TRUE(state.fileDetailsLines.contains(QStringLiteral("Thumbnails: %1").arg(c.rows) + because)) << c.file;
+            EXPECT_EQ(state.emptyList.text, QLatin1String(c.reason)) << c.file;
             EXPECT_TRUE(state.errors.isEmpty()) << c.file;
         }
         // Numbers count listed entries only.
@@ -115,25 +120,29 @@ TEST(RealCaches, EveryCacheAndIndexOpensAsItsVersionSays)
         const char *file;
         ThumbFileKind kind;
         int rows;
+        const char *reason = "";
     };
     // Windows 7 files are version 21. Windows 10 writes version 32: its caches take the Vista
     // layout, which finds no entry where that layout puts the first one, and its indexes carry
-    // "IMMM" at offset 4 without the Windows 8 version, so they list nothing.
+    // "IMMM" at offset 4 without the Windows 8 version, so they list nothing, and say so.
     const Expectation known[] = {
         {"win7-hackzach/thumbcache_256.db", ThumbFileKind::Win7Cache, 23},
         {"win7-hackzach/thumbcache_32.db", ThumbFileKind::Win7Cache, 6},
         {"win7-hackzach/thumbcache_96.db", ThumbFileKind::Win7Cache, 32},
         {"win7-hackzach/thumbcache_idx.db", ThumbFileKind::Win7Index, 86},
         {"win7-hackzach/ThumbCacheToDelete_thm523.tmp", ThumbFileKind::Win7Index, 1354},
-        {"win7-danyquenneville/thumbcache_256.db", ThumbFileKind::Win7Cache, 0},
+        {"win7-danyquenneville/thumbcache_256.db", ThumbFileKind::Win7Cache, 0, "cache holds no entries with image data"},
+        {"win7-danyquenneville/thumbcache_32.db", ThumbFileKind::Win7Cache, 0, "cache holds no entries"},
         {"win7-danyquenneville/thumbcache_idx.db", ThumbFileKind::Win7Index, 33},
-        {"win10-me5uts/thumbcache_idx.db", ThumbFileKind::OtherIndex, 0},
-        {"win10-me5uts/thumbcache_32.db", ThumbFileKind::VistaCache, 0},
+        {"win10-me5uts/thumbcache_idx.db", ThumbFileKind::OtherIndex, 0, "index format version 32 is not supported yet"},
+        {"win10-me5uts/thumbcache_32.db", ThumbFileKind::VistaCache, 0, "cache format version 32 is not supported yet"},
+        {"win10-me5uts/iconcache_1280.db", ThumbFileKind::VistaCache, 0, "cache format version 32 is not supported yet"},
     };
     for (const Expectation &e : known) {
         ViewerState state;
         EXPECT_EQ(OpenDocument(state, root.filePath(e.file)), e.kind) << e.file;
         EXPECT_EQ(state.list.rowCount(), e.rows) << e.file;
+        EXPECT_EQ(state.emptyList.text, QLatin1String(e.reason)) << e.file;
         EXPECT_TRUE(state.errors.isEmpty()) << e.file;
         EXPECT_EQ(state.host->messageCount, 0) << e.file;
     }
@@ -148,4 +157,25 @@ TEST(RealCaches, EveryCacheAndIndexOpensAsItsVersionSays)
                 showListRow(state, row, QSize(300, 300));
         }
     }
+}
+
+// Every entry of this set's 256 cache keeps no image data: each index row shows the "no image
+// data" card and names its cache entry.
+TEST(RealCaches, IndexRowsWithoutImageDataNameTheirEntry)
+{
+    const QString path = QStringLiteral(GLINTRA_REALDATA_DIR "/thumbcache/win7-danyquenneville/thumbcache_idx.db");
+    if (!QFileInfo::exists(path))
+        GTEST_SKIP() << "no real files at " << path.toStdString();
+    ViewerState state;
+    OpenDocument(state, path);
+    ASSERT_EQ(state.list.rowCount(), 33);
+    QList<int> codes;
+    forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
+    EXPECT_EQ(codes, QList<int>(33, kIndexRowNoImageData));
+    for (int row = 0; row < state.list.rowCount(); ++row) {
+        showListRow(state, row, QSize(300, 300));
+        EXPECT_EQ(state.preview, noImageDataPicture()) << row;
+        EXPECT_FALSE(state.list.row(row).record->entryName.isEmpty()) << row;
+    }
+    EXPECT_TRUE(state.errors.isEmpty());
 }

@@ -281,7 +281,8 @@ TEST(EntryDetails, AnEntryWithoutAPictureStillShowsItsHeader)
         showListRow(state, c.row, QSize(400, 400));
         state.errors.clear();
         showIndexRowSize(state, c.row, *layout, c.size, QSize(400, 400));
-        EXPECT_TRUE(state.preview.isNull()) << c.file;
+        // No data: the "no image data" card; an image cut short: no picture.
+        EXPECT_EQ(state.preview.isNull(), !c.dataSizeZero) << c.file;
         EXPECT_EQ(roots(state.thumbDetails), (QStringList{"Entry Header (thumbcache_idx.db)",
                                                           QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.cacheFile)),
                                                           "Thumbnail Info"}))

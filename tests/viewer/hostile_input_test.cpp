@@ -4,6 +4,7 @@
 #include "test_support.h"
 #include "viewer/cache_fixture_support.h"
 #include "viewer/document_reader.h"
+#include "viewer/index_selection.h"
 #include "viewer/open_document.h"
 
 #include <QFileInfo>
@@ -38,9 +39,8 @@ TEST(HostileInput, EveryShapeOpensWithWhatItHolds)
         {"hostile/compound_fat_listed_twice.db", ThumbFileKind::CompoundDocument, 0, {},
          "The compound file is damaged: a FAT sector is listed twice"},
         {"hostile/compound_chains_loop.db", ThumbFileKind::CompoundDocument, 0, {}, ""},
-        {"hostile/win7_zero_tail_idx.db", ThumbFileKind::Win7Index, 6, {ThumbStreamMissing, ThumbStreamMissing,
-                                                                         ThumbStreamMissing, ThumbStreamMissing,
-                                                                         ThumbStreamMissing, ThumbStreamMissing}, ""},
+        // No cache lies beside the index: every row has no image data.
+        {"hostile/win7_zero_tail_idx.db", ThumbFileKind::Win7Index, 6, QList<int>(6, kIndexRowNoImageData), ""},
         {"hostile/win8_data_size_past_entry.db", ThumbFileKind::Win8Cache, 5, {0, 0, 0, 0, 0}, ""},
         {"hostile/catalog_2g_entries.db", ThumbFileKind::CompoundDocument, 5, {0, 0, 0, 0, 0}, ""},
         {"hostile/raw_bitmap_widest.db", ThumbFileKind::CompoundDocument, 3, {0, RawBadPixelSize, 0}, ""},

@@ -5,6 +5,8 @@
 #include "viewer/open_document.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_fixture_support.h"
+#include "formats/image/placeholder.h"
+#include "fixtures/cache_writer.h"
 
 #include <QImageReader>
 
@@ -96,16 +98,60 @@ TEST(IndexSelection, EmptyWindows8EntriesShowThePlaceholder)
     EXPECT_EQ(sizes.count, 9);
 }
 
-TEST(IndexSelection, RowsWithoutAvailableSizesStayEmpty)
+// No cache beside the index: every row has no image data, in the preview and the page strip.
+TEST(IndexSelection, RowsNoCacheHoldsShowTheNoImageDataCard)
 {
     Opened o("win7_index_rules_idx.db");
     for (int row = 0; row < o.state.list.rowCount(); ++row) {
         const IndexRowView view = showIndexRow(o.state, row, *o.layout, QSize(100, 100));
         EXPECT_EQ(view.shownSize, -1);
         EXPECT_EQ(view.sizes.largest, -1);
-        EXPECT_TRUE(o.state.preview.isNull());
-        EXPECT_EQ(roots(o.state.thumbDetails).value(0), "Entry Header (win7_index_rules_idx.db)");
+        EXPECT_EQ(o.state.preview, noImageDataPicture());
+        EXPECT_EQ(roots(o.state.thumbDetails), (QStringList{"Entry Header (win7_index_rules_idx.db)", "Thumbnail Info"}));
     }
+    QList<int> codes;
+    forEachRowPicture(o.state, 0, o.state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
+        codes << code;
+        EXPECT_EQ(picture, noImageDataPicture());
+    });
+    EXPECT_EQ(codes, QList<int>(o.state.list.rowCount(), kIndexRowNoImageData));
+    EXPECT_TRUE(o.state.errors.isEmpty());
+}
+
+// Row 2's entries have data size 0 in every cache: the card, every empty entry's header (from
+// the largest size down), and the largest entry's name (the one the CLI prints for the size)
+// as the external file reference.
+// Its neighbours still show their pictures.
+TEST(IndexSelection, EntriesWithoutDataShowTheNoImageDataCardAndTheirName)
+{
+    Opened o("win7_set_no_image_data/thumbcache_idx.db");
+    const IndexRowView view = showIndexRow(o.state, 1, *o.layout, QSize(1000, 1000));
+    EXPECT_EQ(view.shownSize, -1);
+    EXPECT_EQ(o.state.preview, noImageDataPicture());
+    EXPECT_EQ(roots(o.state.thumbDetails),
+              (QStringList{"Entry Header (thumbcache_idx.db)", "Entry Header (thumbcache_sr.db)", "Entry Header (thumbcache_256.db)",
+                           "Entry Header (thumbcache_96.db)", "Entry Header (thumbcache_32.db)", "Thumbnail Info"}));
+    const TVistaList &record = *indexRecord(o.state, 1);
+    const auto sizes = resolveIndexSizes(o.state, record, o.state.documentPath, *o.layout);
+    ASSERT_FALSE(sizes.empty());
+    ASSERT_TRUE(sizes.back().entry);
+    EXPECT_EQ(sizes.back().entry->dataSize, 0u);
+    const QString name = sizes.back().entry->entryName;
+    EXPECT_EQ(name, fixtures::hashName(fixtures::fixtureHash(1)));
+    EXPECT_EQ(record.entryName, name);
+    EXPECT_TRUE(o.state.thumbDetails.toLines().contains("  External File Reference: " + name));
+    EXPECT_TRUE(o.state.errors.isEmpty());
+
+    // A size chosen by hand that keeps no data shows the card too.
+    showIndexRowSize(o.state, 1, *o.layout, 0, QSize(1000, 1000));
+    EXPECT_EQ(o.state.preview, noImageDataPicture());
+
+    QList<int> codes;
+    forEachRowPicture(o.state, 0, o.state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
+        codes << code;
+        EXPECT_FALSE(picture.isNull());
+    });
+    EXPECT_EQ(codes, (QList<int>{0, kIndexRowNoImageData, 0, 0, 0, 0}));
 }
 
 TEST(EntryDetails, VistaCacheRowsShowTheirHeaderAndMoreDetails)

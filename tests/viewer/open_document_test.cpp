@@ -10,10 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace glintra;
 using namespace glintra::testing;
@@ -93,15 +97,16 @@ TEST(OpenDocument, UnrecognisedFilesShowTheErrorSummary)
         state.host = &host;
         EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::NotRecognised) << c.what;
         EXPECT_TRUE(state.list.isEmpty());
-        EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 0");
+        EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 0 (not a recognised thumbnail file)");
         EXPECT_EQ(state.documentTabCaption, "File");
         EXPECT_EQ(state.headerPanelCaption, "");
         ASSERT_EQ(rootTexts(state.fileDetails), QStringList{"Errors List"});
         const DetailsNode &errors = state.fileDetails.roots()[0];
         EXPECT_TRUE(errors.expanded);
-        ASSERT_EQ(errors.children.size(), 2u);
+        ASSERT_EQ(errors.children.size(), 3u);
         EXPECT_EQ(errors.children[0].text, "Fatal error!");
         EXPECT_EQ(errors.children[1].text, path);
+        EXPECT_EQ(errors.children[2].text, "Details: not a recognised thumbnail file");
         EXPECT_EQ(host.lastMessage, "Some error(s) occures, see File Details");
         EXPECT_EQ(host.lastIcon, MessageIcon::Error);
         EXPECT_EQ(host.summaries, 1);
@@ -109,25 +114,101 @@ TEST(OpenDocument, UnrecognisedFilesShowTheErrorSummary)
     }
 }
 
-TEST(OpenDocument, MissingFileLogsBothFailures)
+// A file that cannot be opened is logged once, with its own reason, never as an unrecognised
+// file; nobody writes into the FIFO, so opening it must not wait for a writer.
+TEST(OpenDocument, FilesThatCannotBeOpenedSayWhy)
 {
     QTemporaryDir dir;
-    ViewerState state;
-    EXPECT_EQ(OpenDocument(state, dir.filePath("gone.db")), ThumbFileKind::NotRecognised);
-    EXPECT_EQ(state.errors.codes(), (QList<int>{602, 660}));
-    EXPECT_TRUE(state.fileDetailsLines.contains("Size: -1"));
+    const QString fifo = dir.filePath("Thumbs.db"), locked = writeBytes(dir, "locked.db", QByteArray(100, 'x'));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0), 0);
+    struct Case {
+        QString path;
+        const char *reason;
+    } cases[] = {{dir.filePath("gone.db"), "No such file"},
+                 {dir.filePath("gone/Thumbs.db"), "No such file"},
+                 {dir.path(), "Is a folder"},
+                 {fifo, "not a regular file or a disk"},
+                 {locked, "Permission denied"}};
+    for (const Case &c : cases) {
+        if (c.path == locked && ::geteuid() == 0)
+            continue; // root reads it anyway
+        ViewerState state;
+        EXPECT_EQ(OpenDocument(state, c.path), ThumbFileKind::NotRecognised) << c.reason;
+        EXPECT_EQ(state.errors.codes(), QList<int>{code::Open}) << c.reason;
+        EXPECT_EQ(state.errors.lines(), (QStringList{"Fatal error!", c.path, QStringLiteral("Details: ") + c.reason}));
+        EXPECT_EQ(state.emptyList.text, c.reason);
+        EXPECT_TRUE(state.emptyList.unreadable);
+        EXPECT_EQ(state.statusPanels[0], QStringLiteral("0 sec. Thumbnails: 0 (%1)").arg(c.reason));
+        EXPECT_TRUE(state.fileDetailsLines.contains("Size: -1"));
+    }
 }
 
-// Nobody writes into the FIFO: opening it must not wait for a writer.
-TEST(OpenDocument, AFifoIsNotRecognisedAtOnce)
+// Every way a document can list nothing says why, in the file details and the status bar;
+// only files that are read but empty count as readable.
+TEST(OpenDocument, EmptyListsSayWhy)
+{
+    struct Case {
+        const char *file;
+        const char *reason;
+        bool unreadable;
+        const char *root; // where the reason shows: the "File Info" root, else the error list
+    } cases[] = {
+        {"word_document.doc", "no Catalog stream", true, "File Info"},
+        {"no_catalog.db", "no Catalog stream", true, "File Info"},
+        {"catalog_header_6_bytes.db", "Catalog header cannot be read", true, "File Info"},
+        {"entry1_length_12.db", "the first Catalog entry is damaged", true, "File Info"},
+        {"empty_catalog.db", "Catalog holds no entries", false, "File Info"},
+        {"not_compound.db", "not a recognised thumbnail file", true, "Errors List"},
+        {"hostile/compound_fat_listed_twice.db", "The compound file is damaged: a FAT sector is listed twice", true, "File Info"},
+        {"thumbcache/win10_version_32.db", "cache format version 32 is not supported yet", true, "File Info"},
+        {"thumbcache/win7_header_only.db", "cache holds no entries", false, "File Info"},
+        {"thumbcache/win7_no_image_data.db", "cache holds no entries with image data", false, "File Info"},
+        {"thumbcache/cmmm_12_bytes_win7.db", "cache header is cut short", true, "File Info"},
+        {"thumbcache/win7_first_entry_unsigned.db", "no cache entry at offset 24, where the first should be", true, "File Info"},
+        {"thumbcache/win7_first_offset_past_end.db", "the first entry's offset 1048576 lies past the end of the file", true,
+         "File Info"},
+        {"thumbcache/win7_index_header_only_idx.db", "index holds no used entries", false, "File Info"},
+        {"thumbcache/win7_index_unused_idx.db", "index holds no used entries", false, "File Info"},
+    };
+    QTemporaryDir dir;
+    std::map<QString, fx::NamedFixture> byName;
+    for (const fx::NamedFixture &f : fx::allFixtures())
+        byName.emplace(f.fileName, f);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(byName.count(c.file)) << c.file;
+        const QString path = dir.filePath(c.file);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(byName.at(c.file).write(path));
+        ViewerState state;
+        OpenDocument(state, path);
+        EXPECT_TRUE(state.list.isEmpty()) << c.file;
+        EXPECT_EQ(state.emptyList.text, c.reason) << c.file;
+        EXPECT_EQ(state.emptyList.unreadable, c.unreadable) << c.file;
+        const QString because = QStringLiteral(" (%1)").arg(c.reason);
+        EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 0" + because) << c.file;
+        const DetailsNode *root = state.fileDetails.findRoot(c.root);
+        ASSERT_TRUE(root) << c.file;
+        // The row-count line carries the reason, once.
+        const QStringList lines = state.fileDetails.toLines();
+        EXPECT_EQ(lines.filter(QRegularExpression("^  Thumbnails: 0")).size() + lines.filter("Details: ").size(), 1) << c.file;
+        EXPECT_TRUE(std::any_of(root->children.begin(), root->children.end(), [&](const DetailsNode &n) {
+            return n.text == "Thumbnails: 0" + because || n.text == QStringLiteral("Details: ") + c.reason;
+        })) << c.file;
+    }
+}
+
+// The other lists keep no reason from an earlier document.
+TEST(OpenDocument, ListsWithRowsHaveNoReason)
 {
     QTemporaryDir dir;
-    const QString fifo = dir.filePath("Thumbs.db");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     ViewerState state;
-    EXPECT_EQ(OpenDocument(state, fifo), ThumbFileKind::NotRecognised);
-    EXPECT_EQ(state.errors.codes(), (QList<int>{code::Open, code::Document}));
-    EXPECT_EQ(state.errors.entries().front().failure.detail, "not a regular file or a disk");
+    OpenDocument(state, writeBytes(dir, "bad.db", "nothing"));
+    ASSERT_TRUE(state.emptyList.unreadable);
+    OpenDocument(state, writeDb(dir, "Thumbs.db", fx::standardThumbsDb(0x10, 7, 3)));
+    EXPECT_TRUE(state.emptyList.text.isEmpty());
+    EXPECT_FALSE(state.emptyList.unreadable);
+    EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 3");
 }
 
 TEST(OpenDocument, CompoundFilesWithoutACatalogOpenEmptyAndQuiet)
@@ -140,6 +221,7 @@ TEST(OpenDocument, CompoundFilesWithoutACatalogOpenEmptyAndQuiet)
     EXPECT_TRUE(state.list.isEmpty());
     EXPECT_EQ(state.host->messageCount, 0);
     EXPECT_EQ(rootTexts(state.fileDetails), (QStringList{"File Header", "File Info"}));
+    EXPECT_EQ(state.fileDetails.roots()[1].children.back().text, "Thumbnails: 0 (no Catalog stream)");
     EXPECT_EQ(state.documentTabCaption, "File");
 }
 
@@ -151,7 +233,8 @@ TEST(OpenDocument, CorruptCompoundFileReportsAndEndsNormally)
     EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument);
     EXPECT_TRUE(state.list.isEmpty());
     EXPECT_EQ(state.host->messageCount, 1);
-    EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 0");
+    EXPECT_EQ(state.statusPanels[0], "0 sec. Thumbnails: 0 (" + state.host->lastMessage + ")");
+    EXPECT_TRUE(state.emptyList.unreadable);
 }
 
 TEST(OpenDocument, EmptyCatalogSelectsNothing)

@@ -140,6 +140,8 @@ TEST(RealThumbsDb, FilesWithoutACatalogOpenEmpty)
             EXPECT_TRUE(state.list.isEmpty()) << name.toStdString();
             EXPECT_EQ(state.host->messageCount, 0) << name.toStdString();
             EXPECT_TRUE(state.errors.isEmpty()) << name.toStdString();
+            EXPECT_EQ(state.emptyList.text, "no Catalog stream") << name.toStdString();
+            EXPECT_TRUE(state.emptyList.unreadable) << name.toStdString();
             ASSERT_FALSE(state.fileDetails.isEmpty());
             EXPECT_EQ(state.fileDetails.roots().back().text, "File Info");
         }

@@ -1,15 +1,16 @@
 #include "formats/image/placeholder.h"
 
 #include <QBuffer>
-#include <QImage>
 #include <QImageWriter>
+
+#include <initializer_list>
 
 namespace glintra {
 
 namespace {
 
 constexpr int kCardWidth = 189, kCardHeight = 122;
-constexpr int kGlyphColumns = 5, kGlyphRows = 7, kScale = 3, kGap = 3;
+constexpr int kGlyphColumns = 5, kGlyphRows = 7, kScale = 3, kGap = 3, kLineGap = 9;
 
 struct Glyph {
     char letter;
@@ -24,6 +25,8 @@ constexpr Glyph kGlyphs[] = {
     {'A', {0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11}},
     {'G', {0x0E, 0x11, 0x10, 0x17, 0x11, 0x11, 0x0F}},
     {'E', {0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F}},
+    {'D', {0x1E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1E}},
+    {'T', {0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04}},
 };
 
 const Glyph *glyphOf(char letter)
@@ -48,17 +51,22 @@ void drawGlyph(QImage &card, const Glyph &glyph, int left, int top)
         }
 }
 
-QImage drawCard()
+// The card with each line of text centred, the block of lines in the middle.
+QImage drawCard(std::initializer_list<const char *> lines)
 {
-    static const char kText[] = "NO IMAGE";
-    constexpr int advance = kGlyphColumns * kScale + kGap;
-    constexpr int textWidth = int(sizeof kText - 1) * advance - kGap;
+    constexpr int advance = kGlyphColumns * kScale + kGap, lineHeight = kGlyphRows * kScale;
     QImage card(kCardWidth, kCardHeight, QImage::Format_RGB32);
     card.fill(qRgb(0xD4, 0xD4, 0xD4));
-    const int left = (kCardWidth - textWidth) / 2, top = (kCardHeight - kGlyphRows * kScale) / 2;
-    for (int i = 0; kText[i]; ++i)
-        if (const Glyph *g = glyphOf(kText[i]))
-            drawGlyph(card, *g, left + i * advance, top);
+    const int blockHeight = int(lines.size()) * (lineHeight + kLineGap) - kLineGap;
+    int top = (kCardHeight - blockHeight) / 2;
+    for (const char *text : lines) {
+        const int length = int(qstrlen(text));
+        const int left = (kCardWidth - (length * advance - kGap)) / 2;
+        for (int i = 0; i < length; ++i)
+            if (const Glyph *g = glyphOf(text[i]))
+                drawGlyph(card, *g, left + i * advance, top);
+        top += lineHeight + kLineGap;
+    }
     return card;
 }
 
@@ -72,10 +80,16 @@ const QByteArray &noImagePlaceholder()
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "jpeg");
         writer.setQuality(90);
-        writer.write(drawCard());
+        writer.write(drawCard({"NO IMAGE"}));
         return out;
     }();
     return bytes;
+}
+
+const QImage &noImageDataPicture()
+{
+    static const QImage card = drawCard({"NO IMAGE", "DATA"});
+    return card;
 }
 
 } // namespace glintra

@@ -21,7 +21,8 @@ enum class ImagePositionRule { EntryEndMinusDataSize, AfterNameAndPadding };
 struct CacheLayout {
     CacheGeneration generation;
     const char *name;            // the kind's name, as the CLI prints it
-    // Version bytes at offset 4 that select the row; the row with otherVersions takes the rest.
+    // Version bytes at offset 4 that select the row; the row with otherVersions takes the rest
+    // (as far as they read: a file of such a version that lists nothing is one we do not read yet).
     std::array<quint8, 4> versions;
     bool otherVersions;
     FirstEntryRule firstEntry;
@@ -53,8 +54,8 @@ inline constexpr CacheLayout kCacheLayouts[] = {
     {
         .generation = CacheGeneration::Vista,
         .name = "VistaCache",
-        .versions = {},
-        .otherVersions = true, // 20, and every version no other row claims
+        .versions = {20},
+        .otherVersions = true, // and every version no other row claims
         .firstEntry = FirstEntryRule::AfterVersionField,
         .requiresVersionFits = true,
         .endBoundAt20 = false,
