@@ -15,7 +15,7 @@ PY=$(realpath "$(dirname "$0")/py_list.py")
 
 run() { # label, command..., vs
   echo "== $1"; shift
-  farm-bench -n 3 --timeout 1800 "$@" 2>&1 | grep -E "wall|peak|ratio|A/B" || true
+  farm-bench -n 3 --timeout 1800 "$@" 2>&1 | grep -E '^(A|B) (wall|peak)|^A/B wall' || true
 }
 for f in cache/thumbcache_256.db cache/thumbcache_idx.db; do
   F="$DIR/$f"
