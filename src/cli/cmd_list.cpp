@@ -2,15 +2,11 @@
 
 #include "cli/cli.h"
 
+#include "cli/json_writer.h"
 #include "cli/record_fields.h"
 #include "model/display_text.h"
 #include "viewer/cache_lookup.h"
 #include "viewer/document_reader.h"
-
-#include <QFileInfo>
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 #include <algorithm>
 
@@ -18,41 +14,94 @@ namespace glintra::cli {
 
 namespace {
 
-QList<QJsonObject> decodeRows(ViewerState &state)
+// What --decode found for a row: its picture's size, or the code of why none shows.
+struct Decoded {
+    int code = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// All rows are decoded before any is printed, so that the failures the decoding logs come
+// before those of the lookups the printing makes.
+std::vector<Decoded> decodeRows(ViewerState &state, RowSession &session)
 {
-    QList<QJsonObject> results;
-    forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
-        if (code == 0)
-            results << QJsonObject{{QLatin1String(kDecodeColumns[0]), picture.width()}, {QLatin1String(kDecodeColumns[1]), picture.height()}};
-        else
-            results << QJsonObject{{QLatin1String(kDecodeColumns[2]), code}};
+    std::vector<Decoded> results;
+    results.reserve(size_t(state.list.rowCount()));
+    forEachRowPicture(state, session, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
+        results.push_back(code == 0 ? Decoded{0, picture.width(), picture.height()} : Decoded{code, 0, 0});
     });
     return results;
 }
 
-QJsonObject rowObject(ViewerState &state, const ThumbnailRow &row, const QJsonObject *decoded, TextForm text)
+// The CSV and JSON values of one row, filled for each row in turn.
+struct RowOutput {
+    RowValues values;
+    const TVistaList *index = nullptr;
+    std::vector<IndexSizeResolution> sizes;
+};
+
+void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const ThumbnailRow &row, const Decoded *decoded)
 {
-    const TVistaList *index = indexRecord(state, *row.record);
-    QJsonObject o = recordFields(*row.record, index, text);
-    if (index)
-        o.insert(QLatin1String(kSizesKey),
-                 sizesJson(resolveIndexSizes(state, *index, state.documentPath, *documentReader(state).indexLayout()), text));
-    o.insert(QLatin1String(kRowColumns[0]), text(row.caption));
-    o.insert(QLatin1String(kRowColumns[1]), text(rowName(state, row)));
-    o.insert(QLatin1String(kRowColumns[2]), text(row.subItems.value(1)));
-    if (decoded)
-        for (auto it = decoded->begin(); it != decoded->end(); ++it)
-            o.insert(it.key(), it.value());
-    return o;
+    fillRecordFields(out.values, *row.record);
+    out.index = indexRecord(state, *row.record);
+    out.sizes.clear();
+    if (out.index)
+        out.sizes = resolveIndexSizes(state, *out.index, *documentReader(state).indexLayout(), *session->cacheFiles());
+    out.values[0] = FieldValue::ofText(row.caption);
+    out.values[1] = FieldValue::ofText(rowName(state, row));
+    out.values[2] = FieldValue::ofText(row.subItems.value(1));
+    for (int i = kFirstDecodePlace; i < kDamagedPlace; ++i)
+        out.values[size_t(i)] = FieldValue();
+    if (decoded) {
+        if (decoded->code == 0) {
+            out.values[kFirstDecodePlace] = FieldValue::ofNumber(decoded->width);
+            out.values[kFirstDecodePlace + 1] = FieldValue::ofNumber(decoded->height);
+        } else {
+            out.values[kFirstDecodePlace + 2] = FieldValue::ofNumber(decoded->code);
+        }
+    }
+}
+
+void writeJsonRow(JsonWriter &json, const RowOutput &row)
+{
+    json.beginObject();
+    for (int place : jsonKeyOrder()) {
+        if (place == kCacheOffsetsPlace) {
+            if (row.index)
+                writeCacheOffsets(json, *row.index);
+            continue;
+        }
+        if (place == kSizesPlace) {
+            if (row.index)
+                writeSizes(json, row.sizes);
+            continue;
+        }
+        const FieldValue &v = row.values[size_t(place)];
+        switch (v.type) {
+        case FieldValue::Type::None: continue;
+        case FieldValue::Type::Number: json.field(rowKey(place), v.number); break;
+        case FieldValue::Type::Text: json.field(rowKey(place), v.text); break;
+        case FieldValue::Type::Boolean:
+            json.key(rowKey(place));
+            json.boolean(v.number != 0);
+            break;
+        }
+    }
+    json.endObject();
 }
 
 // RFC 4180: a field with a comma, quote, CR or LF is quoted, its quotes doubled. Tab, CR and LF
-// stay as read; other controls are escaped as in the text output.
-QString csvField(const QJsonValue &v)
+// stay as read; other controls are escaped as in the text output. A value the row does not
+// have, or true and false, is an empty field.
+QString csvField(const FieldValue &v)
 {
-    QString text = v.isDouble() ? QString::number(qint64(v.toDouble())) : escapedText(v.toString(), LineBreaks::Keep);
-    const auto special = [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
-    if (std::any_of(text.cbegin(), text.cend(), special)) {
+    if (v.type == FieldValue::Type::Number)
+        return QString::number(v.number);
+    if (v.type != FieldValue::Type::Text)
+        return QString();
+    QString text = escapedText(v.text, LineBreaks::Keep);
+    const auto needsQuotes = [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
+    if (std::any_of(text.cbegin(), text.cend(), needsQuotes)) {
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         text = QLatin1Char('"') + text + QLatin1Char('"');
     }
@@ -68,36 +117,22 @@ QString textRow(const QString &number, const QString &name, const QString &modif
 // The heading of the column --decode adds to the text output.
 const QString kDecodedHeading = QStringLiteral("Decoded");
 
-QString decodeText(const QJsonObject &d)
+QString decodeText(const Decoded &d)
 {
-    const auto value = [&d](const char *key) { return d.value(QLatin1String(key)).toInt(); };
-    if (d.contains(QLatin1String(kDecodeColumns[0])))
-        return QStringLiteral("\t%1 x %2").arg(value(kDecodeColumns[0])).arg(value(kDecodeColumns[1]));
-    const int code = value(kDecodeColumns[2]);
-    const QString text = decodeCodeText(code);
-    return text.isEmpty() ? QStringLiteral("\tdecode failed (%1)").arg(code) : QStringLiteral("\t%1 (%2)").arg(text).arg(code);
+    if (d.code == 0)
+        return QStringLiteral("\t%1 x %2").arg(d.width).arg(d.height);
+    const QString text = decodeCodeText(d.code);
+    return text.isEmpty() ? QStringLiteral("\tdecode failed (%1)").arg(d.code) : QStringLiteral("\t%1 (%2)").arg(text).arg(d.code);
 }
 
-void printText(const ViewerState &state, const QList<QJsonObject> *decoded)
+void printText(OutputBuffer &out, const ViewerState &state, const std::vector<Decoded> *decoded)
 {
     const QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
-    printLine(decoded ? heading + QLatin1Char('\t') + kDecodedHeading : heading);
+    out.line(decoded ? heading + QLatin1Char('\t') + kDecodedHeading : heading);
     for (int i = 0; i < state.list.rowCount(); ++i) {
         const ThumbnailRow &row = state.list.row(i);
         const QString line = textRow(row.caption, rowName(state, row), row.subItems.value(1));
-        printLine(decoded ? line + decodeText((*decoded)[i]) : line);
-    }
-}
-
-void printCsv(const QList<QJsonObject> &rows, bool decode)
-{
-    const QStringList columns = csvColumns(decode);
-    printLine(columns.join(QLatin1Char(',')));
-    for (const QJsonObject &o : rows) {
-        QStringList fields;
-        for (const QString &c : columns)
-            fields << csvField(o.value(c));
-        printLine(fields.join(QLatin1Char(',')));
+        out.line(decoded ? line + decodeText((*decoded)[size_t(i)]) : line);
     }
 }
 
@@ -122,29 +157,53 @@ int runList(const QStringList &argv)
         return ExitNotRecognised;
 
     const bool decode = args.has(QStringLiteral("--decode"));
-    const QList<QJsonObject> decoded = decode ? decodeRows(state) : QList<QJsonObject>();
     const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
-    if (!json && !csv) {
-        printText(state, decode ? &decoded : nullptr);
-        reportFailureOffsets(state);
-        return ExitOk;
+    const bool index = documentReader(state).indexLayout() != nullptr;
+    // One session for the listing: an index's caches are opened once for the pictures and the
+    // sizes alike. A session opens what its kind needs, so only a listing that uses it opens one.
+    std::unique_ptr<RowSession> session;
+    if (state.list.rowCount() > 0 && (decode || (index && (json || csv))))
+        session = documentReader(state).openListingSession(state);
+    const std::vector<Decoded> decoded = decode && session ? decodeRows(state, *session) : std::vector<Decoded>();
+    const auto decodedRow = [&](int i) { return decode ? &decoded[size_t(i)] : nullptr; };
+
+    {
+        OutputBuffer out(stdout);
+        if (!json && !csv) {
+            printText(out, state, decode ? &decoded : nullptr);
+        } else if (csv) {
+            out.line(csvColumns(decode).join(QLatin1Char(',')));
+            RowOutput row;
+            const int columns = csvColumnCount(decode);
+            for (int i = 0; i < state.list.rowCount(); ++i) {
+                fillRow(row, state, session.get(), state.list.row(i), decodedRow(i));
+                QString line;
+                for (int c = 0; c < columns; ++c) {
+                    if (c > 0)
+                        line += QLatin1Char(',');
+                    line += csvField(row.values[size_t(c)]);
+                }
+                out.line(line);
+            }
+        } else {
+            // {"kind", "path", "rows"}: the document's keys in their sorted order.
+            // Names come from the files: a lone surrogate half becomes U+FFFD, so that strict
+            // JSON readers take the output.
+            JsonWriter writer(out, JsonWriter::LoneHalves::Replace);
+            writer.beginObject();
+            writer.field(kDocumentKindKey, kind);
+            writer.field(kDocumentPathKey, state.documentPath);
+            writer.key(kDocumentRowsKey);
+            writer.beginArray();
+            RowOutput row;
+            for (int i = 0; i < state.list.rowCount(); ++i) {
+                fillRow(row, state, session.get(), state.list.row(i), decodedRow(i));
+                writeJsonRow(writer, row);
+            }
+            writer.endArray();
+            writer.endObject();
+        }
     }
-    QList<QJsonObject> rows;
-    const TextForm text = csv ? asRead : withoutLoneSurrogates;
-    for (int i = 0; i < state.list.rowCount(); ++i)
-        rows << rowObject(state, state.list.row(i), decode ? &decoded[i] : nullptr, text);
-    if (csv) {
-        printCsv(rows, decode);
-        reportFailureOffsets(state);
-        return ExitOk;
-    }
-    QJsonArray array;
-    for (const QJsonObject &o : rows)
-        array.append(o);
-    const QJsonObject doc{{QLatin1String(kDocumentPathKey), withoutLoneSurrogates(state.documentPath)},
-                          {QLatin1String(kDocumentKindKey), kind},
-                          {QLatin1String(kDocumentRowsKey), array}};
-    std::fputs(QJsonDocument(doc).toJson(QJsonDocument::Indented).constData(), stdout);
     reportFailureOffsets(state);
     return ExitOk;
 }

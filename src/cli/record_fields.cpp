@@ -1,6 +1,11 @@
 #include "cli/record_fields.h"
 
+#include "cli/json_writer.h"
+
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
 
 namespace glintra::cli {
 
@@ -8,78 +13,126 @@ namespace {
 
 QString hashHex(const std::array<quint8, 8> &hash)
 {
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(hash.data()), 8).toHex().toUpper());
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char hex[16];
+    for (size_t i = 0; i < hash.size(); ++i) {
+        hex[2 * i] = kDigits[hash[i] >> 4];
+        hex[2 * i + 1] = kDigits[hash[i] & 0xF];
+    }
+    return QString::fromLatin1(hex, 16);
+}
+
+FieldValue text(const QString &s)
+{
+    return FieldValue::ofText(s);
+}
+
+FieldValue number(qint64 n)
+{
+    return FieldValue::ofNumber(n);
 }
 
 } // namespace
 
 const RecordField kRecordFields[13] = {
-    {"streamName", [](const TAList &r) { return QJsonValue(r.streamName); }},
-    {"entryName", [](const TAList &r) { return QJsonValue(r.entryName); }},
-    {"detailText", [](const TAList &r) { return QJsonValue(r.detailText); }},
-    {"timeKey", [](const TAList &r) { return QJsonValue(r.timeKey); }},
-    {"entryHash", [](const TAList &r) { return QJsonValue(hashHex(r.entryHash)); }},
-    {"startOffset", [](const TAList &r) { return QJsonValue(r.startOffset); }},
-    {"endOffset", [](const TAList &r) { return QJsonValue(r.endOffset); }},
-    {"dataSize", [](const TAList &r) { return QJsonValue(r.dataSize); }},
-    {"headerOffset", [](const TAList &r) { return QJsonValue(r.headerOffset); }},
-    {"typeTag", [](const TAList &r) { return QJsonValue(r.typeTag); }},
-    {"kind", [](const TAList &r) { return QJsonValue(r.kind); }},
-    {"rotation", [](const TAList &r) { return QJsonValue(r.rotation); }},
-    {"inStorage", [](const TAList &r) { return QJsonValue(r.inStorage); }},
+    {"streamName", [](const TAList &r) { return text(r.streamName); }},
+    {"entryName", [](const TAList &r) { return text(r.entryName); }},
+    {"detailText", [](const TAList &r) { return text(r.detailText); }},
+    {"timeKey", [](const TAList &r) { return text(r.timeKey); }},
+    {"entryHash", [](const TAList &r) { return text(hashHex(r.entryHash)); }},
+    {"startOffset", [](const TAList &r) { return number(r.startOffset); }},
+    {"endOffset", [](const TAList &r) { return number(r.endOffset); }},
+    {"dataSize", [](const TAList &r) { return number(r.dataSize); }},
+    {"headerOffset", [](const TAList &r) { return number(r.headerOffset); }},
+    {"typeTag", [](const TAList &r) { return text(r.typeTag); }},
+    {"kind", [](const TAList &r) { return number(r.kind); }},
+    {"rotation", [](const TAList &r) { return number(r.rotation); }},
+    {"inStorage", [](const TAList &r) { return number(r.inStorage); }},
 };
+static_assert(std::size(kRecordFields) == kFirstDecodePlace - kFirstRecordPlace);
+static_assert(std::size(kRowColumns) == kFirstRecordPlace);
+static_assert(std::size(kDecodeColumns) == kDamagedPlace - kFirstDecodePlace);
+
+const char *rowKey(int place)
+{
+    if (place < kFirstRecordPlace)
+        return kRowColumns[place];
+    if (place < kFirstDecodePlace)
+        return kRecordFields[place - kFirstRecordPlace].key;
+    if (place < kDamagedPlace)
+        return kDecodeColumns[place - kFirstDecodePlace];
+    switch (place) {
+    case kDamagedPlace: return kDamagedKey;
+    case kCacheOffsetsPlace: return kCacheOffsetsKey;
+    default: return kSizesKey;
+    }
+}
+
+const std::array<int, kRowPlaces> &jsonKeyOrder()
+{
+    static const std::array<int, kRowPlaces> order = [] {
+        std::array<int, kRowPlaces> places;
+        for (int i = 0; i < kRowPlaces; ++i)
+            places[size_t(i)] = i;
+        // ASCII keys: byte order is QJsonObject's order.
+        std::sort(places.begin(), places.end(), [](int a, int b) { return std::strcmp(rowKey(a), rowKey(b)) < 0; });
+        return places;
+    }();
+    return order;
+}
+
+int csvColumnCount(bool decode)
+{
+    return decode ? kDamagedPlace : kFirstDecodePlace;
+}
 
 QStringList csvColumns(bool decode)
 {
     QStringList columns;
-    for (const char *c : kRowColumns)
-        columns << QLatin1String(c);
-    for (const RecordField &f : kRecordFields)
-        columns << QLatin1String(f.key);
-    if (decode)
-        for (const char *c : kDecodeColumns)
-            columns << QLatin1String(c);
+    for (int place = 0; place < csvColumnCount(decode); ++place)
+        columns << QLatin1String(rowKey(place));
     return columns;
 }
 
-QString asRead(const QString &text)
+void fillRecordFields(RowValues &values, const TAList &record)
 {
-    return text;
+    for (int i = 0; i < int(std::size(kRecordFields)); ++i)
+        values[size_t(kFirstRecordPlace + i)] = kRecordFields[i].value(record);
+    values[kDamagedPlace] = record.damaged ? FieldValue::ofBoolean(true) : FieldValue();
 }
 
-QJsonObject recordFields(const TAList &record, const TVistaList *index, TextForm text)
+void writeCacheOffsets(JsonWriter &json, const TVistaList &index)
 {
-    QJsonObject o;
-    for (const RecordField &f : kRecordFields) {
-        const QJsonValue v = f.value(record);
-        o.insert(QLatin1String(f.key), v.isString() ? QJsonValue(text(v.toString())) : v);
-    }
-    if (record.damaged)
-        o.insert(QLatin1String(kDamagedKey), true);
-    if (index) {
-        QJsonArray offsets;
-        for (quint32 v : index->cacheOffsets)
-            offsets.append(qint64(v));
-        o.insert(QLatin1String(kCacheOffsetsKey), offsets);
-    }
-    return o;
+    json.key(kCacheOffsetsKey);
+    json.beginArray();
+    for (quint32 v : index.cacheOffsets)
+        json.number(qint64(v));
+    json.endArray();
 }
 
-QJsonArray sizesJson(const std::vector<IndexSizeResolution> &resolved, TextForm text)
+void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &resolved)
 {
-    QJsonArray sizes;
+    // Each object's keys in their sorted order.
+    json.key(kSizesKey);
+    json.beginArray();
     for (const IndexSizeResolution &r : resolved) {
-        QJsonObject o{{QStringLiteral("size"), QLatin1String(sizeFileTag(r.slot))},
-                      {QStringLiteral("offset"), qint64(r.offset)},
-                      {QStringLiteral("cacheFile"), text(QFileInfo(r.cachePath).fileName())},
-                      {QStringLiteral("available"), r.available}};
-        if (r.entry)
-            o.insert(QStringLiteral("entry"), QJsonObject{{QStringLiteral("entryName"), text(r.entry->entryName)},
-                                                          {QStringLiteral("dataOffset"), r.entry->dataAt},
-                                                          {QStringLiteral("dataSize"), qint64(r.entry->dataSize)}});
-        sizes.append(o);
+        json.beginObject();
+        json.key("available");
+        json.boolean(r.available);
+        json.field("cacheFile", QFileInfo(r.cachePath).fileName());
+        if (r.entry) {
+            json.key("entry");
+            json.beginObject();
+            json.field("dataOffset", r.entry->dataAt);
+            json.field("dataSize", qint64(r.entry->dataSize));
+            json.field("entryName", r.entry->entryName);
+            json.endObject();
+        }
+        json.field("offset", qint64(r.offset));
+        json.field("size", QLatin1StringView(sizeFileTag(r.slot)));
+        json.endObject();
     }
-    return sizes;
+    json.endArray();
 }
 
 } // namespace glintra::cli

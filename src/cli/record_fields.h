@@ -5,10 +5,10 @@
 #include "model/item_records.h"
 #include "viewer/cache_lookup.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QStringList>
+
+#include <array>
+#include <vector>
 
 namespace glintra::cli {
 
@@ -32,9 +32,22 @@ inline constexpr const char *kNodeStreamKey = "stream";
 inline constexpr const char *kNodeStreamOffsetKey = "streamOffset";
 inline constexpr const char *kNodeChildrenKey = "children";
 
+// One value of a row: a number, a text, true or false, or none (a CSV column the row has no
+// value in, a JSON key it leaves out).
+struct FieldValue {
+    enum class Type : quint8 { None, Number, Text, Boolean };
+    Type type = Type::None;
+    qint64 number = 0; // Boolean: 0 or 1
+    QString text;
+
+    static FieldValue ofNumber(qint64 n) { return {Type::Number, n, {}}; }
+    static FieldValue ofText(QString s) { return {Type::Text, 0, std::move(s)}; }
+    static FieldValue ofBoolean(bool b) { return {Type::Boolean, b ? 1 : 0, {}}; }
+};
+
 struct RecordField {
     const char *key;
-    QJsonValue (*value)(const TAList &record);
+    FieldValue (*value)(const TAList &record);
 };
 
 // The list's three column texts.
@@ -49,17 +62,35 @@ inline constexpr const char *kDamagedKey = "damaged";
 inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
 inline constexpr const char *kSizesKey = "sizes";
 
-// How a row's texts go into its values: as read (CSV escapes them as it prints) or ready for
-// JSON (withoutLoneSurrogates: Qt writes an unpaired surrogate half as a \udXXX escape, which
-// strict JSON readers refuse).
-using TextForm = QString (*)(const QString &text);
-QString asRead(const QString &text);
-
-// The CSV header: row columns, record fields, and the decode columns when asked for.
+// Every key of a listed row has a place: the CSV columns in their order (row columns, record
+// fields, decode columns), then the keys only JSON prints.
+enum RowPlace : int {
+    kFirstRecordPlace = 3,
+    kFirstDecodePlace = kFirstRecordPlace + 13,
+    kDamagedPlace = kFirstDecodePlace + 3,
+    kCacheOffsetsPlace,
+    kSizesPlace,
+    kRowPlaces
+};
+// The key at each place.
+const char *rowKey(int place);
+// The places in the order of their keys, which is the order a JSON object holds them in.
+const std::array<int, kRowPlaces> &jsonKeyOrder();
+// The places of the CSV header: row columns, record fields, and the decode columns when asked for.
+int csvColumnCount(bool decode);
+// The CSV header line.
 QStringList csvColumns(bool decode);
-// The record's fields, and cacheOffsets when it is an index record.
-QJsonObject recordFields(const TAList &record, const TVistaList *index, TextForm text);
-// Per cached size of an index row: its database and the entry found there.
-QJsonArray sizesJson(const std::vector<IndexSizeResolution> &sizes, TextForm text);
+
+// The values of a row's places up to kDamagedPlace (cacheOffsets and sizes are written from
+// the index record): the record's fields, and damaged when it is. Texts are kept as read: CSV
+// escapes them as it prints, the JSON writer replaces lone surrogate halves.
+using RowValues = std::array<FieldValue, kCacheOffsetsPlace>;
+void fillRecordFields(RowValues &values, const TAList &record);
+
+class JsonWriter;
+// cacheOffsets: an index record's offset per size slot.
+void writeCacheOffsets(JsonWriter &json, const TVistaList &index);
+// sizes: per cached size of an index row, its database and the entry found there.
+void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &sizes);
 
 } // namespace glintra::cli

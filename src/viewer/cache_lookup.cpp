@@ -12,11 +12,20 @@ namespace glintra {
 
 namespace {
 
+// A read (unmapped) lookup takes the header and a name up to this long in one read: entry
+// names are hashes of a few dozen bytes.
+constexpr qint64 kCommonNameBytes = 256;
+
 // Image bytes beyond this are not an entry of a thumbnail cache (the largest are a few MB).
 constexpr quint32 kMaxEntryImage = 256u * 1024 * 1024;
 
 const QString kEntryHeader = QStringLiteral("cache entry header");
 const QString kEntryImage = QStringLiteral("cache entry image");
+
+QByteArray toByteArray(Bytes bytes)
+{
+    return QByteArray(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+}
 
 // The lookup's failures are logged under the index; their offsets lie in the cache.
 Failure inFile(Failure failure, const QString &cachePath)
@@ -40,20 +49,68 @@ QString cacheFileForSlot(const QString &folder, const QString &prefix, CacheSlot
     return QDir(folder).filePath(prefix + QLatin1String(sizeFileTag(slot)) + QStringLiteral(".db"));
 }
 
+CacheFileSession::CacheFileSession(const QString &indexPath, ByteSource::Access access) : access_(access)
+{
+    if (indexPath.isEmpty())
+        return;
+    folder_ = QFileInfo(indexPath).absolutePath();
+    prefix_ = cachePrefixForIndex(indexPath);
+}
+
+const QString &CacheFileSession::path(CacheSlot slot)
+{
+    SlotFacts &facts = slots_[slot];
+    if (!facts.pathKnown) {
+        facts.path = folder_.isEmpty() ? QString() : cacheFileForSlot(folder_, prefix_, slot);
+        facts.pathKnown = true;
+    }
+    return facts.path;
+}
+
+bool CacheFileSession::exists(CacheSlot slot)
+{
+    SlotFacts &facts = slots_[slot];
+    if (!facts.exists)
+        facts.exists = !path(slot).isEmpty() && QFileInfo::exists(path(slot));
+    return *facts.exists;
+}
+
+const ByteSource *CacheFileSession::file(const QString &path)
+{
+    for (const auto &[known, source] : files_)
+        if (known == path)
+            return source->isOpen() ? source.get() : nullptr;
+    auto source = std::make_unique<ByteSource>();
+    source->open(path, access_);
+    files_.emplace_back(path, std::move(source));
+    return files_.back().second->isOpen() ? files_.back().second.get() : nullptr;
+}
+
+const ByteSource *CacheFileSession::file(CacheSlot slot)
+{
+    SlotFacts &facts = slots_[slot];
+    if (!facts.file)
+        facts.file = file(path(slot));
+    return *facts.file;
+}
+
 AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPath, const IndexLayout &layout)
+{
+    CacheFileSession caches(indexPath);
+    return FindCachedSizes(record, layout, caches);
+}
+
+AvailableSizes FindCachedSizes(const TVistaList &record, const IndexLayout &layout, CacheFileSession &caches)
 {
     AvailableSizes sizes;
     sizes.sizeSlots = layout.sizes;
     sizes.count = int(layout.sizes.size());
-    const QString folder = QFileInfo(indexPath).absolutePath();
-    const QString prefix = cachePrefixForIndex(indexPath);
     for (int n = 0; n < sizes.count; ++n) {
         const CacheSlot slot = sizes.slot(n);
-        const QString path = cacheFileForSlot(folder, prefix, slot);
-        if (record.cacheOffsets[slot] == 0 || !QFileInfo::exists(path))
+        if (record.cacheOffsets[slot] == 0 || !caches.exists(slot))
             continue;
         sizes.offsets[size_t(n)] = record.cacheOffsets[slot];
-        sizes.paths[size_t(n)] = path;
+        sizes.paths[size_t(n)] = caches.path(slot);
         sizes.largest = n;
     }
     return sizes;
@@ -63,14 +120,22 @@ Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 ent
 {
     if (entryOffset < 0 || entryOffset >= file.size())
         return failureAt(code::EntrySeek, kEntryHeader, entryOffset);
+    // Mapped, a view costs nothing: header and the longest name we keep in one. Read, the
+    // header and a name of common length in one read, a longer name in a second.
+    const qint64 nameRoom = file.isMapped() ? kMaxEntryNameBytes : kCommonNameBytes;
+    Bytes bytes = file.view(entryOffset, std::max(layout.lookupHeaderBytes, layout.headerLength + nameRoom));
     CacheEntryLocation entry;
-    entry.header = file.readAt(entryOffset, layout.lookupHeaderBytes);
+    entry.header = toByteArray(bytes.first(std::min<size_t>(bytes.size(), size_t(layout.lookupHeaderBytes))));
     if (entry.header.size() < layout.headerLength)
         return failureAt(code::EntryRead, kEntryHeader, entryOffset);
     const auto head = parseCacheEntryHead(asBytes(entry.header), layout);
     if (!head)
         return failureAt(code::Silent, kEntryHeader, entryOffset);
-    entry.nameBytes = file.readAt(entryOffset + layout.headerLength, std::min<qint64>(head->nameLength, kMaxEntryNameBytes));
+    const qint64 nameLength = std::min<qint64>(head->nameLength, kMaxEntryNameBytes);
+    if (layout.headerLength + nameLength > qint64(bytes.size()) && !file.isMapped())
+        bytes = file.view(entryOffset, layout.headerLength + nameLength);
+    const size_t nameAt = std::min(bytes.size(), size_t(layout.headerLength));
+    entry.nameBytes = toByteArray(bytes.subspan(nameAt, std::min(bytes.size() - nameAt, size_t(nameLength))));
     entry.entryName = cacheEntryName(asBytes(entry.nameBytes));
     entry.dataSize = lookupDataSize(*head);
     entry.dataAt = entryOffset + lookupImageOffset(layout, *head);
@@ -81,16 +146,22 @@ Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 ent
 std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const QString &indexPath,
                                                    const IndexLayout &layout)
 {
+    CacheFileSession caches(indexPath);
+    return resolveIndexSizes(state, record, layout, caches);
+}
+
+std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
+                                                   CacheFileSession &caches)
+{
     std::vector<IndexSizeResolution> out;
-    const QString folder = QFileInfo(indexPath).absolutePath(), prefix = cachePrefixForIndex(indexPath);
     for (CacheSlot slot : layout.sizes) {
         if (record.cacheOffsets[slot] == 0)
             continue;
-        IndexSizeResolution r{slot, record.cacheOffsets[slot], cacheFileForSlot(folder, prefix, slot), false, std::nullopt};
-        ByteSource file;
-        r.available = file.open(r.cachePath);
-        if (r.available) {
-            auto located = locateCacheEntry(file, r.offset, cacheLayoutForIndex(layout));
+        IndexSizeResolution r{slot, record.cacheOffsets[slot], caches.path(slot), false, std::nullopt};
+        const ByteSource *file = caches.file(slot);
+        r.available = file != nullptr;
+        if (file) {
+            auto located = locateCacheEntry(*file, r.offset, cacheLayoutForIndex(layout));
             if (located)
                 r.entry = std::move(*located);
             else
@@ -102,15 +173,19 @@ std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVi
 }
 
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                                   const CacheLayout &layout)
+                                                   const CacheLayout &layout, CacheFileSession *caches)
 {
     const auto fail = [&](const Failure &failure) {
         state.errors.logFailure(inFile(failure, cachePath), state.documentPath);
         return std::nullopt;
     };
-    ByteSource file;
-    if (cachePath.isEmpty() || !file.open(cachePath))
+    ByteSource own;
+    const ByteSource *source = nullptr;
+    if (!cachePath.isEmpty())
+        source = caches ? caches->file(cachePath) : (own.open(cachePath) ? &own : nullptr);
+    if (!source)
         return fail(failureOf(code::EntryOpen));
+    const ByteSource &file = *source;
     const auto location = locateCacheEntry(file, entryOffset, layout);
     if (!location)
         return fail(location.failure());

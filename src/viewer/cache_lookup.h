@@ -2,6 +2,7 @@
 // From an index row to its image: which cache databases beside the index hold the entry,
 // and reading one entry's image from one of them.
 
+#include "core/byte_source.h"
 #include "core/failure.h"
 #include "formats/thumbcache/index_layout.h"
 #include "model/item_records.h"
@@ -10,13 +11,14 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace glintra {
 
 struct ViewerState;
-class ByteSource;
 
 // The cache-file prefix of an index: "iconcache_" for iconcache_idx.db, else "thumbcache_"
 // (a renamed copy of an index still finds its caches). One prefix serves both the test for
@@ -24,6 +26,40 @@ class ByteSource;
 QString cachePrefixForIndex(const QString &indexPath);
 // folder/<prefix><size>.db
 QString cacheFileForSlot(const QString &folder, const QString &prefix, CacheSlot slot);
+
+// The caches beside one index for many lookups (a listing, a page of the strip): each size's
+// path and whether it exists are found once, and each file is opened once and stays open until
+// the session ends, however many rows are looked up. Files are kept by path, so a lookup by
+// path goes through the session too. access: mapped for a few rows; PlainReads for lookups
+// all over a large cache, whose mapped pages would otherwise stay resident.
+class CacheFileSession {
+public:
+    // indexPath: the index whose caches the sizes name; empty for a session used by path only.
+    explicit CacheFileSession(const QString &indexPath = QString(), ByteSource::Access access = ByteSource::Access::Mapped);
+    CacheFileSession(const CacheFileSession &) = delete;
+    CacheFileSession &operator=(const CacheFileSession &) = delete;
+
+    // folder/<prefix><size>.db beside the index.
+    const QString &path(CacheSlot slot);
+    bool exists(CacheSlot slot);
+    // The open file at path; null when it cannot be opened (tried once as well).
+    const ByteSource *file(const QString &path);
+    const ByteSource *file(CacheSlot slot);
+    // Files opened or tried so far: one per path.
+    int opened() const { return int(files_.size()); }
+
+private:
+    struct SlotFacts {
+        QString path;
+        bool pathKnown = false;
+        std::optional<bool> exists;
+        std::optional<const ByteSource *> file;
+    };
+    QString folder_, prefix_;
+    ByteSource::Access access_;
+    std::array<SlotFacts, CacheSlotCount> slots_;
+    std::vector<std::pair<QString, std::unique_ptr<ByteSource>>> files_;
+};
 
 struct AvailableSizes {
     // Per size number of the generation (smallest first): the entry's offset, 0 when the size
@@ -36,6 +72,7 @@ struct AvailableSizes {
     CacheSlot slot(int n) const { return sizeSlots[size_t(n)]; }
 };
 AvailableSizes FindCachedSizes(const TVistaList &record, const QString &indexPath, const IndexLayout &layout);
+AvailableSizes FindCachedSizes(const TVistaList &record, const IndexLayout &layout, CacheFileSession &caches);
 
 // Where an entry's image lies, from its header; no image bytes are read.
 struct CacheEntryLocation {
@@ -46,7 +83,8 @@ struct CacheEntryLocation {
     quint32 dataSize = 0; // 0: no data (all bits set counts as 0)
     qint64 entryEnd = 0;  // where the entry's stated size ends
 };
-// The entry at entryOffset; a Failure with code::Silent when it has no signature.
+// The entry at entryOffset; a Failure with code::Silent when it has no signature. A mapped
+// file gives header and name in one view.
 Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout);
 
 struct IndexSizeResolution {
@@ -60,6 +98,8 @@ struct IndexSizeResolution {
 // Failures are logged as a lookup logs them.
 std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const QString &indexPath,
                                                    const IndexLayout &layout);
+std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
+                                                   CacheFileSession &caches);
 
 struct CacheEntryImage {
     QByteArray header;  // lookupHeaderBytes from the entry's start
@@ -71,7 +111,8 @@ struct CacheEntryImage {
 // Reads the entry at entryOffset; failures with a code are logged under the document path,
 // a missing signature fails silently. Once the header is read the entry comes back, with an
 // empty image when its image cannot be read, or with noData set when it keeps no image data.
+// With caches, the file comes from the session.
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                                   const CacheLayout &layout);
+                                                   const CacheLayout &layout, CacheFileSession *caches = nullptr);
 
 } // namespace glintra

@@ -104,34 +104,41 @@ private:
     bool opened_;
 };
 
-// Index rows: a row's picture is its largest cached size that shows.
+// Index rows: a row's picture is its largest cached size that shows. The caches beside the
+// index are opened once for all rows.
 class IndexSession : public RowSession {
 public:
-    IndexSession(ViewerState &state, const IndexLayout &layout) : state_(state), layout_(layout) {}
+    IndexSession(ViewerState &state, const IndexLayout &layout, ByteSource::Access access)
+        : state_(state), layout_(layout), caches_(state.documentPath, access)
+    {
+    }
     int picture(const TAList &record, QImage &picture) override
     {
         const TVistaList *index = indexRecord(state_, record);
-        return index ? indexRowPicture(state_, *index, layout_, picture) : int(ThumbStreamMissing);
+        return index ? indexRowPicture(state_, *index, layout_, picture, &caches_) : int(ThumbStreamMissing);
     }
     std::optional<QByteArray> bytes(const TAList &record) override
     {
         const TVistaList *index = indexRecord(state_, record);
         if (!index)
             return std::nullopt;
-        const AvailableSizes sizes = FindCachedSizes(*index, state_.documentPath, layout_);
+        const AvailableSizes sizes = FindCachedSizes(*index, layout_, caches_);
         for (int n = sizes.largest; n >= 0; --n) {
             if (sizes.offsets[size_t(n)] == 0)
                 continue;
-            const auto entry = ReadCacheEntryImage(state_, sizes.offsets[size_t(n)], sizes.paths[size_t(n)], cacheLayoutForIndex(layout_));
+            const auto entry =
+                ReadCacheEntryImage(state_, sizes.offsets[size_t(n)], sizes.paths[size_t(n)], cacheLayoutForIndex(layout_), &caches_);
             if (entry && !entry->image.isEmpty())
                 return entry->image;
         }
         return std::nullopt;
     }
+    CacheFileSession *cacheFiles() override { return &caches_; }
 
 private:
     ViewerState &state_;
     const IndexLayout &layout_;
+    CacheFileSession caches_;
 };
 
 // No document, a file that is none, an index we do not read, and carved items.
@@ -217,7 +224,11 @@ public:
     }
     std::unique_ptr<RowSession> openSession(ViewerState &state) const override
     {
-        return std::make_unique<IndexSession>(state, layout_);
+        return std::make_unique<IndexSession>(state, layout_, ByteSource::Access::Mapped);
+    }
+    std::unique_ptr<RowSession> openListingSession(ViewerState &state) const override
+    {
+        return std::make_unique<IndexSession>(state, layout_, ByteSource::Access::PlainReads);
     }
     const IndexLayout *indexLayout() const override { return &layout_; }
 
@@ -285,10 +296,18 @@ void forEachRowPicture(ViewerState &state, int first, int last,
     if (first > last)
         return;
     const auto session = documentReader(state).openSession(state);
+    forEachRowPicture(state, *session, first, last, visit);
+}
+
+void forEachRowPicture(ViewerState &state, RowSession &session, int first, int last,
+                       const std::function<void(int row, int code, const QImage &picture)> &visit)
+{
+    first = std::max(first, 0);
+    last = std::min(last, state.list.rowCount() - 1);
     for (int i = first; i <= last; ++i) {
         QImage picture;
         const TAList *record = state.list.row(i).record.get();
-        const int code = record ? session->picture(*record, picture) : int(ThumbStreamMissing);
+        const int code = record ? session.picture(*record, picture) : int(ThumbStreamMissing);
         visit(i, code, picture);
     }
 }

@@ -32,6 +32,9 @@ public:
     virtual int picture(const TAList &record, QImage &picture) = 0;
     // The row's bytes as stored: a thumbnail stream, a cache entry's image, a byte range.
     virtual std::optional<QByteArray> bytes(const TAList &record) = 0;
+    // An index session's caches, open for the session's lookups (a listing's sizes); null for
+    // other kinds.
+    virtual CacheFileSession *cacheFiles() { return nullptr; }
 };
 
 class DocumentReader {
@@ -47,6 +50,10 @@ public:
     // What selecting a row shows: preview, details, command state.
     virtual IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const = 0;
     virtual std::unique_ptr<RowSession> openSession(ViewerState &state) const = 0;
+    // A session for every row of the document at once (the CLI's listing). An index's session
+    // reads its caches by plain reads instead of mapping them: a listing looks up entries all
+    // over the caches, and their mapped pages would stay resident until it ends.
+    virtual std::unique_ptr<RowSession> openListingSession(ViewerState &state) const { return openSession(state); }
     // The index layout of index documents (their rows are TVistaList records); null otherwise.
     virtual const IndexLayout *indexLayout() const { return nullptr; }
 };
@@ -63,6 +70,9 @@ const TVistaList *indexRecord(const ViewerState &state, const TAList &record);
 IndexRowView showListRow(ViewerState &state, int row, QSize previewArea);
 // Rows first..last (clamped to the list) with their pictures, through one session.
 void forEachRowPicture(ViewerState &state, int first, int last,
+                       const std::function<void(int row, int code, const QImage &picture)> &visit);
+// The same through a session the caller holds for more work on the rows.
+void forEachRowPicture(ViewerState &state, RowSession &session, int first, int last,
                        const std::function<void(int row, int code, const QImage &picture)> &visit);
 
 } // namespace glintra

@@ -18,10 +18,11 @@ enum class SizeOutcome { Shown, NoImageData, NotFound, NotShown };
 // Reads one size's entry and shows its image into target. Its header shows in every case,
 // before the image is looked at, so an entry without a picture keeps its name and fields.
 SizeOutcome showSize(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
-                     const QString &cachePath, bool showHeader, bool *animated, int *frames = nullptr)
+                     const QString &cachePath, bool showHeader, bool *animated, int *frames = nullptr,
+                     CacheFileSession *caches = nullptr)
 {
     target = QImage();
-    auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout);
+    auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout, caches);
     if (!entry)
         return SizeOutcome::NotFound;
     state.lastEntryName = entry->entryName;
@@ -47,7 +48,7 @@ struct LargestSize {
 // below the index entry. When none shows and no size had image data, target gets the "no
 // image data" picture. The name is the shown entry's, else the first entry read.
 LargestSize showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
-                            bool showHeader, QString *entryName, bool *animated)
+                            bool showHeader, QString *entryName, bool *animated, CacheFileSession *caches = nullptr)
 {
     LargestSize result;
     const bool keep = state.thumbDetails.keepContents;
@@ -58,7 +59,7 @@ LargestSize showLargestSize(ViewerState &state, QImage &target, const AvailableS
         state.thumbDetails.keepContents = keep;
         state.lastEntryName.clear();
         const SizeOutcome outcome =
-            showSize(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated);
+            showSize(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated, nullptr, caches);
         if (outcome == SizeOutcome::Shown) {
             if (entryName)
                 *entryName = state.lastEntryName;
@@ -126,10 +127,13 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
 }
 
-int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture)
+int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture,
+                    CacheFileSession *caches)
 {
-    const AvailableSizes sizes = FindCachedSizes(record, state.documentPath, layout);
-    const LargestSize largest = showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr);
+    CacheFileSession own(caches ? QString() : state.documentPath);
+    CacheFileSession &session = caches ? *caches : own;
+    const AvailableSizes sizes = FindCachedSizes(record, layout, session);
+    const LargestSize largest = showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr, &session);
     if (largest.shown >= 0)
         return 0;
     return largest.noImageData ? kIndexRowNoImageData : int(ThumbStreamMissing);

@@ -31,7 +31,8 @@ IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout
 void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, int sizeNumber, QSize previewArea);
 // The small picture of an index row for the page strip and the CLI: the largest size that
 // shows. Result: 0, kIndexRowNoImageData, or ThumbStreamMissing when image data were found
-// but none shows.
-int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture);
+// but none shows. caches: the session of a listing or page of rows; the row's own otherwise.
+int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture,
+                    CacheFileSession *caches = nullptr);
 
 } // namespace glintra

@@ -1,8 +1,10 @@
-// hostile_json_check CLI FILE catalog|cache: runs `CLI list FILE --json` on a fixture of
-// hostile names and checks that the output is valid UTF-8 and valid JSON, that no string in it
-// holds half of a surrogate pair, and that each row's name is the fixture's name as the reader
-// reads it (a Catalog name ends at its NUL, a cache name after 2048 characters) with only its
-// lone surrogate halves replaced by U+FFFD.
+// hostile_json_check CLI FILE catalog|cache|any [ARG...]: runs `CLI list FILE --json [ARG...]`
+// and checks that the output is valid UTF-8 and valid JSON, that no string in it holds half of
+// a surrogate pair, and that it is byte for byte what QJsonDocument writes for the document it
+// holds (the CLI writes its JSON as it goes, in the format scripts have always read). On a
+// fixture of hostile names (catalog, cache) each row's name must be the fixture's name as the
+// reader reads it (a Catalog name ends at its NUL, a cache name after 2048 characters) with only
+// its lone surrogate halves replaced by U+FFFD.
 
 #include "thumbsdb_writer.h"
 
@@ -70,10 +72,10 @@ int fail(const char *what, qsizetype row = -1)
     return 1;
 }
 
-QByteArray runList(const QString &cli, const QString &file, int *status)
+QByteArray runList(const QString &cli, const QString &file, const QStringList &more, int *status)
 {
     QProcess p;
-    p.start(cli, {QStringLiteral("list"), file, QStringLiteral("--json")});
+    p.start(cli, QStringList{QStringLiteral("list"), file, QStringLiteral("--json")} + more);
     p.waitForFinished(60000);
     *status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return p.readAllStandardOutput();
@@ -96,10 +98,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 4)
-        return fail("usage: hostile_json_check CLI FILE catalog|cache");
+    if (args.size() < 4)
+        return fail("usage: hostile_json_check CLI FILE catalog|cache|any [ARG...]");
     int status = 0;
-    const QByteArray out = runList(args[1], args[2], &status);
+    const QByteArray out = runList(args[1], args[2], args.mid(4), &status);
     if (status != 0)
         return fail("the CLI failed");
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -112,5 +114,9 @@ int main(int argc, char **argv)
         return fail("output is not a JSON object");
     if (hasLoneHalf(doc.object()))
         return fail("a string holds half of a surrogate pair");
+    if (doc.toJson(QJsonDocument::Indented) != out)
+        return fail("output differs from QJsonDocument's for the same document");
+    if (args[3] == QLatin1String("any"))
+        return 0;
     return checkRows(doc.object().value(QStringLiteral("rows")).toArray(), args[3] == QLatin1String("catalog"));
 }

@@ -9,6 +9,7 @@
 #include "fixtures/cache_writer.h"
 
 #include <QImageReader>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -210,4 +211,74 @@ TEST(IndexSelection, AnOffsetPastTheCacheIsLoggedWithItsPlace)
     const ErrorLog::Entry &entry = o.state.errors.entries().front();
     EXPECT_EQ(entry.failure.offset, qint64(0x7FFFFF00));
     EXPECT_EQ(entry.subject, o.state.documentPath);
+}
+
+namespace {
+
+QStringList resolvedText(const std::vector<IndexSizeResolution> &sizes)
+{
+    QStringList out;
+    for (const IndexSizeResolution &r : sizes)
+        out << QStringLiteral("%1 %2 %3 %4").arg(sizeFileTag(r.slot)).arg(r.offset).arg(r.cachePath).arg(r.available)
+                   + (r.entry ? QStringLiteral(" %1 %2 %3").arg(r.entry->entryName).arg(r.entry->dataAt).arg(r.entry->dataSize) : QString());
+    return out;
+}
+
+} // namespace
+
+// A listing's session opens each cache beside the index once, however many rows it looks up,
+// and finds, decodes and logs what looking up each row on its own does.
+TEST(CacheLookup, AListingOpensEachCacheOnce)
+{
+    for (const char *file : {"win7_set/thumbcache_idx.db", "win7_set_offset_past_end/thumbcache_idx.db", "win8_icon_set/iconcache_idx.db"}) {
+        SCOPED_TRACE(file);
+        Opened alone(file), listed(file);
+        ASSERT_TRUE(listed.layout);
+        const auto session = documentReader(listed.state).openListingSession(listed.state);
+        CacheFileSession *caches = session->cacheFiles();
+        ASSERT_TRUE(caches);
+        const int rows = listed.state.list.rowCount();
+        QList<int> aloneCodes, listedCodes;
+        forEachRowPicture(alone.state, 0, rows - 1, [&](int, int code, const QImage &) { aloneCodes << code; });
+        forEachRowPicture(listed.state, *session, 0, rows - 1, [&](int, int code, const QImage &) { listedCodes << code; });
+        EXPECT_EQ(listedCodes, aloneCodes);
+        QSet<QString> paths;
+        for (int row = 0; row < rows; ++row) {
+            const auto own = resolveIndexSizes(alone.state, *indexRecord(alone.state, row), alone.state.documentPath, *alone.layout);
+            const auto shared = resolveIndexSizes(listed.state, *indexRecord(listed.state, row), *listed.layout, *caches);
+            EXPECT_EQ(resolvedText(shared), resolvedText(own));
+            for (const IndexSizeResolution &r : shared)
+                paths << r.cachePath;
+        }
+        EXPECT_GT(paths.size(), 1);
+        EXPECT_EQ(caches->opened(), paths.size());
+        EXPECT_EQ(listed.state.errors.lines(), alone.state.errors.lines());
+    }
+}
+
+// Read without a map, a lookup takes header and name in one read and a long name in a second:
+// the names are those a mapped lookup and the cache's own walk find, 4000 characters too.
+TEST(CacheLookup, ReadAndMappedLookupsFindTheSameEntries)
+{
+    ViewerState state;
+    OpenDocument(state, cacheFixture("win7_hostile_names.db"));
+    ASSERT_GT(state.list.rowCount(), 0);
+    const QString path = state.documentPath;
+    const ByteSource mapped(path), read(path, ByteSource::Access::PlainReads);
+    ASSERT_TRUE(mapped.isMapped());
+    const CacheLayout &layout = *documentReader(state).kind().cache;
+    bool longName = false;
+    for (int row = 0; row < state.list.rowCount(); ++row) {
+        const TAList &record = *state.list.row(row).record;
+        const auto a = locateCacheEntry(mapped, record.headerOffset, layout);
+        const auto b = locateCacheEntry(read, record.headerOffset, layout);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->entryName, record.entryName);
+        EXPECT_EQ(b->entryName, record.entryName);
+        EXPECT_EQ(b->header, a->header);
+        EXPECT_EQ(b->nameBytes, a->nameBytes);
+        EXPECT_EQ(b->dataAt, a->dataAt);
+        longName |= a->nameBytes.size() > 1024;
+    }
+    EXPECT_TRUE(longName);
 }
