@@ -57,6 +57,18 @@ bool ByteSource::open(const QString &path, Access access)
     return true;
 }
 
+void ByteSource::release(qint64 offset, qint64 length) const
+{
+    if (!map_ || offset < 0 || length <= 0 || offset >= size_)
+        return;
+    static const qint64 page = ::sysconf(_SC_PAGESIZE);
+    // Whole pages inside the range only: a page shared with what follows stays.
+    const qint64 start = (offset + page - 1) / page * page;
+    const qint64 end = std::min(size_, offset + length) / page * page;
+    if (end > start)
+        ::madvise(const_cast<std::byte *>(map_) + start, size_t(end - start), MADV_DONTNEED);
+}
+
 QString ByteSource::errorText() const
 {
     if (error_ == kNotAFile)

@@ -39,6 +39,10 @@ public:
     // The view lives as long as the source when the file is mapped, and until the next call
     // of view() otherwise.
     Bytes view(qint64 offset, qint64 length) const;
+    // Unmaps the pages of a range a walk has passed, so that a long walk through a mapped file
+    // does not hold the whole file in memory. The range reads the same afterwards (the pages
+    // come back from the file); a hint only.
+    void release(qint64 offset, qint64 length) const;
     // The same bytes as an owned copy.
     QByteArray readAt(qint64 offset, qint64 length) const;
 

@@ -93,9 +93,17 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     int listedCount = 0;
     qint64 pos = firstEntry(layout, header, version16);
     quint32 previousSize = 0;
+    // The pages the walk has passed are let go every few megabytes: a cache of gigabytes is
+    // listed in the memory of its rows.
+    constexpr qint64 kReleaseStep = 16 << 20;
+    qint64 released = 0;
     // Every pass moves forward by an entry of at least a header's length, so the walk ends.
     for (;;) {
         pos += previousSize;
+        if (pos - released >= 2 * kReleaseStep) {
+            file.release(released, pos - kReleaseStep - released);
+            released = pos - kReleaseStep;
+        }
         w.position = pos;
         const bool pastBound = layout.endBoundAt20 && pos >= qint64(at20);
         w.end = CacheWalk::End::EndOfEntries;
