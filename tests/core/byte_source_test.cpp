@@ -66,3 +66,23 @@ TEST(ByteSource, FoldersAndFifosAreRefusedWithoutWaiting)
     ByteSource device(QStringLiteral("/dev/null"));
     EXPECT_FALSE(device.isOpen());
 }
+
+// A range let go behind a walk reads the same afterwards, whole pages or odd bounds alike.
+TEST(ByteSource, ReleasedRangesReadTheSame)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pages");
+    QByteArray content(3 * 65536 + 123, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char(i * 7 + 3);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+    ByteSource source(path);
+    ASSERT_TRUE(source.isMapped());
+    EXPECT_EQ(bytesOf(source.view(0, content.size())), content);
+    for (auto [offset, length] : {std::pair<qint64, qint64>{0, 65536}, {1000, 100000}, {-5, 10}, {190000, 1 << 30}})
+        source.release(offset, length);
+    EXPECT_EQ(bytesOf(source.view(0, content.size())), content);
+}
