@@ -98,13 +98,6 @@ const DetailsNode *childNamed(const DetailsNode &root, const QString &fieldName)
     return nullptr;
 }
 
-QStringList roots(const DetailsTree &tree)
-{
-    QStringList out;
-    for (const DetailsNode &n : tree.roots())
-        out << n.text;
-    return out;
-}
 
 // Writes the named fixtures of the generator into dir; the path of the first.
 QString writeFixtures(const QTemporaryDir &dir, const QStringList &names)
@@ -283,7 +276,7 @@ TEST(EntryDetails, AnEntryWithoutAPictureStillShowsItsHeader)
         showIndexRowSize(state, c.row, *layout, c.size, QSize(400, 400));
         // No data: the "no image data" card; an image cut short: no picture.
         EXPECT_EQ(state.preview.isNull(), !c.dataSizeZero) << c.file;
-        EXPECT_EQ(roots(state.thumbDetails), (QStringList{"Entry Header (thumbcache_idx.db)",
+        EXPECT_EQ(rootTexts(state.thumbDetails), (QStringList{"Entry Header (thumbcache_idx.db)",
                                                           QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.cacheFile)),
                                                           "Thumbnail Info"}))
             << c.file;
@@ -303,7 +296,7 @@ TEST(EntryDetails, AnEntryWithoutAPictureStillShowsItsHeader)
     OpenDocument(state, cacheFixture("win7_set_cut/thumbcache_idx.db"));
     const IndexRowView view = showListRow(state, 5, QSize(400, 400));
     EXPECT_EQ(view.shownSize, -1);
-    EXPECT_EQ(roots(state.thumbDetails),
+    EXPECT_EQ(rootTexts(state.thumbDetails),
               (QStringList{"Entry Header (thumbcache_idx.db)", "Entry Header (thumbcache_256.db)", "Thumbnail Info"}));
     EXPECT_EQ(state.list.row(5).record->entryName, fx::hashName(fx::fixtureHash(5)));
 }

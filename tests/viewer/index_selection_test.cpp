@@ -18,13 +18,6 @@ using namespace glintra::testing;
 
 namespace {
 
-QStringList roots(const DetailsTree &tree)
-{
-    QStringList out;
-    for (const DetailsNode &n : tree.roots())
-        out << n.text;
-    return out;
-}
 
 struct Opened {
     ViewerState state;
@@ -69,7 +62,7 @@ TEST(IndexSelection, ShowsTheLargestAvailableSize)
         if (c.triedFirst)
             expected << QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.triedFirst));
         expected << QStringLiteral("Entry Header (%1)").arg(c.cacheFile) << "Thumbnail Info";
-        EXPECT_EQ(roots(o.state.thumbDetails), expected) << c.file;
+        EXPECT_EQ(rootTexts(o.state.thumbDetails), expected) << c.file;
         EXPECT_FALSE(o.state.list.row(c.row).record->entryName.isEmpty()) << c.file;
         EXPECT_TRUE(o.state.errors.isEmpty()) << c.file;
     }
@@ -83,7 +76,7 @@ TEST(IndexSelection, ChoosingASizeShowsThatSize)
     showIndexRowSize(o.state, 0, *o.layout, 0, QSize(1000, 1000));
     EXPECT_FALSE(o.state.preview.isNull());
     EXPECT_LT(o.state.preview.width(), largest.width());
-    EXPECT_EQ(roots(o.state.thumbDetails).value(1), "Entry Header (thumbcache_32.db)");
+    EXPECT_EQ(rootTexts(o.state.thumbDetails).value(1), "Entry Header (thumbcache_32.db)");
 }
 
 TEST(IndexSelection, EmptyWindows8EntriesShowThePlaceholder)
@@ -108,7 +101,7 @@ TEST(IndexSelection, RowsNoCacheHoldsShowTheNoImageDataCard)
         EXPECT_EQ(view.shownSize, -1);
         EXPECT_EQ(view.sizes.largest, -1);
         EXPECT_EQ(o.state.preview, noImageDataPicture());
-        EXPECT_EQ(roots(o.state.thumbDetails), (QStringList{"Entry Header (win7_index_rules_idx.db)", "Thumbnail Info"}));
+        EXPECT_EQ(rootTexts(o.state.thumbDetails), (QStringList{"Entry Header (win7_index_rules_idx.db)", "Thumbnail Info"}));
     }
     QList<int> codes;
     forEachRowPicture(o.state, 0, o.state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
@@ -129,7 +122,7 @@ TEST(IndexSelection, EntriesWithoutDataShowTheNoImageDataCardAndTheirName)
     const IndexRowView view = showIndexRow(o.state, 1, *o.layout, QSize(1000, 1000));
     EXPECT_EQ(view.shownSize, -1);
     EXPECT_EQ(o.state.preview, noImageDataPicture());
-    EXPECT_EQ(roots(o.state.thumbDetails),
+    EXPECT_EQ(rootTexts(o.state.thumbDetails),
               (QStringList{"Entry Header (thumbcache_idx.db)", "Entry Header (thumbcache_sr.db)", "Entry Header (thumbcache_256.db)",
                            "Entry Header (thumbcache_96.db)", "Entry Header (thumbcache_32.db)", "Thumbnail Info"}));
     const TVistaList &record = *indexRecord(o.state, 1);
@@ -163,14 +156,14 @@ TEST(EntryDetails, VistaCacheRowsShowTheirHeaderAndMoreDetails)
     showThumbnailRow(state, 0);
     EXPECT_FALSE(state.preview.isNull());
     EXPECT_TRUE(state.commands.moreDetails);
-    ASSERT_EQ(roots(state.thumbDetails).value(0), "Entry Header");
+    ASSERT_EQ(rootTexts(state.thumbDetails).value(0), "Entry Header");
     const DetailsNode &header = state.thumbDetails.roots().front();
     // Signature, size, hash, extension, eight values, name.
     EXPECT_EQ(header.children.size(), 13u);
     EXPECT_EQ(header.children[0].text, "CMMM (0x434D4D4D)");
     ActionMoreDetailsExecute(state, 0);
     ActionMoreDetailsExecute(state, 0);
-    EXPECT_EQ(roots(state.thumbDetails).count("More Details"), 1);
+    EXPECT_EQ(rootTexts(state.thumbDetails).count("More Details"), 1);
     const DetailsNode *more = state.thumbDetails.findRoot("More Details");
     ASSERT_TRUE(more);
     EXPECT_TRUE(more->expanded);

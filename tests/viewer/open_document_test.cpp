@@ -7,12 +7,12 @@
 #include "formats/thumbsdb/thumbnail_stream.h"
 #include "model/viewer_state.h"
 #include "test_support.h"
+#include "viewer/cache_fixture_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
-#include <map>
 
 #include <gtest/gtest.h>
 
@@ -40,14 +40,6 @@ QString writeBytes(const QTemporaryDir &dir, const QString &name, const QByteArr
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     return path;
-}
-
-QStringList rootTexts(const DetailsTree &tree)
-{
-    QStringList out;
-    for (const DetailsNode &n : tree.roots())
-        out << n.text;
-    return out;
 }
 
 } // namespace
@@ -171,15 +163,8 @@ TEST(OpenDocument, EmptyListsSayWhy)
         {"thumbcache/win7_index_header_only_idx.db", "index holds no used entries", false, "File Info"},
         {"thumbcache/win7_index_unused_idx.db", "index holds no used entries", false, "File Info"},
     };
-    QTemporaryDir dir;
-    std::map<QString, fx::NamedFixture> byName;
-    for (const fx::NamedFixture &f : fx::allFixtures())
-        byName.emplace(f.fileName, f);
     for (const Case &c : cases) {
-        ASSERT_TRUE(byName.count(c.file)) << c.file;
-        const QString path = dir.filePath(c.file);
-        QDir().mkpath(QFileInfo(path).path());
-        ASSERT_TRUE(byName.at(c.file).write(path));
+        const QString path = fixtureFile(QLatin1String(c.file));
         ViewerState state;
         OpenDocument(state, path);
         EXPECT_TRUE(state.list.isEmpty()) << c.file;
@@ -316,14 +301,8 @@ TEST(OpenDocument, DamagedFixturesKeepTheirRows)
         {"raw_5_bytes_per_pixel.db", 5, 4},  {"complete_jpeg_garbage.db", 5, 4}, {"catalog_header_6_bytes.db", 0, 0},
         {"no_catalog.db", 0, 0},
     };
-    QTemporaryDir dir;
-    std::map<QString, fx::NamedFixture> byName;
-    for (const fx::NamedFixture &f : fx::allFixtures())
-        byName.emplace(f.fileName, f);
     for (const Case &c : cases) {
-        ASSERT_TRUE(byName.count(c.file)) << c.file;
-        const QString path = dir.filePath(c.file);
-        ASSERT_TRUE(byName.at(c.file).write(path));
+        const QString path = fixtureFile(QLatin1String(c.file));
         ViewerState state;
         EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument) << c.file;
         EXPECT_EQ(state.list.rowCount(), c.rows) << c.file;
