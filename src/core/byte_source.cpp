@@ -123,4 +123,15 @@ QByteArray ByteSource::readAt(qint64 offset, qint64 length) const
     return out;
 }
 
+void ByteSource::release(qint64 offset, qint64 length) const
+{
+    const qint64 n = clampedLength(offset, length);
+    if (!map_ || n == 0)
+        return;
+    // The mapping is private and never written: a page given back is read from the file again
+    // when it is next touched, so the pages that hold any byte of the range can all go.
+    const qint64 first = offset / ::sysconf(_SC_PAGESIZE) * ::sysconf(_SC_PAGESIZE);
+    ::madvise(const_cast<std::byte *>(map_ + first), size_t(offset + n - first), MADV_DONTNEED);
+}
+
 } // namespace glintra

@@ -41,6 +41,10 @@ public:
     Bytes view(qint64 offset, qint64 length) const;
     // The same bytes as an owned copy.
     QByteArray readAt(qint64 offset, qint64 length) const;
+    // Gives back the memory of the mapped pages within [offset, offset + length) that a walk is
+    // done with: views of them stay valid and read the file again when used. Nothing happens
+    // for plain reads.
+    void release(qint64 offset, qint64 length) const;
 
 private:
     qint64 clampedLength(qint64 offset, qint64 length) const;
