@@ -3,6 +3,7 @@
 // and the one document record of the open Thumbs.db.
 
 #include "formats/thumbcache/index_layout.h"
+#include "model/compact_text.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -16,19 +17,22 @@ namespace glintra {
 // Thumbs.db and carved rows are 0; caches and indexes take theirs from their layout tables.
 inline constexpr qint32 kKindDocumentOrCarved = 0;
 
+// The texts are CompactTexts: they read and take QStrings as before, in eight bytes each, so a
+// record of a Thumbs.db entry (number, stream name and time key, all held in place) needs no
+// block of its own for any of them.
 struct TAList {
-    QString numberText;
-    QString streamName;
-    QString entryName;
-    QString detailText;
-    QString timeKey;
+    CompactText numberText;
+    CompactText streamName;
+    CompactText entryName;
+    CompactText detailText;
+    CompactText timeKey;
     std::array<quint8, 8> entryHash{};
     // Offsets and sizes are 64-bit: carving runs over swap and hibernation files past 4 GiB.
     qint64 startOffset = 0;
     qint64 endOffset = 0;
     qint64 dataSize = 0;
     qint64 headerOffset = 0;
-    QString typeTag = QStringLiteral(".jpg");
+    CompactText typeTag{QStringLiteral(".jpg")};
     qint32 kind = kKindDocumentOrCarved;
     qint32 rotation = 0;
     qint32 inStorage = 0;
