@@ -49,6 +49,8 @@ bool ByteSource::open(const QString &path, Access access)
         return false;
     }
     size_ = S_ISREG(st.st_mode) ? qint64(st.st_size) : deviceSize(fd_);
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    identity_ = {quint64(st.st_dev), quint64(st.st_ino), size_, ns(st.st_mtim), ns(st.st_ctim), S_ISREG(st.st_mode)};
     if (size_ > 0 && access == Access::Mapped) {
         void *map = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
         if (map != MAP_FAILED)
@@ -73,6 +75,7 @@ void ByteSource::close()
         ::close(fd_);
     fd_ = -1;
     size_ = 0;
+    identity_ = {};
     buffer_.clear();
 }
 

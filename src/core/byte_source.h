@@ -35,6 +35,21 @@ public:
     int errorNumber() const { return error_; }
     qint64 size() const { return size_; }
 
+    // The file as it was opened: device and inode, size, and the times (ns since the epoch) of
+    // its last change of contents and of status. Equal identities of a regular file name the
+    // same file, unchanged, unless it was written again within the clock's granularity of the
+    // time it shows.
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool regular = false;
+        bool operator==(const Identity &) const = default;
+    };
+    const Identity &identity() const { return identity_; }
+
     // Up to length bytes from offset, as a view; fewer at the end of the file, none past it.
     // The view lives as long as the source when the file is mapped, and until the next call
     // of view() otherwise.
@@ -55,6 +70,7 @@ private:
     const std::byte *map_ = nullptr;
     mutable QByteArray buffer_; // the last view of an unmapped file
     mutable int error_ = 0;
+    Identity identity_;
 };
 
 } // namespace glintra

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
+#include <mutex>
 #include <vector>
 
 namespace glintra {
@@ -109,13 +111,10 @@ quint64 upperNameHash(const char16_t *units, int n)
 
 } // namespace
 
-// The parsed tables of one file; streams share it and read sectors from the mapped file.
-// Directory entries are read from the file where they lie when they are needed: a Thumbs.db
-// of a million thumbnails keeps its tables and one small slot per stream name, not the
-// directory.
-struct CompoundImage {
-    ByteSource file;
-    qint64 fileSize = 0;
+// What open parses of a file. Directory entries are read from the file where they lie when they
+// are needed: a Thumbs.db of a million thumbnails keeps its tables and one small slot per stream
+// name, not the directory. Later opens of the same, unchanged file share these tables.
+struct CompoundTables {
     qint64 sectorSize = 512;
     qint64 miniSectorSize = 64;
     qint64 miniCutoff = 4096;
@@ -132,22 +131,30 @@ struct CompoundImage {
         quint32 entryPlusOne = 0;
     };
     std::vector<NameSlot> names;
-    mutable std::vector<bool> marks; // sectors on the chain being walked
     // The MiniFAT, read on the first small stream: where it lies in the mapped file (a
     // Thumbs.db of a million thumbnails has eleven million entries in it), or a copy when the
     // file is not mapped.
-    mutable bool miniRead = false;
+    mutable std::once_flag miniRead;
     mutable std::vector<quint32> miniFatSectors;
     mutable qint64 miniFatCount = 0;
     mutable std::vector<quint32> miniFatCopy;
     mutable std::vector<quint32> miniStreamSectors; // regular sectors holding the mini stream, in order
+};
 
-    qint64 sectorOffset(quint32 sector) const { return (qint64(sector) + 1) * sectorSize; }
+// One open file and its tables; streams share it and read sectors from the mapped file.
+struct CompoundImage {
+    ByteSource file;
+    qint64 fileSize = 0;
+    std::shared_ptr<CompoundTables> tables = std::make_shared<CompoundTables>();
+    CompoundTables *t = tables.get();
+    mutable std::vector<bool> marks; // sectors on the chain being walked
+
+    qint64 sectorOffset(quint32 sector) const { return (qint64(sector) + 1) * t->sectorSize; }
     template <typename Next>
     std::vector<quint32> chain(quint32 start, size_t tableSize, Next next) const;
     std::vector<quint32> fatChain(quint32 start) const
     {
-        return chain(start, fat.size(), [this](quint32 s) { return fat[s]; });
+        return chain(start, t->fat.size(), [this](quint32 s) { return t->fat[s]; });
     }
     std::vector<quint32> miniFatChain(quint32 start) const;
     // How many bytes of the chain's sectors lie in the file, up to the first one it cuts short.
@@ -159,7 +166,7 @@ struct CompoundImage {
     DirEntry entry(quint32 i) const;
     QString upperNameOf(quint32 i) const;
     void readMiniTables() const;
-    size_t slotOf(quint64 hash) const { return size_t((unsigned __int128)hash * names.size() >> 64); }
+    size_t slotOf(quint64 hash) const { return size_t((unsigned __int128)hash * t->names.size() >> 64); }
     std::optional<quint32> findName(const QString &upper) const;
 };
 
@@ -186,10 +193,10 @@ std::vector<quint32> CompoundImage::miniFatChain(quint32 start) const
 {
     readMiniTables();
     if (!file.isMapped())
-        return chain(start, miniFatCopy.size(), [this](quint32 s) { return miniFatCopy[s]; });
-    const qint64 perSector = sectorSize / 4;
-    return chain(start, size_t(miniFatCount), [&](quint32 s) {
-        const qint64 at = sectorOffset(miniFatSectors[size_t(s / perSector)]) + 4 * (s % perSector);
+        return chain(start, t->miniFatCopy.size(), [this](quint32 s) { return t->miniFatCopy[s]; });
+    const qint64 perSector = t->sectorSize / 4;
+    return chain(start, size_t(t->miniFatCount), [&](quint32 s) {
+        const qint64 at = sectorOffset(t->miniFatSectors[size_t(s / perSector)]) + 4 * (s % perSector);
         return decodeLE(file.view(at, 4), 4);
     });
 }
@@ -198,9 +205,9 @@ qint64 CompoundImage::bytesInFile(const std::vector<quint32> &sectors) const
 {
     qint64 bytes = 0;
     for (quint32 s : sectors) {
-        const qint64 n = std::clamp(fileSize - sectorOffset(s), qint64(0), sectorSize);
+        const qint64 n = std::clamp(fileSize - sectorOffset(s), qint64(0), t->sectorSize);
         bytes += n;
-        if (n < sectorSize)
+        if (n < t->sectorSize)
             break;
     }
     return bytes;
@@ -216,7 +223,7 @@ QByteArray CompoundImage::readChain(quint32 start, qint64 maxBytes) const
         size_t end = i + 1;
         while (end < sectors.size() && sectors[end] == sectors[end - 1] + 1)
             ++end;
-        const qint64 n = std::min(qint64(end - i) * sectorSize, maxBytes - out.size());
+        const qint64 n = std::min(qint64(end - i) * t->sectorSize, maxBytes - out.size());
         const Bytes part = file.view(sectorOffset(sectors[i]), n);
         out.append(reinterpret_cast<const char *>(part.data()), qsizetype(part.size()));
         if (qint64(part.size()) < n)
@@ -233,7 +240,7 @@ void CompoundImage::release(std::vector<quint32> sectors) const
         size_t end = i + 1;
         while (end < sectors.size() && sectors[end] <= sectors[end - 1] + 1)
             ++end;
-        file.release(sectorOffset(sectors[i]), qint64(sectors[end - 1] - sectors[i] + 1) * sectorSize);
+        file.release(sectorOffset(sectors[i]), qint64(sectors[end - 1] - sectors[i] + 1) * t->sectorSize);
         i = end;
     }
 }
@@ -241,10 +248,10 @@ void CompoundImage::release(std::vector<quint32> sectors) const
 Bytes CompoundImage::entryBytes(quint32 i) const
 {
     const qint64 at = qint64(i) * kDirEntrySize;
-    if (!dirCopy.isEmpty())
-        return asBytes(dirCopy).subspan(size_t(at), size_t(kDirEntrySize));
-    const qint64 perSector = sectorSize / kDirEntrySize;
-    return file.view(sectorOffset(dirSectors[size_t(i / perSector)]) + (at % sectorSize), kDirEntrySize);
+    if (!t->dirCopy.isEmpty())
+        return asBytes(t->dirCopy).subspan(size_t(at), size_t(kDirEntrySize));
+    const qint64 perSector = t->sectorSize / kDirEntrySize;
+    return file.view(sectorOffset(t->dirSectors[size_t(i / perSector)]) + (at % t->sectorSize), kDirEntrySize);
 }
 
 DirEntry CompoundImage::entry(quint32 i) const
@@ -260,7 +267,7 @@ DirEntry CompoundImage::entry(quint32 i) const
     e.child = decodeLE(d.subspan(76), 4);
     e.start = decodeLE(d.subspan(116), 4);
     // Version 3 files keep only the low 32 bits of the size; the high half may hold junk.
-    e.size = sectorSize == 512 ? qint64(decodeLE(d.subspan(120), 4)) : qint64(decodeLE64(d.subspan(120), 8) & 0x7FFFFFFFFFFFFFFFULL);
+    e.size = t->sectorSize == 512 ? qint64(decodeLE(d.subspan(120), 4)) : qint64(decodeLE64(d.subspan(120), 8) & 0x7FFFFFFFFFFFFFFFULL);
     return e;
 }
 
@@ -273,29 +280,28 @@ QString CompoundImage::upperNameOf(quint32 i) const
 
 void CompoundImage::readMiniTables() const
 {
-    if (miniRead)
-        return;
-    miniRead = true;
-    if (file.isMapped()) {
-        miniFatSectors = fatChain(firstMiniFat);
-        miniFatCount = bytesInFile(miniFatSectors) / 4;
-    } else {
-        const QByteArray bytes = readChain(firstMiniFat, qint64(fat.size() + 1) * sectorSize);
-        miniFatCopy.resize(size_t(bytes.size() / 4));
-        for (size_t i = 0; i < miniFatCopy.size(); ++i)
-            miniFatCopy[i] = decodeLE(asBytes(bytes).subspan(4 * i), 4);
-    }
-    miniStreamSectors = fatChain(root.start);
+    std::call_once(t->miniRead, [this] {
+        if (file.isMapped()) {
+            t->miniFatSectors = fatChain(t->firstMiniFat);
+            t->miniFatCount = bytesInFile(t->miniFatSectors) / 4;
+        } else {
+            const QByteArray bytes = readChain(t->firstMiniFat, qint64(t->fat.size() + 1) * t->sectorSize);
+            t->miniFatCopy.resize(size_t(bytes.size() / 4));
+            for (size_t i = 0; i < t->miniFatCopy.size(); ++i)
+                t->miniFatCopy[i] = decodeLE(asBytes(bytes).subspan(4 * i), 4);
+        }
+        t->miniStreamSectors = fatChain(t->root.start);
+    });
 }
 
 std::optional<quint32> CompoundImage::findName(const QString &upper) const
 {
-    if (names.empty())
+    if (t->names.empty())
         return std::nullopt;
     const quint64 hash = nameHash(upper);
     const quint32 tag = quint32(hash >> 32);
-    for (size_t slot = slotOf(hash);; slot = (slot + 1) % names.size()) {
-        const NameSlot &s = names[slot];
+    for (size_t slot = slotOf(hash);; slot = (slot + 1) % t->names.size()) {
+        const CompoundTables::NameSlot &s = t->names[slot];
         if (s.entryPlusOne == 0)
             return std::nullopt;
         if (s.tag == tag && upperNameOf(s.entryPlusOne - 1) == upper)
@@ -320,12 +326,12 @@ void readHeader(CompoundImage &img, Bytes h, std::vector<quint32> &fatSectors)
     const quint32 shift = decodeLE(h.subspan(30), 2), miniShift = decodeLE(h.subspan(32), 2);
     if (shift < 7 || shift > 16 || miniShift > shift)
         throw Corrupt{QStringLiteral("sector size out of range")};
-    img.sectorSize = qint64(1) << shift;
-    img.miniSectorSize = qint64(1) << miniShift;
-    img.miniCutoff = decodeLE(h.subspan(56), 4);
-    img.firstMiniFat = decodeLE(h.subspan(60), 4);
+    img.t->sectorSize = qint64(1) << shift;
+    img.t->miniSectorSize = qint64(1) << miniShift;
+    img.t->miniCutoff = decodeLE(h.subspan(56), 4);
+    img.t->firstMiniFat = decodeLE(h.subspan(60), 4);
     const quint32 fatCount = decodeLE(h.subspan(44), 4);
-    const qint64 maxSectors = img.fileSize / img.sectorSize + 1;
+    const qint64 maxSectors = img.fileSize / img.t->sectorSize + 1;
     if (fatCount > maxSectors)
         throw Corrupt{QStringLiteral("more FAT sectors than the file holds")};
     for (int i = 0; i < kHeaderDifatCount && fatSectors.size() < fatCount; ++i)
@@ -337,7 +343,7 @@ void readHeader(CompoundImage &img, Bytes h, std::vector<quint32> &fatSectors)
         if (difatSeen.contains(difat))
             throw Corrupt{QStringLiteral("DIFAT chain loops")};
         difatSeen.insert(difat);
-        const std::vector<quint32> words = wordsOf(img.file.view(img.sectorOffset(difat), img.sectorSize));
+        const std::vector<quint32> words = wordsOf(img.file.view(img.sectorOffset(difat), img.t->sectorSize));
         if (words.empty())
             break;
         for (size_t i = 0; i + 1 < words.size() && fatSectors.size() < fatCount; ++i)
@@ -355,12 +361,12 @@ void readHeader(CompoundImage &img, Bytes h, std::vector<quint32> &fatSectors)
 
 void readFat(CompoundImage &img, const std::vector<quint32> &fatSectors)
 {
-    img.fat.reserve(std::min<size_t>(fatSectors.size(), size_t(img.fileSize / img.sectorSize + 1)) * size_t(img.sectorSize / 4));
+    img.t->fat.reserve(std::min<size_t>(fatSectors.size(), size_t(img.fileSize / img.t->sectorSize + 1)) * size_t(img.t->sectorSize / 4));
     for (quint32 s : fatSectors) {
-        const Bytes bytes = img.file.view(img.sectorOffset(s), img.sectorSize);
+        const Bytes bytes = img.file.view(img.sectorOffset(s), img.t->sectorSize);
         for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-            img.fat.push_back(decodeLE(bytes.subspan(i), 4));
-        if (qint64(bytes.size()) < img.sectorSize)
+            img.t->fat.push_back(decodeLE(bytes.subspan(i), 4));
+        if (qint64(bytes.size()) < img.t->sectorSize)
             break; // the file ends inside its FAT: the rest of the table is lost
     }
     img.release(fatSectors);
@@ -368,14 +374,14 @@ void readFat(CompoundImage &img, const std::vector<quint32> &fatSectors)
 
 void readDirectory(CompoundImage &img, quint32 firstSector)
 {
-    img.dirSectors = img.fatChain(firstSector);
+    img.t->dirSectors = img.fatChain(firstSector);
     // The entries that lie whole in the file, up to the first sector it cuts short.
-    img.entryCount = quint32(std::min<qint64>(img.bytesInFile(img.dirSectors) / kDirEntrySize, 0xFFFFFFFF));
+    img.t->entryCount = quint32(std::min<qint64>(img.bytesInFile(img.t->dirSectors) / kDirEntrySize, 0xFFFFFFFF));
     if (!img.file.isMapped())
-        img.dirCopy = img.readChain(firstSector, qint64(img.fat.size() + 1) * img.sectorSize).left(qsizetype(img.entryCount) * kDirEntrySize);
-    if (img.entryCount == 0 || std::to_integer<quint8>(img.entryBytes(0)[66]) != kTypeRoot)
+        img.t->dirCopy = img.readChain(firstSector, qint64(img.t->fat.size() + 1) * img.t->sectorSize).left(qsizetype(img.t->entryCount) * kDirEntrySize);
+    if (img.t->entryCount == 0 || std::to_integer<quint8>(img.entryBytes(0)[66]) != kTypeRoot)
         throw Corrupt{QStringLiteral("no root entry")};
-    img.root = img.entry(0);
+    img.t->root = img.entry(0);
 }
 
 // What the walk of the root's children needs of each entry, read in one pass over the
@@ -391,13 +397,13 @@ constexpr size_t kPumpEvery = 1 << 14;
 DirLinks readLinks(const CompoundImage &img, const std::function<void()> &pump)
 {
     DirLinks links;
-    const size_t n = img.entryCount;
+    const size_t n = img.t->entryCount;
     links.left.resize(n);
     links.right.resize(n);
     links.hash.resize(n);
     links.type.resize(n);
-    const size_t perSector = size_t(img.sectorSize / kDirEntrySize);
-    const size_t batch = size_t((16 << 20) / img.sectorSize);
+    const size_t perSector = size_t(img.t->sectorSize / kDirEntrySize);
+    const size_t batch = size_t((16 << 20) / img.t->sectorSize);
     for (size_t i = 0; i < n; ++i) {
         const Bytes e = img.entryBytes(quint32(i));
         links.type[i] = std::to_integer<quint8>(e[66]);
@@ -411,7 +417,7 @@ DirLinks readLinks(const CompoundImage &img, const std::function<void()> &pump)
         const size_t sector = i / perSector;
         if (i + 1 == n || ((i + 1) % perSector == 0 && (sector + 1) % batch == 0)) {
             const size_t from = sector / batch * batch;
-            img.release(std::vector<quint32>(img.dirSectors.begin() + qsizetype(from), img.dirSectors.begin() + qsizetype(sector + 1)));
+            img.release(std::vector<quint32>(img.t->dirSectors.begin() + qsizetype(from), img.t->dirSectors.begin() + qsizetype(sector + 1)));
         }
         if (pump && i % kPumpEvery == 0)
             pump();
@@ -425,12 +431,12 @@ void indexRootChildren(CompoundImage &img, const std::function<void()> &pump)
 {
     const DirLinks links = readLinks(img, pump);
     std::vector<quint32> visited;
-    std::vector<bool> seen(img.entryCount, false);
-    std::vector<quint32> pending{img.root.child};
+    std::vector<bool> seen(img.t->entryCount, false);
+    std::vector<quint32> pending{img.t->root.child};
     for (size_t walked = 0; !pending.empty();) {
         const quint32 i = pending.back();
         pending.pop_back();
-        if (i >= img.entryCount || seen[i])
+        if (i >= img.t->entryCount || seen[i])
             continue;
         seen[i] = true;
         if (pump && ++walked % kPumpEvery == 0)
@@ -440,15 +446,15 @@ void indexRootChildren(CompoundImage &img, const std::function<void()> &pump)
         pending.push_back(links.left[i]);
         pending.push_back(links.right[i]);
     }
-    img.names.assign(visited.size() + visited.size() / 2 + 1, {});
+    img.t->names.assign(visited.size() + visited.size() / 2 + 1, {});
     for (quint32 entry : visited) {
         if (pump && entry % kPumpEvery == 0)
             pump();
         const quint64 hash = links.hash[entry];
         const quint32 tag = quint32(hash >> 32);
         QString upper; // read only when a slot's tag matches
-        for (size_t slot = img.slotOf(hash);; slot = (slot + 1) % img.names.size()) {
-            CompoundImage::NameSlot &s = img.names[slot];
+        for (size_t slot = img.slotOf(hash);; slot = (slot + 1) % img.t->names.size()) {
+            CompoundTables::NameSlot &s = img.t->names[slot];
             if (s.entryPlusOne == 0) {
                 s = {tag, entry + 1};
                 break;
@@ -463,6 +469,30 @@ void indexRootChildren(CompoundImage &img, const std::function<void()> &pump)
             }
         }
     }
+}
+
+// The tables of the file opened last, for later opens of the same file while it is unchanged:
+// the window opens a Thumbs.db again for each selection and each page of its strip, and the
+// directory of a million thumbnails takes a quarter of a second to read. Only files whose
+// times are some seconds old are kept, so that a file written again within the clock's
+// granularity cannot look unchanged.
+struct TablesCache {
+    std::mutex lock;
+    ByteSource::Identity identity;
+    std::shared_ptr<CompoundTables> tables;
+};
+
+TablesCache &tablesCache()
+{
+    static TablesCache cache;
+    return cache;
+}
+
+bool settled(const ByteSource::Identity &id)
+{
+    constexpr qint64 kSettledNs = 2'000'000'000;
+    const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return id.regular && now - id.changed > kSettledNs && now - id.modified > kSettledNs;
 }
 
 quint32 precheck(const QString &path, QString &detail)
@@ -498,6 +528,18 @@ CompoundFile::OpenResult CompoundFile::open(const QString &path, const std::func
         return result;
     }
     img->fileSize = img->file.size();
+    const ByteSource::Identity &identity = img->file.identity();
+    const bool keepable = img->file.isMapped() && settled(identity);
+    if (keepable) {
+        TablesCache &cache = tablesCache();
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        if (cache.tables && cache.identity == identity) {
+            img->tables = cache.tables;
+            img->t = img->tables.get();
+            result.file.reset(new CompoundFile(std::move(img)));
+            return result;
+        }
+    }
     const QByteArray header = img->file.readAt(0, kHeaderSize);
     if (!isCompoundSignature(asBytes(header))) {
         result.code = STG_E_FILEALREADYEXISTS;
@@ -519,6 +561,12 @@ CompoundFile::OpenResult CompoundFile::open(const QString &path, const std::func
         result.code = STG_E_INSUFFICIENTMEMORY;
         return result;
     }
+    if (keepable) {
+        TablesCache &cache = tablesCache();
+        const std::lock_guard<std::mutex> hold(cache.lock);
+        cache.identity = identity;
+        cache.tables = img->tables;
+    }
     result.file.reset(new CompoundFile(std::move(img)));
     return result;
 }
@@ -528,7 +576,7 @@ CompoundFile::~CompoundFile() = default;
 QStringList CompoundFile::streamNames() const
 {
     QStringList names;
-    for (const CompoundImage::NameSlot &s : image_->names) {
+    for (const CompoundTables::NameSlot &s : image_->t->names) {
         if (s.entryPlusOne == 0)
             continue;
         const DirEntry e = image_->entry(s.entryPlusOne - 1);
@@ -552,7 +600,7 @@ CompoundStream::CompoundStream(std::shared_ptr<const CompoundImage> file, quint3
     const DirEntry e = file_->entry(entry);
     size_ = e.size;
     start_ = e.start;
-    mini_ = e.size < file_->miniCutoff;
+    mini_ = e.size < file_->t->miniCutoff;
 }
 
 CompoundStream::~CompoundStream() = default;
@@ -570,7 +618,7 @@ CompoundStream::Run CompoundStream::sectorRun(qint64 pos) const
 {
     const CompoundImage &img = *file_;
     const std::vector<quint32> &chain = sectors();
-    const qint64 unit = mini_ ? img.miniSectorSize : img.sectorSize;
+    const qint64 unit = mini_ ? img.t->miniSectorSize : img.t->sectorSize;
     const qint64 index = pos / unit, within = pos % unit;
     if (pos < 0 || index >= qint64(chain.size()))
         return {};
@@ -578,11 +626,11 @@ CompoundStream::Run CompoundStream::sectorRun(qint64 pos) const
         return {img.sectorOffset(chain[size_t(index)]) + within, unit - within};
     // A mini sector lies inside the mini stream, itself a chain of regular sectors.
     const qint64 inMiniStream = qint64(chain[size_t(index)]) * unit + within;
-    const qint64 host = inMiniStream / img.sectorSize;
-    if (host >= qint64(img.miniStreamSectors.size()))
+    const qint64 host = inMiniStream / img.t->sectorSize;
+    if (host >= qint64(img.t->miniStreamSectors.size()))
         return {};
-    const qint64 hostWithin = inMiniStream % img.sectorSize;
-    return {img.sectorOffset(img.miniStreamSectors[size_t(host)]) + hostWithin, std::min(unit - within, img.sectorSize - hostWithin)};
+    const qint64 hostWithin = inMiniStream % img.t->sectorSize;
+    return {img.sectorOffset(img.t->miniStreamSectors[size_t(host)]) + hostWithin, std::min(unit - within, img.t->sectorSize - hostWithin)};
 }
 
 CompoundStream::Run CompoundStream::fileRun(qint64 pos, qint64 limit) const
@@ -604,7 +652,7 @@ QByteArray CompoundStream::read(qint64 offset, qint64 maxBytes) const
     if (offset < 0 || offset >= size_ || maxBytes <= 0)
         return {};
     const CompoundImage &img = *file_;
-    const qint64 unit = mini_ ? img.miniSectorSize : img.sectorSize;
+    const qint64 unit = mini_ ? img.t->miniSectorSize : img.t->sectorSize;
     // A stated size is not to be trusted: no more is made room for than the chain and the file hold.
     const qint64 wanted = std::min({maxBytes, size_ - offset, qint64(sectors().size()) * unit - offset, img.fileSize});
     if (wanted <= 0)
