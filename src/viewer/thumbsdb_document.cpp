@@ -47,14 +47,17 @@ bool failWith(QString *whyNot, const QString &reason)
 // The indexes of the entries met by a walk from the first entry, which stops at a damaged
 // record; gathered once per open and sorted, so finding each of n thumbnails costs no n-step
 // walk.
-const std::vector<quint32> &reachableIndexes(const TthmbFileInfo &doc, CatalogStorage &catalog)
+const std::vector<quint32> &reachableIndexes(ViewerState &state, CatalogStorage &catalog)
 {
     if (catalog.reachableIndexes)
         return *catalog.reachableIndexes;
+    const TthmbFileInfo &doc = state.document;
     std::vector<quint32> indexes;
     const Bytes bytes = catalog.catalogBytes;
     qint64 pos = doc.firstEntryOffset;
     for (qint32 k = 0; k < doc.entryCount; ++k) {
+        if (k % 16384 == 0)
+            state.progress->pump();
         const auto entry = parseCatalogEntry(bytes, pos, false);
         if (!entry)
             break;
@@ -76,7 +79,7 @@ bool catalogNames(ViewerState &state, const QString &streamName)
     const auto wanted = indexOfStreamName(streamName, state.document.catalogKey);
     if (!wanted)
         return false;
-    const std::vector<quint32> &indexes = reachableIndexes(state.document, *catalog);
+    const std::vector<quint32> &indexes = reachableIndexes(state, *catalog);
     return std::binary_search(indexes.begin(), indexes.end(), *wanted);
 }
 
