@@ -132,9 +132,11 @@ void ByteSource::release(qint64 offset, qint64 length) const
     if (!map_ || n == 0)
         return;
     // The mapping is private and never written: a page given back is read from the file again
-    // when it is next touched, so the pages that hold any byte of the range can all go.
-    const qint64 first = offset / ::sysconf(_SC_PAGESIZE) * ::sysconf(_SC_PAGESIZE);
-    ::madvise(const_cast<std::byte *>(map_ + first), size_t(offset + n - first), MADV_DONTNEED);
+    // when it is next touched, so the pages that hold any byte of the range can all go. The
+    // page cache may map the file in large folios (2 MiB), which go back whole or not at all.
+    constexpr qint64 kFolio = 2 << 20;
+    const qint64 first = offset / kFolio * kFolio, end = std::min(size_, (offset + n + kFolio - 1) / kFolio * kFolio);
+    ::madvise(const_cast<std::byte *>(map_ + first), size_t(end - first), MADV_DONTNEED);
 }
 
 } // namespace glintra

@@ -56,9 +56,9 @@ public:
     Bytes view(qint64 offset, qint64 length) const;
     // The same bytes as an owned copy.
     QByteArray readAt(qint64 offset, qint64 length) const;
-    // Gives back the memory of the mapped pages within [offset, offset + length) that a walk is
-    // done with: views of them stay valid and read the file again when used. Nothing happens
-    // for plain reads.
+    // Gives back the memory of the mapped pages that hold [offset, offset + length), which a walk
+    // is done with (and those about them, up to 2 MiB): views of them stay valid and read the
+    // file again when used. Nothing happens for plain reads.
     void release(qint64 offset, qint64 length) const;
 
 private:

@@ -461,9 +461,15 @@ void indexRootChildren(CompoundImage &img, const std::function<void()> &pump)
             }
             if (s.tag != tag)
                 continue;
+            // The two names are read where they lie, and their pages given back at once: each read
+            // maps a large folio of the page cache.
             if (upper.isNull())
                 upper = img.upperNameOf(entry);
-            if (img.upperNameOf(s.entryPlusOne - 1) == upper) {
+            const quint32 other = s.entryPlusOne - 1;
+            const bool same = img.upperNameOf(other) == upper;
+            const qint64 perSector = img.t->sectorSize / kDirEntrySize;
+            img.release({img.t->dirSectors[size_t(entry / perSector)], img.t->dirSectors[size_t(other / perSector)]});
+            if (same) {
                 s.entryPlusOne = entry + 1;
                 break;
             }
