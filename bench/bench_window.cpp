@@ -99,12 +99,18 @@ private:
     qint64 longest_ = 0;
 };
 
+// peak_bytes_per_row: the peak resident memory an open added, per row, from the state the
+// open started in (the previous document still open, for the window's later rounds);
+// first_peak_bytes_per_row: the same for the first open, from an empty window or model;
+// held_bytes_per_row: what stays resident after the open, over what was before the first.
 template <typename Open>
 void measure(benchmark::State &bench, Open open)
 {
     const QString &path = largeFile();
-    double peakPerRow = 0;
+    double peakPerRow = 0, firstPeakPerRow = -1, heldPerRow = 0;
     int rows = 0;
+    malloc_trim(0);
+    const qint64 empty = statusKiB("VmRSS:");
     for (auto _ : bench) {
         bench.PauseTiming();
         // Freed memory goes back to the system first, so the peak counts only what the open takes.
@@ -115,9 +121,15 @@ void measure(benchmark::State &bench, Open open)
         rows = open(path);
         bench.PauseTiming();
         peakPerRow = double(statusKiB("VmHWM:") - before) * 1024.0 / std::max(1, rows);
+        if (firstPeakPerRow < 0)
+            firstPeakPerRow = peakPerRow;
+        malloc_trim(0);
+        heldPerRow = double(statusKiB("VmRSS:") - empty) * 1024.0 / std::max(1, rows);
         bench.ResumeTiming();
     }
     bench.counters["peak_bytes_per_row"] = peakPerRow;
+    bench.counters["first_peak_bytes_per_row"] = firstPeakPerRow;
+    bench.counters["held_bytes_per_row"] = heldPerRow;
     bench.counters["rows"] = rows;
 }
 

@@ -44,6 +44,28 @@ bool failWith(QString *whyNot, const QString &reason)
     return false;
 }
 
+// Gives back the pages of the mapped Catalog behind a walk, a few MiB at a time, so that a
+// walk of a million entries does not keep them all resident.
+class PagesBehind {
+public:
+    explicit PagesBehind(const CompoundStream &stream) : stream_(stream) {}
+    ~PagesBehind() { stream_.release(released_, passed_ - released_); }
+    void passed(qint64 pos)
+    {
+        passed_ = pos;
+        if (pos - released_ >= kStep) {
+            stream_.release(released_, pos - released_);
+            released_ = pos;
+        }
+    }
+
+private:
+    static constexpr qint64 kStep = 4 << 20;
+    const CompoundStream &stream_;
+    qint64 released_ = 0;
+    qint64 passed_ = 0;
+};
+
 // The indexes of the entries met by a walk from the first entry, which stops at a damaged
 // record; gathered once per open and sorted, so finding each of n thumbnails costs no n-step
 // walk.
@@ -54,6 +76,7 @@ const std::vector<quint32> &reachableIndexes(ViewerState &state, CatalogStorage 
     const TthmbFileInfo &doc = state.document;
     std::vector<quint32> indexes;
     const Bytes bytes = catalog.catalogBytes;
+    PagesBehind behind(*catalog.catalogStream);
     qint64 pos = doc.firstEntryOffset;
     for (qint32 k = 0; k < doc.entryCount; ++k) {
         if (k % 16384 == 0)
@@ -63,6 +86,7 @@ const std::vector<quint32> &reachableIndexes(ViewerState &state, CatalogStorage 
             break;
         indexes.push_back(entry->index);
         pos += entry->length;
+        behind.passed(pos);
     }
     // Catalogs are written in index order: most need no sort at all.
     if (!std::is_sorted(indexes.begin(), indexes.end()))
@@ -162,8 +186,7 @@ int ReadCatalogEntries(ViewerState &state)
                        + int(std::min<qint64>(doc.entryCount, qint64(catalog.size()) / kEntryFixedLength)));
     int added = 0;
     qint64 pos = doc.firstEntryOffset;
-    constexpr qint64 kReleaseStep = 4 << 20;
-    qint64 released = 0;
+    PagesBehind behind(*state.catalog->catalogStream);
     for (qint32 k = 0; k < doc.entryCount; ++k) {
         // A damaged record ends the walk; the rows read before it stay. Each entry is read once,
         // its name straight into the row.
@@ -186,11 +209,7 @@ int ReadCatalogEntries(ViewerState &state)
         state.currentItem = state.list.appendRow(std::move(row));
         ++added;
         const qint64 next = pos + entry->length;
-        // The pages of the mapped Catalog behind the walk go back as it leaves them.
-        if (next - released >= kReleaseStep) {
-            state.catalog->catalogStream->release(released, next - released);
-            released = next;
-        }
+        behind.passed(next);
         if (qint64(catalog.size()) <= next)
             break;
         pos = next;
