@@ -182,8 +182,13 @@ int ReadCatalogEntries(ViewerState &state)
     progress.begin(0, 100);
     ProgressStride stride(progress, doc.entryCount);
     // No more rows than the stated count, nor than entries of the least length fit the Catalog.
-    state.list.reserve(state.list.rowCount()
-                       + int(std::min<qint64>(doc.entryCount, qint64(catalog.size()) / kEntryFixedLength)));
+    // Room is made once, so the list does not hold two copies of itself while it grows; when a
+    // hostile count asks for more than can be had, the list grows as it goes instead.
+    try {
+        state.list.reserve(state.list.rowCount()
+                           + int(std::min<qint64>(doc.entryCount, qint64(catalog.size()) / kEntryFixedLength)));
+    } catch (const std::bad_alloc &) {
+    }
     int added = 0;
     qint64 pos = doc.firstEntryOffset;
     PagesBehind behind(*state.catalog->catalogStream);
