@@ -102,12 +102,14 @@ private:
 // peak_bytes_per_row: the peak resident memory an open added, per row, from the state the
 // open started in (the previous document still open, for the window's later rounds);
 // first_peak_bytes_per_row: the same for the first open, from an empty window or model;
-// held_bytes_per_row: what stays resident after the open, over what was before the first.
+// held_bytes_per_row: what stays resident after the open, over what was before the first;
+// first_open_ms: the first open of the run, which reads the file's directory (later opens of
+// the unchanged file share what it read).
 template <typename Open>
 void measure(benchmark::State &bench, Open open)
 {
     const QString &path = largeFile();
-    double peakPerRow = 0, firstPeakPerRow = -1, heldPerRow = 0;
+    double peakPerRow = 0, firstPeakPerRow = -1, heldPerRow = 0, firstOpenMs = -1;
     int rows = 0;
     malloc_trim(0);
     const qint64 empty = statusKiB("VmRSS:");
@@ -118,8 +120,12 @@ void measure(benchmark::State &bench, Open open)
         resetPeak();
         const qint64 before = statusKiB("VmRSS:");
         bench.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
         rows = open(path);
         bench.PauseTiming();
+        if (firstOpenMs < 0)
+            firstOpenMs = double(clock.elapsed());
         peakPerRow = double(statusKiB("VmHWM:") - before) * 1024.0 / std::max(1, rows);
         if (firstPeakPerRow < 0)
             firstPeakPerRow = peakPerRow;
@@ -130,6 +136,7 @@ void measure(benchmark::State &bench, Open open)
     bench.counters["peak_bytes_per_row"] = peakPerRow;
     bench.counters["first_peak_bytes_per_row"] = firstPeakPerRow;
     bench.counters["held_bytes_per_row"] = heldPerRow;
+    bench.counters["first_open_ms"] = firstOpenMs;
     bench.counters["rows"] = rows;
 }
 

@@ -33,9 +33,11 @@ struct TAList {
     qint64 dataSize = 0;
     qint64 headerOffset = 0;
     CompactText typeTag{QStringLiteral(".jpg")};
-    qint32 kind = kKindDocumentOrCarved;
     qint32 rotation = 0;
-    qint32 inStorage = 0;
+    // Kind codes are small (the layout tables' values), and inStorage is 0 or 1: the narrower
+    // types keep a record within 104 bytes, one heap chunk of 112.
+    qint16 kind = kKindDocumentOrCarved;
+    qint8 inStorage = 0;
     // The entry's own fields contradict each other (a data size past the entry); the offsets
     // and size above are its true bounds.
     bool damaged = false;
@@ -43,6 +45,7 @@ struct TAList {
     // Virtual only so that a row owning an index record frees it through the base.
     virtual ~TAList() = default;
 };
+static_assert(sizeof(TAList) <= 104);
 
 struct TVistaList : TAList {
     std::array<quint32, CacheSlotCount> cacheOffsets{};
