@@ -10,11 +10,8 @@ namespace {
 // The row's tip over its escaped texts: the name on lines of its own, the full text kept.
 QString shownTip(const ThumbnailRow &row)
 {
-    ThumbnailRow shown;
-    shown.caption = escapedText(row.caption);
-    for (const QString &text : row.subItems)
-        shown.subItems << brokenIntoLines(escapedText(text), kTipLineLength);
-    return ListView1InfoTip(shown);
+    const auto shown = [&](qsizetype i) { return brokenIntoLines(escapedText(row.subItems.value(i)), kTipLineLength); };
+    return ListView1InfoTip(shown(0), shown(1));
 }
 
 } // namespace
@@ -48,7 +45,7 @@ QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // Escaped, so a name's controls show instead of breaking the row; the view elides.
-        return escapedText(index.column() == 0 ? row.caption : row.subItems.value(index.column() - 1));
+        return escapedText(index.column() == 0 ? row.caption.toString() : row.subItems.value(index.column() - 1));
     case Qt::CheckStateRole:
         return index.column() == 0 ? QVariant(row.checked ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::ToolTipRole: {

@@ -49,24 +49,14 @@ bool ByteSource::open(const QString &path, Access access)
         return false;
     }
     size_ = S_ISREG(st.st_mode) ? qint64(st.st_size) : deviceSize(fd_);
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; };
+    identity_ = {quint64(st.st_dev), quint64(st.st_ino), size_, ns(st.st_mtim), ns(st.st_ctim), S_ISREG(st.st_mode)};
     if (size_ > 0 && access == Access::Mapped) {
         void *map = ::mmap(nullptr, size_t(size_), PROT_READ, MAP_PRIVATE, fd_, 0);
         if (map != MAP_FAILED)
             map_ = static_cast<const std::byte *>(map);
     }
     return true;
-}
-
-void ByteSource::release(qint64 offset, qint64 length) const
-{
-    if (!map_ || offset < 0 || length <= 0 || offset >= size_)
-        return;
-    static const qint64 page = ::sysconf(_SC_PAGESIZE);
-    // Whole pages inside the range only: a page shared with what follows stays.
-    const qint64 start = (offset + page - 1) / page * page;
-    const qint64 end = std::min(size_, offset + length) / page * page;
-    if (end > start)
-        ::madvise(const_cast<std::byte *>(map_) + start, size_t(end - start), MADV_DONTNEED);
 }
 
 QString ByteSource::errorText() const
@@ -85,6 +75,7 @@ void ByteSource::close()
         ::close(fd_);
     fd_ = -1;
     size_ = 0;
+    identity_ = {};
     buffer_.clear();
 }
 
@@ -133,6 +124,19 @@ QByteArray ByteSource::readAt(qint64 offset, qint64 length) const
     QByteArray out(qsizetype(n), Qt::Uninitialized);
     out.truncate(qsizetype(pread(out.data(), offset, n)));
     return out;
+}
+
+void ByteSource::release(qint64 offset, qint64 length) const
+{
+    const qint64 n = clampedLength(offset, length);
+    if (!map_ || n == 0)
+        return;
+    // The mapping is private and never written: a page given back is read from the file again
+    // when it is next touched, so the pages that hold any byte of the range can all go. The
+    // page cache may map the file in large folios (2 MiB), which go back whole or not at all.
+    constexpr qint64 kFolio = 2 << 20;
+    const qint64 first = offset / kFolio * kFolio, end = std::min(size_, (offset + n + kFolio - 1) / kFolio * kFolio);
+    ::madvise(const_cast<std::byte *>(map_ + first), size_t(end - first), MADV_DONTNEED);
 }
 
 } // namespace glintra

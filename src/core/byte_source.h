@@ -35,16 +35,32 @@ public:
     int errorNumber() const { return error_; }
     qint64 size() const { return size_; }
 
+    // The file as it was opened: device and inode, size, and the times (ns since the epoch) of
+    // its last change of contents and of status. Equal identities of a regular file name the
+    // same file, unchanged, unless it was written again within the clock's granularity of the
+    // time it shows.
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        bool regular = false;
+        bool operator==(const Identity &) const = default;
+    };
+    const Identity &identity() const { return identity_; }
+
     // Up to length bytes from offset, as a view; fewer at the end of the file, none past it.
     // The view lives as long as the source when the file is mapped, and until the next call
     // of view() otherwise.
     Bytes view(qint64 offset, qint64 length) const;
-    // Unmaps the pages of a range a walk has passed, so that a long walk through a mapped file
-    // does not hold the whole file in memory. The range reads the same afterwards (the pages
-    // come back from the file); a hint only.
-    void release(qint64 offset, qint64 length) const;
     // The same bytes as an owned copy.
     QByteArray readAt(qint64 offset, qint64 length) const;
+    // Gives back the memory of the mapped pages that hold [offset, offset + length), which a walk
+    // is done with (and those about them, up to 2 MiB), so that a long walk does not hold the
+    // whole file in memory: views of them stay valid and read the file again when used. A hint;
+    // nothing happens for plain reads.
+    void release(qint64 offset, qint64 length) const;
 
 private:
     qint64 clampedLength(qint64 offset, qint64 length) const;
@@ -55,6 +71,7 @@ private:
     const std::byte *map_ = nullptr;
     mutable QByteArray buffer_; // the last view of an unmapped file
     mutable int error_ = 0;
+    Identity identity_;
 };
 
 } // namespace glintra

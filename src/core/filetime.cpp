@@ -68,6 +68,7 @@ public:
     std::optional<qint64> at(qint64 s)
     {
         followZoneVariable();
+        ++asked_;
         if (last_ < spans_.size() && spans_[last_].holds(s))
             return spans_[last_].offset;
         auto after = std::upper_bound(spans_.begin(), spans_.end(), s, [](qint64 t, const Span &span) { return t < span.from; });
@@ -75,6 +76,10 @@ public:
             last_ = size_t(std::prev(after) - spans_.begin());
             return spans_[last_].offset;
         }
+        // Dates scattered so widely that few share a span (a damaged list) are asked of Qt one
+        // by one, as finding spans that serve no other date would cost more.
+        if (++missed_ > 256 && missed_ * 4 > asked_)
+            return qtLocalOffset(s);
         const auto found = discover(s);
         if (!found)
             return std::nullopt;
@@ -112,6 +117,7 @@ private:
         zone_ = QTimeZone::systemTimeZone();
         spans_.clear();
         last_ = 0;
+        asked_ = missed_ = 0;
     }
 
     std::optional<Span> discover(qint64 s) const
@@ -140,6 +146,8 @@ private:
 
     std::vector<Span> spans_;
     size_t last_ = 0;
+    quint64 asked_ = 0;
+    quint64 missed_ = 0;
     bool zoneRead_ = false;
     bool zoneNamed_ = false;
     std::string zoneName_;

@@ -3,6 +3,7 @@
 // and the one document record of the open Thumbs.db.
 
 #include "formats/thumbcache/index_layout.h"
+#include "model/compact_text.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -16,22 +17,27 @@ namespace glintra {
 // Thumbs.db and carved rows are 0; caches and indexes take theirs from their layout tables.
 inline constexpr qint32 kKindDocumentOrCarved = 0;
 
+// The texts are CompactTexts: they read and take QStrings as before, in eight bytes each, so a
+// record of a Thumbs.db entry (number, stream name and time key, all held in place) needs no
+// block of its own for any of them.
 struct TAList {
-    QString numberText;
-    QString streamName;
-    QString entryName;
-    QString detailText;
-    QString timeKey;
+    CompactText numberText;
+    CompactText streamName;
+    CompactText entryName;
+    CompactText detailText;
+    CompactText timeKey;
     std::array<quint8, 8> entryHash{};
     // Offsets and sizes are 64-bit: carving runs over swap and hibernation files past 4 GiB.
     qint64 startOffset = 0;
     qint64 endOffset = 0;
     qint64 dataSize = 0;
     qint64 headerOffset = 0;
-    QString typeTag = QStringLiteral(".jpg");
-    qint32 kind = kKindDocumentOrCarved;
+    CompactText typeTag{QStringLiteral(".jpg")};
     qint32 rotation = 0;
-    qint32 inStorage = 0;
+    // Kind codes are small (the layout tables' values), and inStorage is 0 or 1: the narrower
+    // types keep a record within 104 bytes, one heap chunk of 112.
+    qint16 kind = kKindDocumentOrCarved;
+    qint8 inStorage = 0;
     // The entry's own fields contradict each other (a data size past the entry); the offsets
     // and size above are its true bounds.
     bool damaged = false;
@@ -39,6 +45,7 @@ struct TAList {
     // Virtual only so that a row owning an index record frees it through the base.
     virtual ~TAList() = default;
 };
+static_assert(sizeof(TAList) <= 104);
 
 struct TVistaList : TAList {
     std::array<quint32, CacheSlotCount> cacheOffsets{};

@@ -2,6 +2,11 @@
 
 #include "model/viewer_state.h"
 
+#include <algorithm>
+#include <numeric>
+#include <optional>
+#include <vector>
+
 namespace glintra {
 
 namespace {
@@ -10,24 +15,27 @@ struct NotANumber : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-qint64 captionNumber(const QString &caption)
+qint64 captionNumber(const CompactText &caption)
 {
     if (caption.isEmpty())
         return 0;
+    if (caption.holdsNumber())
+        return caption.numberValue();
+    const QString text = caption.toString();
     bool ok = false;
-    const qint64 n = caption.toLongLong(&ok);
+    const qint64 n = text.toLongLong(&ok);
     if (!ok)
-        throw NotANumber(QStringLiteral("'%1' is not a valid integer value").arg(caption).toStdString());
+        throw NotANumber(QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
     return n;
 }
 
 // Folds the case of ASCII letters only: É and é stay distinct, and the order does not
 // depend on the locale.
-int compareAsciiCaseless(const QString &a, const QString &b)
+int compareAsciiCaseless(const CompactText::View &a, const CompactText::View &b)
 {
-    const qsizetype n = std::min(a.size(), b.size());
+    const qsizetype n = std::min(a.size, b.size);
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t x = a[i].unicode(), y = b[i].unicode();
+        char16_t x = a.at(i), y = b.at(i);
         if (x >= u'A' && x <= u'Z')
             x = char16_t(x + 32);
         if (y >= u'A' && y <= u'Z')
@@ -35,7 +43,19 @@ int compareAsciiCaseless(const QString &a, const QString &b)
         if (x != y)
             return x < y ? -1 : 1;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
+}
+
+int compareAsciiCaseless(const CompactText &a, const CompactText &b)
+{
+    CompactText::Scratch sa, sb;
+    return compareAsciiCaseless(a.view(sa), b.view(sb));
+}
+
+const CompactText &timeKeyOf(const ThumbnailRow &row)
+{
+    static const CompactText none;
+    return row.record ? row.record->timeKey : none;
 }
 
 int compareColumn(const ThumbnailRow &a, const ThumbnailRow &b, int column)
@@ -46,12 +66,96 @@ int compareColumn(const ThumbnailRow &a, const ThumbnailRow &b, int column)
         return d < 0 ? -1 : d > 0 ? 1 : 0;
     }
     case 1:
-        return compareAsciiCaseless(a.subItems.value(0), b.subItems.value(0));
+        return compareAsciiCaseless(a.subItems.text(0), b.subItems.text(0));
     case 2:
-        return compareAsciiCaseless(a.record ? a.record->timeKey : QString(), b.record ? b.record->timeKey : QString());
+        return compareAsciiCaseless(timeKeyOf(a), timeKeyOf(b));
     default:
-        return compareAsciiCaseless(a.subItems.value(column - 1), b.subItems.value(column - 1));
+        return compareAsciiCaseless(a.subItems.text(column - 1), b.subItems.text(column - 1));
     }
+}
+
+// A time key of up to 20 characters of "-0123456789" as a number that orders as the text does:
+// four bits a character from the first, 0 past the end.
+std::optional<unsigned __int128> packedTimeKey(const CompactText &key)
+{
+    CompactText::Scratch scratch;
+    const CompactText::View v = key.view(scratch);
+    if (v.size > 20)
+        return std::nullopt;
+    unsigned __int128 packed = 0;
+    for (qsizetype i = 0; i < v.size; ++i) {
+        const char16_t c = v.at(i);
+        const unsigned code = c == u'-' ? 1 : (c >= u'0' && c <= u'9') ? unsigned(c - u'0') + 2 : 0;
+        if (code == 0)
+            return std::nullopt;
+        packed |= (unsigned __int128)code << (124 - 4 * i);
+    }
+    return packed;
+}
+
+// The rows' new order, sorted over their indexes: the rows stay where they are (and the window
+// can paint them) while the sort runs, and the window's events are let through every few
+// thousand comparisons. The number and time columns compare keys taken once per row; a pair
+// without keys compares as ListView1Compare does, logging what it logs.
+std::vector<quint32> sortedOrder(ViewerState &state)
+{
+    const ThumbnailList &list = state.list;
+    const int column = list.sort.column;
+    const bool ascending = list.sort.ascending;
+    std::vector<quint32> order(size_t(list.rowCount()));
+    std::iota(order.begin(), order.end(), 0u);
+    Progress &progress = *state.progress;
+    quint32 compared = 0;
+    const auto pump = [&] {
+        if ((++compared & 0x3FFF) == 0)
+            progress.pump();
+    };
+    const auto ordered = [&](int result) { return (ascending ? result : -result) < 0; };
+    const auto byRows = [&](quint32 a, quint32 b) { return ListView1Compare(state, list.row(int(a)), list.row(int(b))) < 0; };
+    const auto each = [&](auto key) {
+        using Key = typename decltype(key(0))::value_type;
+        std::vector<Key> keys(order.size());
+        std::vector<bool> keyed(order.size(), false);
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (const auto k = key(int(i))) {
+                keys[i] = *k;
+                keyed[i] = true;
+            }
+            if ((i & 0x3FFF) == 0)
+                progress.pump();
+        }
+        return std::pair(std::move(keys), std::move(keyed));
+    };
+    if (column == 0) {
+        const auto [numbers, keyed] = each([&](int i) -> std::optional<qint64> {
+            try {
+                return captionNumber(list.row(i).caption);
+            } catch (const NotANumber &) {
+                return std::nullopt;
+            }
+        });
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            pump();
+            if (!keyed[a] || !keyed[b])
+                return byRows(a, b);
+            const qint64 d = numbers[a] - numbers[b];
+            return ordered(d < 0 ? -1 : d > 0 ? 1 : 0);
+        });
+    } else if (column == 2) {
+        const auto [keys, keyed] = each([&](int i) { return packedTimeKey(timeKeyOf(list.row(i))); });
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            pump();
+            if (!keyed[a] || !keyed[b])
+                return byRows(a, b);
+            return ordered(keys[a] < keys[b] ? -1 : keys[b] < keys[a] ? 1 : 0);
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
+            pump();
+            return byRows(a, b);
+        });
+    }
+    return order;
 }
 
 } // namespace
@@ -97,18 +201,22 @@ int ListView1ColumnClick(ViewerState &state, int column, int selectedRow)
         sort.ascending = true;
     }
     UpdateSortMarks(state, previous, sort.ascending, column);
-    const TAList *selected = selectedRow >= 0 && selectedRow < state.list.rowCount() ? state.list.row(selectedRow).record.get() : nullptr;
+    const bool tracked = selectedRow >= 0 && selectedRow < state.list.rowCount() && state.list.row(selectedRow).record;
     // A comparison that failed counts as equal, so the order stays a strict weak one.
-    state.list.sortRows([&](const ThumbnailRow &a, const ThumbnailRow &b) { return ListView1Compare(state, a, b) < 0; });
-    for (int i = 0; selected && i < state.list.rowCount(); ++i)
-        if (state.list.row(i).record.get() == selected)
-            return i;
-    return -1;
+    const std::vector<quint32> order = sortedOrder(state);
+    state.list.reorder(order);
+    if (!tracked)
+        return -1;
+    return int(std::find(order.begin(), order.end(), quint32(selectedRow)) - order.begin());
 }
 
 QString ListView1InfoTip(const ThumbnailRow &row)
 {
-    const QString name = row.subItems.value(0), modified = row.subItems.value(1);
+    return ListView1InfoTip(row.subItems.value(0), row.subItems.value(1));
+}
+
+QString ListView1InfoTip(const QString &name, const QString &modified)
+{
     if (name == QLatin1String("---") && modified == QLatin1String("---"))
         return {};
     QString tip = name.trimmed();

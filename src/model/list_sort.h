@@ -16,10 +16,12 @@ QString StripSortMark(const QString &caption);
 int ListView1Compare(ViewerState &state, const ThumbnailRow &a, const ThumbnailRow &b);
 // Moves the " v" (ascending) or " ^" (descending) mark to the clicked column's caption.
 void UpdateSortMarks(ViewerState &state, int previousColumn, bool ascending, int column);
-// The column-click command: toggles or starts the sort and sorts the rows once.
-// Returns the new index of the row that was selected (or -1).
+// The column-click command: toggles or starts the sort and sorts the rows once, letting the
+// window's events through while it runs (Progress::pump). Returns the new index of the row
+// that was selected (or -1).
 int ListView1ColumnClick(ViewerState &state, int column, int selectedRow);
 // "name" and, on a second line, "modified"; nothing for carved rows.
 QString ListView1InfoTip(const ThumbnailRow &row);
+QString ListView1InfoTip(const QString &name, const QString &modified);
 
 } // namespace glintra

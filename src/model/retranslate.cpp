@@ -81,10 +81,11 @@ void retranslateState(ViewerState &state, const UiTexts &previous)
         state.statusPanels[i] = retranslatedText(state.statusPanels[i], previous, now);
     state.documentTabCaption = retranslatedText(state.documentTabCaption, previous, now);
     state.previewTabCaption = retranslatedText(state.previewTabCaption, previous, now);
-    // Dates are written in the locale of the language now chosen.
+    // Dates are written in the locale of the language now chosen. A date kept as its FILETIME
+    // (CompactText::localTime) is written so whenever it is read, and needs nothing here.
     for (int i = 0; i < state.list.rowCount(); ++i) {
         ThumbnailRow &row = state.list.row(i);
-        if (!row.record || row.record->timeKey.isEmpty() || row.subItems.value(1).isEmpty())
+        if (!row.record || row.subItems.text(1).isLocalTime() || row.record->timeKey.isEmpty() || row.subItems.value(1).isEmpty())
             continue;
         bool ok = false;
         const qint64 filetime = row.record->timeKey.toLongLong(&ok);

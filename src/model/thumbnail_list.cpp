@@ -7,9 +7,14 @@ namespace glintra {
 TAList *ThumbnailList::addRow(QString caption, QStringList subItems, std::unique_ptr<TAList> record)
 {
     ThumbnailRow row;
-    row.caption = std::move(caption);
-    row.subItems = std::move(subItems);
+    row.caption = caption;
+    row.subItems = RowTexts(subItems);
     row.record = std::move(record);
+    return appendRow(std::move(row));
+}
+
+TAList *ThumbnailList::appendRow(ThumbnailRow row)
+{
     rows_.push_back(std::move(row));
     return rows_.back().record.get();
 }
@@ -50,6 +55,30 @@ void ThumbnailList::sortRows(const std::function<bool(const ThumbnailRow &, cons
     if (observer_)
         observer_->aboutToReorder();
     std::stable_sort(rows_.begin(), rows_.end(), less);
+    if (observer_)
+        observer_->rowsReordered();
+}
+
+void ThumbnailList::reorder(const std::vector<quint32> &order)
+{
+    flushAppends();
+    if (observer_)
+        observer_->aboutToReorder();
+    // Each cycle of the permutation is walked once, moving one row at a time.
+    std::vector<bool> placed(rows_.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        ThumbnailRow held = std::move(rows_[start]);
+        size_t at = start;
+        while (order[at] != start) {
+            rows_[at] = std::move(rows_[order[at]]);
+            placed[at] = true;
+            at = order[at];
+        }
+        rows_[at] = std::move(held);
+        placed[at] = true;
+    }
     if (observer_)
         observer_->rowsReordered();
 }

@@ -1,11 +1,14 @@
 #pragma once
 // Rows of the thumbnail list. Each row owns its item record; a window binds an item model
-// over these rows through the observer instead of copying them.
+// over these rows through the observer instead of copying them. A row keeps its texts as
+// CompactTexts: a Thumbs.db row's caption is its number and its date the FILETIME it shows,
+// written out only when they are read.
 
 #include "model/item_records.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,11 +16,14 @@
 namespace glintra {
 
 struct ThumbnailRow {
-    QString caption;
-    QStringList subItems; // name, modified, and two texts kept but not shown
+    CompactText caption;
+    // Name, modified, and two texts kept but not shown. Its tail padding holds checked: a row
+    // is 48 bytes, not 56.
+    [[no_unique_address]] RowTexts subItems;
     bool checked = false;
     std::unique_ptr<TAList> record;
 };
+static_assert(sizeof(ThumbnailRow) <= 48);
 
 struct SortState {
     int column = -1;
@@ -43,10 +49,16 @@ public:
 
     // Adds a row and returns its record, which stays owned by the row.
     TAList *addRow(QString caption, QStringList subItems, std::unique_ptr<TAList> record);
+    TAList *appendRow(ThumbnailRow row);
+    // Room for rows a reader knows are coming, so the list does not grow by copies.
+    void reserve(int rows) { rows_.reserve(size_t(std::max(rows, 0))); }
     void removeRow(int i);
     void clear();
     // Reorders rows with a strict-weak "less" over rows; records move with their rows.
     void sortRows(const std::function<bool(const ThumbnailRow &, const ThumbnailRow &)> &less);
+    // Puts the rows in the order given: row i becomes the row that was order[i]. order must be
+    // a permutation of the rows.
+    void reorder(const std::vector<quint32> &order);
 
     void setObserver(Observer *observer) { observer_ = observer; }
     // Appended rows are announced in batches so a view is not told once per row.

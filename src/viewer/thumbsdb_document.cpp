@@ -6,6 +6,8 @@
 #include "formats/thumbsdb/thumbnail_stream.h"
 #include "model/viewer_state.h"
 
+#include <algorithm>
+
 namespace glintra {
 
 namespace {
@@ -21,6 +23,20 @@ QString showStorageFailure(ViewerState &state, const CompoundFile::OpenResult &r
     return message;
 }
 
+// The entry's name, as parseCatalogEntry reads it, without a QString between.
+CompactText catalogEntryName(Bytes catalog, const CatalogEntry &entry)
+{
+    const qint64 units = (entry.length - kEntryFixedLength) / 2;
+    const auto *name = reinterpret_cast<const uchar *>(catalog.data() + entry.offset + kEntryFixedLength);
+    char16_t text[kEntryNameUnits];
+    qint64 n = 0;
+    while (n < units && (name[2 * n] | name[2 * n + 1]) != 0) {
+        text[n] = char16_t(name[2 * n] | (name[2 * n + 1] << 8));
+        ++n;
+    }
+    return CompactText(QStringView(text, qsizetype(n)));
+}
+
 bool failWith(QString *whyNot, const QString &reason)
 {
     if (whyNot)
@@ -28,22 +44,53 @@ bool failWith(QString *whyNot, const QString &reason)
     return false;
 }
 
+// Gives back the pages of the mapped Catalog behind a walk, a few MiB at a time, so that a
+// walk of a million entries does not keep them all resident.
+class PagesBehind {
+public:
+    explicit PagesBehind(const CompoundStream &stream) : stream_(stream) {}
+    ~PagesBehind() { stream_.release(released_, passed_ - released_); }
+    void passed(qint64 pos)
+    {
+        passed_ = pos;
+        if (pos - released_ >= kStep) {
+            stream_.release(released_, pos - released_);
+            released_ = pos;
+        }
+    }
+
+private:
+    static constexpr qint64 kStep = 4 << 20;
+    const CompoundStream &stream_;
+    qint64 released_ = 0;
+    qint64 passed_ = 0;
+};
+
 // The indexes of the entries met by a walk from the first entry, which stops at a damaged
-// record; gathered once per open, so finding each of n thumbnails costs no n-step walk.
-const QSet<quint32> &reachableIndexes(const TthmbFileInfo &doc, CatalogStorage &catalog)
+// record; gathered once per open and sorted, so finding each of n thumbnails costs no n-step
+// walk.
+const std::vector<quint32> &reachableIndexes(ViewerState &state, CatalogStorage &catalog)
 {
     if (catalog.reachableIndexes)
         return *catalog.reachableIndexes;
-    QSet<quint32> indexes;
-    const Bytes bytes = asBytes(catalog.catalogBytes);
+    const TthmbFileInfo &doc = state.document;
+    std::vector<quint32> indexes;
+    const Bytes bytes = catalog.catalogBytes;
+    PagesBehind behind(*catalog.catalogStream);
     qint64 pos = doc.firstEntryOffset;
     for (qint32 k = 0; k < doc.entryCount; ++k) {
+        if (k % 16384 == 0)
+            state.progress->pump();
         const auto entry = parseCatalogEntry(bytes, pos, false);
         if (!entry)
             break;
-        indexes.insert(entry->index);
+        indexes.push_back(entry->index);
         pos += entry->length;
+        behind.passed(pos);
     }
+    // Catalogs are written in index order: most need no sort at all.
+    if (!std::is_sorted(indexes.begin(), indexes.end()))
+        std::sort(indexes.begin(), indexes.end());
     return *(catalog.reachableIndexes = std::move(indexes));
 }
 
@@ -54,7 +101,10 @@ bool catalogNames(ViewerState &state, const QString &streamName)
     if (!catalog || !catalog->storage)
         return false;
     const auto wanted = indexOfStreamName(streamName, state.document.catalogKey);
-    return wanted && reachableIndexes(state.document, *catalog).contains(*wanted);
+    if (!wanted)
+        return false;
+    const std::vector<quint32> &indexes = reachableIndexes(state, *catalog);
+    return std::binary_search(indexes.begin(), indexes.end(), *wanted);
 }
 
 // The stream a catalog entry names; null when no entry names it or it cannot be opened.
@@ -82,7 +132,7 @@ void CloseCatalogStorage(ViewerState &state)
 bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot)
 {
     CloseCatalogStorage(state);
-    CompoundFile::OpenResult opened = CompoundFile::open(path);
+    CompoundFile::OpenResult opened = CompoundFile::open(path, [&state] { state.progress->pump(); });
     if (opened.code != STG_OK)
         return failWith(whyNot, showStorageFailure(state, opened));
     auto catalog = std::make_shared<CatalogStorage>();
@@ -92,8 +142,12 @@ bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot
     state.catalog = catalog;
     if (!catalog->catalogStream)
         return failWith(whyNot, QStringLiteral("no Catalog stream"));
-    catalog->catalogBytes = catalog->catalogStream->readAll();
-    const auto header = parseCatalogHeader(asBytes(catalog->catalogBytes));
+    catalog->catalogBytes = catalog->catalogStream->mappedBytes();
+    if (catalog->catalogBytes.empty()) {
+        catalog->catalogCopy = catalog->catalogStream->readAll();
+        catalog->catalogBytes = asBytes(catalog->catalogCopy);
+    }
+    const auto header = parseCatalogHeader(catalog->catalogBytes);
     if (!header) {
         CloseCatalogStorage(state);
         return failWith(whyNot, QStringLiteral("Catalog header cannot be read"));
@@ -123,27 +177,44 @@ int ReadCatalogEntries(ViewerState &state)
     const TthmbFileInfo &doc = state.document;
     if (doc.entryCount == 0 || !state.catalog)
         return 0;
-    const Bytes catalog = asBytes(state.catalog->catalogBytes);
+    const Bytes catalog = state.catalog->catalogBytes;
     Progress &progress = *state.progress;
     progress.begin(0, 100);
     ProgressStride stride(progress, doc.entryCount);
+    // No more rows than the stated count, nor than entries of the least length fit the Catalog.
+    // Room is made once, so the list does not hold two copies of itself while it grows; when a
+    // hostile count asks for more than can be had, the list grows as it goes instead.
+    try {
+        state.list.reserve(state.list.rowCount()
+                           + int(std::min<qint64>(doc.entryCount, qint64(catalog.size()) / kEntryFixedLength)));
+    } catch (const std::bad_alloc &) {
+    }
     int added = 0;
     qint64 pos = doc.firstEntryOffset;
+    PagesBehind behind(*state.catalog->catalogStream);
     for (qint32 k = 0; k < doc.entryCount; ++k) {
-        // A damaged record ends the walk; the rows read before it stay.
-        const auto entry = parseCatalogEntry(catalog, pos);
+        // A damaged record ends the walk; the rows read before it stay. Each entry is read once,
+        // its name straight into the row.
+        const auto entry = parseCatalogEntry(catalog, pos, false);
         if (!entry)
             break;
         auto record = std::make_unique<TAList>();
-        record->streamName = MakeStreamName(entry->index, doc.catalogKey);
-        record->timeKey = fileTimeKey(entry->filetime);
-        record->numberText = QString::number(state.list.rowCount() + 1);
+        char16_t streamName[kStreamNameMaxUnits];
+        record->streamName = CompactText(QStringView(streamName, streamNameUnits(entry->index, doc.catalogKey, streamName)));
+        record->timeKey = CompactText::number(qint64(entry->filetime));
+        record->numberText = CompactText::number(state.list.rowCount() + 1);
         record->inStorage = 1;
-        const QString caption = record->numberText;
-        state.currentItem = state.list.addRow(caption, {entry->name, fileTimeText(entry->filetime), QString(), QString()},
-                                              std::move(record));
+        ThumbnailRow row;
+        row.caption = record->numberText;
+        row.subItems = RowTexts(4);
+        row.subItems.set(0, catalogEntryName(catalog, *entry));
+        // The date is written when it is read, in the language then chosen.
+        row.subItems.set(1, CompactText::localTime(entry->filetime));
+        row.record = std::move(record);
+        state.currentItem = state.list.appendRow(std::move(row));
         ++added;
         const qint64 next = pos + entry->length;
+        behind.passed(next);
         if (qint64(catalog.size()) <= next)
             break;
         pos = next;

@@ -6,11 +6,11 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QSet>
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace glintra {
 
@@ -22,10 +22,12 @@ class UiTexts;
 struct CatalogStorage {
     std::unique_ptr<CompoundFile> storage;
     std::unique_ptr<CompoundStream> catalogStream;
-    // The Catalog stream's bytes, read once per open: the walks parse entries from memory.
-    QByteArray catalogBytes;
-    // Indexes of the entries a walk of the catalog reaches, built on first use per open.
-    std::optional<QSet<quint32>> reachableIndexes;
+    // The Catalog stream's bytes, the walks parse entries from: a view of the mapped file when
+    // the stream lies there in one run, else the copy below, read once per open.
+    Bytes catalogBytes;
+    QByteArray catalogCopy;
+    // Indexes of the entries a walk of the catalog reaches, sorted, built on first use per open.
+    std::optional<std::vector<quint32>> reachableIndexes;
 };
 
 // Opens the compound file and its Catalog and reads the Catalog header into the document

@@ -1,4 +1,8 @@
+#include "core/filetime.h"
+#include "model/list_sort.h"
 #include "model/viewer_state.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +47,88 @@ TEST(ThumbnailList, ClearingFreesIndexRecordsThroughTheBase)
     EXPECT_EQ(list.rowCount(), 2);
     list.clear();
     EXPECT_TRUE(list.isEmpty());
+}
+
+// Every form a text is kept in reads back as the very text it was given.
+TEST(CompactText, ReadsBackWhatItWasGiven)
+{
+    const QString cases[] = {
+        "", "a", "1234567", "12345678", "-5", "007", "-0", "0", "0123456789", "12345678901234567890",
+        "-2305843009213693952", "Grüße!", "Привет, мир", QString(QChar(0xFEFF)) + "bom", QString(QChar(0xD800)) + "lone",
+        "a long enough name to live on the heap, not inline",
+    };
+    for (const QString &text : cases) {
+        const CompactText kept(text);
+        EXPECT_EQ(kept.toString(), text) << text.toStdString();
+        EXPECT_EQ(kept.isEmpty(), text.isEmpty());
+        CompactText::Scratch scratch;
+        const CompactText::View view = kept.view(scratch);
+        QString viewed;
+        for (qsizetype i = 0; i < view.size; ++i)
+            viewed += QChar(view.at(i));
+        EXPECT_EQ(viewed, text) << text.toStdString();
+        const CompactText copy = kept;
+        EXPECT_EQ(copy.toString(), text);
+    }
+    for (qint64 n : {qint64(0), qint64(-1), qint64(1) << 40, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
+        EXPECT_EQ(CompactText::number(n).toString(), QString::number(n));
+    for (quint64 t : {0ULL, 127285326000000000ULL, 0xFFFFFFFFFFFFFFFFULL})
+        EXPECT_EQ(CompactText::localTime(t).toString(), fileTimeText(t)) << t;
+}
+
+// A row's texts read and take QStrings as a QStringList did; texts past the end are empty.
+TEST(CompactText, RowTextsActAsAList)
+{
+    RowTexts texts{QStringLiteral("name"), QString()};
+    EXPECT_EQ(texts.size(), 2);
+    texts[3] = QStringLiteral("fourth");
+    EXPECT_EQ(texts, (QStringList{"name", "", "", "fourth"}));
+    texts[3] = QString();
+    texts[1] = QStringLiteral("modified");
+    EXPECT_EQ(texts, (QStringList{"name", "modified", "", ""}));
+    EXPECT_EQ(texts.value(7), QString());
+    const RowTexts copy = texts;
+    EXPECT_EQ(copy, texts.toList());
+}
+
+// A sort orders the rows as the comparison does, keeps equal rows in their order, and lets the
+// window's events through while it runs.
+TEST(ThumbnailList, SortingLetsEventsThroughAndKeepsEqualRowsInOrder)
+{
+    struct CountingProgress : Progress {
+        using Progress::Progress;
+        void pump() override { ++pumps; }
+        int pumps = 0;
+    };
+    const UiTexts texts;
+    auto counting = std::make_unique<CountingProgress>(texts);
+    CountingProgress &progress = *counting;
+    ViewerState state(std::move(counting));
+    constexpr int kRows = 40000;
+    for (int i = 0; i < kRows; ++i) {
+        auto record = std::make_unique<TAList>();
+        record->timeKey = CompactText::number(qint64(i) * 7919 % 1000 - 500);
+        // Names differ in case only, so that many rows compare equal.
+        const QString name = QStringLiteral("Name%1").arg(qint64(i) * 104729 % 977);
+        state.list.addRow(QString::number(i + 1), {i % 2 ? name.toUpper() : name, QString()}, std::move(record));
+    }
+    for (int column : {1, 2, 0}) {
+        // Where each row (known by its number) stood before this sort.
+        std::vector<int> before(kRows + 1);
+        for (int i = 0; i < kRows; ++i)
+            before[size_t(state.list.row(i).caption.toString().toInt())] = i;
+        const auto placeBefore = [&](int i) { return before[size_t(state.list.row(i).caption.toString().toInt())]; };
+        progress.pumps = 0;
+        ListView1ColumnClick(state, column, 0);
+        EXPECT_GT(progress.pumps, 0) << column;
+        for (int i = 1; i < kRows; ++i) {
+            const int order = ListView1Compare(state, state.list.row(i - 1), state.list.row(i));
+            ASSERT_LE(order, 0) << column << " at " << i;
+            if (order == 0) {
+                ASSERT_LT(placeBefore(i - 1), placeBefore(i)) << column << " at " << i;
+            }
+        }
+    }
 }
 
 TEST(ErrorLog, EntriesAreSeparatedAndSkipEmptyDetails)

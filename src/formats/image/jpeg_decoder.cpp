@@ -115,8 +115,10 @@ JpegDecodeResult decodeJpeg(Bytes jpeg, QImage &out, JpegInfo *info)
         return JpegParamsFailed;
     QImage image;
     Target target{&image, {}};
-    // JPEG widths are 16-bit, so one row of four components always fits.
-    std::vector<unsigned char> rowBuffer(65535 * 4);
+    // JPEG widths are 16-bit, so one row of four components always fits. The decoder writes
+    // each row before it is read: the buffer is made once per thread and not cleared, which a
+    // list of a hundred thousand thumbnails would otherwise pay for every picture.
+    thread_local std::vector<unsigned char> rowBuffer(65535 * 4);
     const JpegDecodeResult result = decodeInto(reinterpret_cast<const unsigned char *>(jpeg.data()),
                                                (unsigned long)jpeg.size(), target, rowBuffer.data(), rowBuffer.size());
     if (info)

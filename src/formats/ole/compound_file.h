@@ -12,7 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace glintra {
 
@@ -47,17 +50,38 @@ public:
     CompoundStream(const CompoundStream &) = delete;
     CompoundStream &operator=(const CompoundStream &) = delete;
 
-    qint64 size() const;
+    qint64 size() const { return size_; }
     // Reads up to maxBytes from offset; a short result means the stream (or its file) ended.
+    // Sectors that follow each other in the file are copied as one run.
     QByteArray read(qint64 offset, qint64 maxBytes) const;
     QByteArray readAll() const { return read(0, size()); }
+    // The whole stream as a view of the mapped file, when its bytes lie there in one run; empty
+    // otherwise (read() gives them then). The view lives as long as this stream.
+    Bytes mappedBytes() const;
+    // Gives back the mapped pages of the stream's bytes [offset, offset + length) that a walk is
+    // done with (ByteSource::release); views of them stay valid.
+    void release(qint64 offset, qint64 length) const;
     // Where the stream's bytes [offset, offset + length) lie in the file: -1 when they are not
     // one run of it (they cross a sector boundary) or lie beyond the stream's chain or the file.
     qint64 fileOffset(qint64 offset, qint64 length) const;
 
 private:
+    struct Run {
+        qint64 at = -1;   // file offset
+        qint64 length = 0;
+    };
+    // The stream's sectors (mini sectors for a small stream), followed once.
+    const std::vector<quint32> &sectors() const;
+    // Where stream byte pos lies in the file, and how many bytes from there stay in its sector.
+    Run sectorRun(qint64 pos) const;
+    // The same, grown over the sectors that follow it in the file, up to limit bytes.
+    Run fileRun(qint64 pos, qint64 limit) const;
+
     std::shared_ptr<const CompoundImage> file_;
-    quint32 entry_;
+    qint64 size_ = 0;
+    quint32 start_ = 0;
+    bool mini_ = false;
+    mutable std::optional<std::vector<quint32>> sectors_;
 };
 
 class CompoundFile {
@@ -67,7 +91,9 @@ public:
         QString detail; // what went wrong, for codes without a fixed message
         std::unique_ptr<CompoundFile> file;
     };
-    static OpenResult open(const QString &path);
+    // pump, when given, is called every few thousand directory entries: a window opening a
+    // storage of a million streams keeps its event loop turning.
+    static OpenResult open(const QString &path, const std::function<void()> &pump = {});
 
     ~CompoundFile();
     CompoundFile(const CompoundFile &) = delete;

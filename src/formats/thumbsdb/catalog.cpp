@@ -62,11 +62,23 @@ std::optional<CatalogEntry> parseCatalogEntry(Bytes catalog, qint64 offset, bool
     return e;
 }
 
+int streamNameUnits(quint32 index, quint32 catalogKey, char16_t (&out)[kStreamNameMaxUnits])
+{
+    int n = 0;
+    for (const char *p = catalogRegion(catalogKey).prefix; *p; ++p)
+        out[n++] = char16_t(*p);
+    // The lowest digit first: that is the reversed decimal text.
+    do {
+        out[n++] = char16_t(u'0' + index % 10);
+        index /= 10;
+    } while (index != 0);
+    return n;
+}
+
 QString MakeStreamName(quint32 index, quint32 catalogKey)
 {
-    QString digits = QString::number(index);
-    std::reverse(digits.begin(), digits.end());
-    return QLatin1String(catalogRegion(catalogKey).prefix) + digits;
+    char16_t units[kStreamNameMaxUnits];
+    return QString(reinterpret_cast<const QChar *>(units), streamNameUnits(index, catalogKey, units));
 }
 
 std::optional<quint32> indexOfStreamName(const QString &streamName, quint32 catalogKey)

@@ -61,5 +61,9 @@ std::optional<quint32> indexOfStreamName(const QString &streamName, quint32 cata
 
 // Prefix, then the decimal digits of the index in reverse order: 123 gives "321".
 QString MakeStreamName(quint32 index, quint32 catalogKey);
+// The same characters written into out, for walks that keep them without a QString; returns
+// their count.
+inline constexpr int kStreamNameMaxUnits = 11;
+int streamNameUnits(quint32 index, quint32 catalogKey, char16_t (&out)[kStreamNameMaxUnits]);
 
 } // namespace glintra

@@ -3,7 +3,12 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <chrono>
+#include <numeric>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +49,162 @@ void readEverything(const QString &path)
             s->readAll();
 }
 
+quint32 le32(const QByteArray &bytes, qint64 at)
+{
+    return decodeLE(asBytes(bytes).subspan(size_t(at)), 4);
+}
+
+// A small file's FAT (one sector) and directory, read the plain way, to move a chain's
+// sectors about without changing the bytes the chain holds.
+struct Layout {
+    QByteArray file;
+    qint64 fatAt() const { return (qint64(le32(file, 76)) + 1) * 512; }
+    quint32 next(quint32 s) const { return le32(file, fatAt() + 4 * s); }
+    std::vector<quint32> chain(quint32 start) const
+    {
+        std::vector<quint32> out;
+        for (quint32 s = start; s < 0xFFFFFFFA && out.size() < 100000; s = next(s))
+            out.push_back(s);
+        return out;
+    }
+    // The offset of the directory entry of that name (the root's is "Root Entry").
+    qint64 entryAt(const QString &name) const
+    {
+        for (quint32 s : chain(le32(file, 48)))
+            for (qint64 at = (qint64(s) + 1) * 512; at < (qint64(s) + 2) * 512; at += 128)
+                if (QString::fromUtf16(reinterpret_cast<const char16_t *>(file.constData() + at), name.size()) == name)
+                    return at;
+        return -1;
+    }
+    // Puts the chain's i-th sector where its order[i]-th sector was (or, with atEnd, in the
+    // order[i]-th sector after the file's last), and links the FAT so.
+    void reorder(qint64 entry, const std::vector<int> &order, bool atEnd = false)
+    {
+        std::vector<quint32> places = chain(le32(file, entry + 116));
+        ASSERT_EQ(places.size(), order.size());
+        const QByteArray before = file;
+        const std::vector<quint32> from = places;
+        if (atEnd) {
+            std::iota(places.begin(), places.end(), quint32(file.size() / 512 - 1));
+            file.resize(file.size() + qsizetype(512 * places.size()));
+        }
+        for (size_t i = 0; i < order.size(); ++i) {
+            const quint32 to = places[size_t(order[i])];
+            file.replace((qint64(to) + 1) * 512, 512, before.mid((qint64(from[i]) + 1) * 512, 512));
+            fx::putLE32(file, fatAt() + 4 * to, i + 1 < order.size() ? places[size_t(order[i + 1])] : 0xFFFFFFFE);
+        }
+        fx::putLE32(file, entry + 116, places[size_t(order[0])]);
+    }
+};
+
 } // namespace
+
+// Streams whose sectors lie in runs of one, two and more, in and against the order of the
+// file, read the same bytes as when they lay in one run; so do small streams whose mini
+// stream is broken up. Only a stream that lies in one run of the file has a mapped view.
+TEST(CompoundFile, ReadsAcrossRunsOfSectors)
+{
+    QTemporaryDir dir;
+    const QByteArray large = pattern(512 * 9 + 100, 8), small = pattern(3000, 9), tiny = pattern(200, 10);
+    const QString path = dir.filePath("runs.db");
+    ASSERT_TRUE(fx::writeCompoundFile(path, {{"large", large}, {"small", small}, {"tiny", tiny}}));
+    const QByteArray written = readFile(path);
+    struct Case {
+        const char *name;
+        const char *entry; // whose chain is moved: the stream's, or the mini stream's
+        std::vector<int> order;
+        bool oneRun;
+    } cases[] = {
+        {"as written", "large", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true},
+        {"pairs swapped", "large", {1, 0, 3, 2, 5, 4, 7, 6, 9, 8}, false},
+        {"backwards", "large", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, false},
+        {"two runs", "large", {5, 6, 7, 8, 9, 0, 1, 2, 3, 4}, false},
+        {"mini stream backwards", "Root Entry", {}, true},
+    };
+    for (Case c : cases) {
+        Layout layout{written};
+        const qint64 entry = layout.entryAt(QString::fromLatin1(c.entry));
+        ASSERT_GE(entry, 0) << c.name;
+        if (c.order.empty()) {
+            c.order.resize(layout.chain(le32(written, entry + 116)).size());
+            std::iota(c.order.rbegin(), c.order.rend(), 0);
+        }
+        layout.reorder(entry, c.order);
+        writeFile(path, layout.file);
+        auto opened = CompoundFile::open(path);
+        ASSERT_EQ(opened.code, STG_OK) << c.name;
+        const auto big = opened.file->openStream("large");
+        EXPECT_EQ(big->readAll(), large) << c.name;
+        for (qint64 at : {0, 500, 511, 512, 1000, 2047, 4600})
+            EXPECT_EQ(big->read(at, 700), large.mid(at, 700)) << c.name << " at " << at;
+        EXPECT_EQ(!big->mappedBytes().empty(), c.oneRun) << c.name;
+        if (c.oneRun) {
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(big->mappedBytes().data()), large.size()), large);
+        }
+        EXPECT_EQ(opened.file->openStream("small")->readAll(), small) << c.name;
+        EXPECT_EQ(opened.file->openStream("tiny")->read(50, 100), tiny.mid(50, 100)) << c.name;
+    }
+}
+
+// A file cut short ends each stream where its first missing sector would be: the bytes before
+// it, in stream order, are read, whatever lies after the cut.
+TEST(CompoundFile, TruncatedChainsEndAtTheFirstMissingSector)
+{
+    QTemporaryDir dir;
+    const QByteArray large = pattern(512 * 9 + 100, 11);
+    const QString path = dir.filePath("cut.db");
+    ASSERT_TRUE(fx::writeCompoundFile(path, {{"large", large}}));
+    Layout layout{readFile(path)};
+    const qint64 entry = layout.entryAt("large");
+    ASSERT_GE(entry, 0);
+    // The stream's sectors moved to the end of the file, in the order 0, 1, 2, 3, 4, 9, 8, 7,
+    // 6, 5 of their places there: a cut takes sectors of the stream only.
+    layout.reorder(entry, {0, 1, 2, 3, 4, 9, 8, 7, 6, 5}, true);
+    struct Case {
+        qint64 cutFromEnd;
+        qint64 readable; // stream bytes before the first missing one
+    } cases[] = {
+        {0, large.size()},
+        {50, 512 * 5 + 462}, // the last place holds the stream's sixth sector, partly cut
+        {512 * 2, 512 * 5},  // its sixth sector gone
+        {512 * 5 + 100, 512 * 4 + 412}, // only part of its fifth sector is left
+    };
+    for (const Case &c : cases) {
+        writeFile(path, layout.file.left(layout.file.size() - c.cutFromEnd));
+        auto opened = CompoundFile::open(path);
+        ASSERT_EQ(opened.code, STG_OK) << c.cutFromEnd;
+        EXPECT_EQ(opened.file->openStream("large")->readAll(), large.left(c.readable)) << c.cutFromEnd;
+    }
+}
+
+// A file opened again while unchanged is not read again (its tables are kept); one written
+// again in place, to the same size, is read anew, also once its new times are some seconds old.
+TEST(CompoundFile, AFileWrittenAgainIsReadAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("again.db");
+    ASSERT_TRUE(fx::writeCompoundFile(path, {{"a", pattern(9000, 1)}, {"b", pattern(300, 2)}}));
+    const qint64 size = QFileInfo(path).size();
+    // Only files some seconds old have their tables kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    for (int round = 0; round < 2; ++round) {
+        auto opened = CompoundFile::open(path);
+        ASSERT_EQ(opened.code, STG_OK);
+        EXPECT_EQ(opened.file->openStream("a")->readAll(), pattern(9000, 1));
+        EXPECT_EQ(opened.file->openStream("b")->readAll(), pattern(300, 2));
+    }
+    const QString other = dir.filePath("other.db");
+    ASSERT_TRUE(fx::writeCompoundFile(other, {{"a", pattern(9000, 3)}, {"c", pattern(300, 4)}}));
+    ASSERT_EQ(QFileInfo(other).size(), size);
+    writeFile(path, readFile(other));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    auto opened = CompoundFile::open(path);
+    ASSERT_EQ(opened.code, STG_OK);
+    EXPECT_EQ(opened.file->openStream("a")->readAll(), pattern(9000, 3));
+    EXPECT_FALSE(opened.file->openStream("b"));
+    ASSERT_TRUE(opened.file->openStream("c"));
+    EXPECT_EQ(opened.file->openStream("c")->readAll(), pattern(300, 4));
+}
 
 TEST(CompoundFile, ReadsStreamsOfEverySizeExactly)
 {

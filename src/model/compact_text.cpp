@@ -1,0 +1,295 @@
+#include "model/compact_text.h"
+
+#include "core/filetime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace glintra {
+
+// Characters kept on the heap: the count, whether they are one byte each, then the characters.
+struct CompactText::Block {
+    quint32 size;
+    bool latin1;
+    alignas(char16_t) char data[1];
+
+    static Block *make(qsizetype size, bool latin1)
+    {
+        const size_t bytes = offsetof(Block, data) + size_t(size) * (latin1 ? 1 : 2);
+        void *memory = std::malloc(std::max(bytes, sizeof(Block)));
+        if (!memory)
+            throw std::bad_alloc();
+        auto *block = static_cast<Block *>(memory);
+        block->size = quint32(size);
+        block->latin1 = latin1;
+        return block;
+    }
+    Block *copy() const
+    {
+        Block *out = make(size, latin1);
+        std::memcpy(out->data, data, size_t(size) * (latin1 ? 1 : 2));
+        return out;
+    }
+};
+
+namespace {
+
+constexpr int kInlineMax = 7;
+constexpr qint64 kNumberLimit = qint64(1) << 61; // numbers kept in place lie within ±2^61
+
+// The value of text when it is exactly what QString::number writes for it and small enough.
+std::optional<qint64> canonicalNumber(QStringView text)
+{
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == u'-';
+    if (negative)
+        i = 1;
+    const qsizetype digits = text.size() - i;
+    if (digits < 1 || digits > 18 || (text[i] == u'0' && (digits > 1 || negative)))
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    if (value >= kNumberLimit)
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+} // namespace
+
+CompactText CompactText::number(qint64 n)
+{
+    CompactText out;
+    if (n > -kNumberLimit && n < kNumberLimit)
+        out.bits_ = (quint64(n) << 2) | kTagNumber;
+    else
+        out.assign(QString::number(n));
+    return out;
+}
+
+CompactText CompactText::localTime(quint64 filetime)
+{
+    CompactText out;
+    if (filetime == 0)
+        return out; // no text
+    if (filetime < (quint64(1) << 62))
+        out.bits_ = (filetime << 2) | kTagLocalTime;
+    else
+        out.assign(fileTimeText(filetime));
+    return out;
+}
+
+CompactText &CompactText::operator=(const CompactText &other)
+{
+    if (this != &other) {
+        release();
+        copyFrom(other);
+    }
+    return *this;
+}
+
+CompactText &CompactText::operator=(CompactText &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        bits_ = other.bits_;
+        other.bits_ = 0;
+    }
+    return *this;
+}
+
+CompactText &CompactText::operator=(const QString &text)
+{
+    release();
+    assign(text);
+    return *this;
+}
+
+void CompactText::assign(QStringView text)
+{
+    bits_ = 0;
+    if (text.isEmpty())
+        return;
+    const bool latin1 = std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    if (latin1 && text.size() <= kInlineMax) {
+        quint64 bits = quint64(text.size()) << 2 | kTagInline;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            bits |= quint64(text[i].unicode()) << (8 * (i + 1));
+        bits_ = bits;
+        return;
+    }
+    if (const auto n = canonicalNumber(text)) {
+        bits_ = (quint64(*n) << 2) | kTagNumber;
+        return;
+    }
+    Block *block = Block::make(text.size(), latin1);
+    if (latin1) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            block->data[i] = char(text[i].unicode());
+    } else {
+        std::memcpy(block->data, text.utf16(), size_t(text.size()) * 2);
+    }
+    bits_ = quint64(reinterpret_cast<quintptr>(block));
+}
+
+void CompactText::copyFrom(const CompactText &other)
+{
+    bits_ = other.bits_;
+    if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap)
+        bits_ = quint64(reinterpret_cast<quintptr>(reinterpret_cast<const Block *>(other.bits_)->copy()));
+}
+
+void CompactText::release()
+{
+    if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap)
+        std::free(reinterpret_cast<Block *>(bits_));
+    bits_ = 0;
+}
+
+QString CompactText::toString() const
+{
+    if (bits_ == 0)
+        return {};
+    switch (bits_ & kTagMask) {
+    case kTagInline: {
+        const int n = int((bits_ >> 2) & 7);
+        char chars[kInlineMax];
+        for (int i = 0; i < n; ++i)
+            chars[i] = char(bits_ >> (8 * (i + 1)));
+        return QString::fromLatin1(chars, n);
+    }
+    case kTagNumber:
+        return QString::number(numberValue());
+    case kTagLocalTime:
+        return fileTimeText(bits_ >> 2);
+    default: {
+        const auto *block = reinterpret_cast<const Block *>(bits_);
+        if (block->latin1)
+            return QString::fromLatin1(block->data, qsizetype(block->size));
+        return QString(reinterpret_cast<const QChar *>(block->data), qsizetype(block->size));
+    }
+    }
+}
+
+CompactText::View CompactText::view(Scratch &scratch) const
+{
+    if (bits_ == 0)
+        return {};
+    switch (bits_ & kTagMask) {
+    case kTagInline: {
+        const int n = int((bits_ >> 2) & 7);
+        for (int i = 0; i < n; ++i)
+            scratch.bytes[size_t(i)] = char(bits_ >> (8 * (i + 1)));
+        return {scratch.bytes.data(), nullptr, n};
+    }
+    case kTagNumber: {
+        // Digits written from the end of the scratch bytes backwards.
+        const qint64 n = numberValue();
+        quint64 magnitude = n < 0 ? quint64(-n) : quint64(n);
+        char *end = scratch.bytes.data() + scratch.bytes.size(), *p = end;
+        do {
+            *--p = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude != 0);
+        if (n < 0)
+            *--p = '-';
+        return {p, nullptr, qsizetype(end - p)};
+    }
+    case kTagLocalTime:
+        scratch.text = toString();
+        return {nullptr, reinterpret_cast<const char16_t *>(scratch.text.utf16()), scratch.text.size()};
+    default: {
+        const auto *block = reinterpret_cast<const Block *>(bits_);
+        if (block->latin1)
+            return {block->data, nullptr, qsizetype(block->size)};
+        return {nullptr, reinterpret_cast<const char16_t *>(block->data), qsizetype(block->size)};
+    }
+    }
+}
+
+RowTexts::RowTexts(std::initializer_list<QString> texts)
+{
+    count_ = quint8(std::min<size_t>(texts.size(), kMaxTexts));
+    qsizetype i = 0;
+    for (const QString &t : texts)
+        if (i < count_)
+            set(i++, CompactText(t));
+}
+
+RowTexts::RowTexts(const QStringList &texts)
+{
+    count_ = quint8(std::min<qsizetype>(texts.size(), kMaxTexts));
+    for (qsizetype i = 0; i < count_; ++i)
+        set(i, CompactText(texts[i]));
+}
+
+RowTexts::RowTexts(const RowTexts &other) : first_(other.first_), count_(other.count_)
+{
+    if (other.more_) {
+        more_ = std::make_unique<CompactText[]>(count_ - kInPlace);
+        std::copy(other.more_.get(), other.more_.get() + (count_ - kInPlace), more_.get());
+    }
+}
+
+RowTexts &RowTexts::operator=(const RowTexts &other)
+{
+    if (this != &other)
+        *this = RowTexts(other);
+    return *this;
+}
+
+RowTexts::~RowTexts() = default;
+
+RowTexts::RowTexts(qsizetype count) : count_(quint8(std::clamp<qsizetype>(count, 0, kMaxTexts))) {}
+
+const CompactText &RowTexts::text(qsizetype i) const
+{
+    static const CompactText none;
+    if (i < 0 || i >= count_)
+        return none;
+    if (i < kInPlace)
+        return first_[size_t(i)];
+    return more_ ? more_[size_t(i - kInPlace)] : none;
+}
+
+QString RowTexts::value(qsizetype i) const
+{
+    return text(i).toString();
+}
+
+void RowTexts::set(qsizetype i, CompactText text)
+{
+    // Writing past the end grows the list, as assigning to a row's texts always has. The texts
+    // past the first two get their block when one of them is not empty.
+    if (i < 0 || i >= kMaxTexts)
+        return;
+    const qsizetype count = std::max<qsizetype>(count_, i + 1);
+    if (i >= kInPlace && (more_ || !text.isEmpty()) && (!more_ || count > count_)) {
+        auto more = std::make_unique<CompactText[]>(count - kInPlace);
+        for (qsizetype k = kInPlace; more_ && k < count_; ++k)
+            more[k - kInPlace] = std::move(more_[k - kInPlace]);
+        more_ = std::move(more);
+    }
+    count_ = quint8(count);
+    if (i < kInPlace)
+        first_[size_t(i)] = std::move(text);
+    else if (more_)
+        more_[size_t(i - kInPlace)] = std::move(text);
+}
+
+QStringList RowTexts::toList() const
+{
+    QStringList out;
+    out.reserve(count_);
+    for (qsizetype i = 0; i < count_; ++i)
+        out << value(i);
+    return out;
+}
+
+} // namespace glintra

@@ -1,0 +1,134 @@
+#pragma once
+// The texts of list rows and item records, kept in eight bytes each: a list of a million rows
+// holds a few bytes a text instead of a QString and its block.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+
+namespace glintra {
+
+// Nothing; up to seven Latin-1 characters in place; the decimal digits of a number; the local
+// date-time text of a FILETIME; or characters of its own on the heap (one byte each when they
+// are all Latin-1). Reads as the QString it was given: the same characters, nothing folded.
+class CompactText {
+public:
+    CompactText() = default;
+    explicit CompactText(QStringView text) { assign(text); }
+    explicit CompactText(const QString &text) { assign(text); }
+    // The decimal digits of n, as QString::number writes them.
+    static CompactText number(qint64 n);
+    // The text fileTimeText(filetime) gives in the locale in force when it is read.
+    static CompactText localTime(quint64 filetime);
+
+    CompactText(const CompactText &other) { copyFrom(other); }
+    CompactText(CompactText &&other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
+    CompactText &operator=(const CompactText &other);
+    CompactText &operator=(CompactText &&other) noexcept;
+    CompactText &operator=(const QString &text);
+    ~CompactText() { release(); }
+
+    QString toString() const;
+    operator QString() const { return toString(); }
+    bool isEmpty() const { return bits_ == 0; }
+    bool isLocalTime() const { return (bits_ & kTagMask) == kTagLocalTime; }
+    // The number it holds as digits, when it was made of one.
+    bool holdsNumber() const { return (bits_ & kTagMask) == kTagNumber; }
+    qint64 numberValue() const { return qint64(bits_) >> 2; }
+
+    // The characters without building a QString: Latin-1 bytes or UTF-16 units. Texts kept in
+    // place, and numbers, are written into scratch; a local time reads as its text in text.
+    struct View {
+        const char *latin1 = nullptr;
+        const char16_t *utf16 = nullptr;
+        qsizetype size = 0;
+        char16_t at(qsizetype i) const { return latin1 ? char16_t(uchar(latin1[i])) : utf16[i]; }
+    };
+    struct Scratch {
+        std::array<char, 24> bytes{};
+        QString text;
+    };
+    View view(Scratch &scratch) const;
+
+    // QString's conversions, for the callers that read a record field as text.
+    qlonglong toLongLong(bool *ok = nullptr, int base = 10) const { return toString().toLongLong(ok, base); }
+    qulonglong toULongLong(bool *ok = nullptr, int base = 10) const { return toString().toULongLong(ok, base); }
+
+    friend bool operator==(const CompactText &a, const CompactText &b) { return a.toString() == b.toString(); }
+    friend bool operator==(const CompactText &a, const QString &b) { return a.toString() == b; }
+    friend bool operator==(const QString &a, const CompactText &b) { return a == b.toString(); }
+    friend bool operator==(const CompactText &a, const char *b) { return a.toString() == QLatin1String(b); }
+    friend bool operator==(const CompactText &a, QLatin1String b) { return a.toString() == b; }
+
+private:
+    static constexpr quint64 kTagMask = 3;
+    static constexpr quint64 kTagHeap = 0, kTagInline = 1, kTagNumber = 2, kTagLocalTime = 3;
+    struct Block;
+
+    void assign(QStringView text);
+    void copyFrom(const CompactText &other);
+    void release();
+
+    quint64 bits_ = 0;
+};
+static_assert(sizeof(CompactText) == 8);
+
+// A row's sub-item texts (name, modified and the texts kept but not shown), with QStringList's
+// reading and writing: value(i), [i], size(). The first two are held in place, the others on
+// the heap only when one of them is not empty.
+class RowTexts {
+public:
+    RowTexts() = default;
+    // count texts, all empty.
+    explicit RowTexts(qsizetype count);
+    RowTexts(std::initializer_list<QString> texts);
+    RowTexts(const QStringList &texts);
+    RowTexts(const RowTexts &other);
+    RowTexts(RowTexts &&) noexcept = default;
+    RowTexts &operator=(const RowTexts &other);
+    RowTexts &operator=(RowTexts &&) noexcept = default;
+    ~RowTexts();
+
+    qsizetype size() const { return count_; }
+    bool isEmpty() const { return count_ == 0; }
+    QString value(qsizetype i) const;
+    QString at(qsizetype i) const { return value(i); }
+    const CompactText &text(qsizetype i) const;
+    void set(qsizetype i, CompactText text);
+    QStringList toList() const;
+
+    // A text of the row as something to read and to assign a QString to.
+    class Ref {
+    public:
+        Ref(RowTexts &texts, qsizetype i) : texts_(texts), i_(i) {}
+        operator QString() const { return texts_.value(i_); }
+        QString toString() const { return texts_.value(i_); }
+        Ref &operator=(const QString &text)
+        {
+            texts_.set(i_, CompactText(text));
+            return *this;
+        }
+        bool isEmpty() const { return texts_.text(i_).isEmpty(); }
+
+    private:
+        RowTexts &texts_;
+        qsizetype i_;
+    };
+    Ref operator[](qsizetype i) { return Ref(*this, i); }
+    QString operator[](qsizetype i) const { return value(i); }
+
+    friend bool operator==(const RowTexts &a, const QStringList &b) { return a.toList() == b; }
+
+private:
+    static constexpr int kInPlace = 2;
+    static constexpr int kMaxTexts = 255;
+    std::array<CompactText, kInPlace> first_;
+    std::unique_ptr<CompactText[]> more_;
+    quint8 count_ = 0;
+};
+
+} // namespace glintra
