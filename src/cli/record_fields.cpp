@@ -119,7 +119,13 @@ void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &resolv
         json.beginObject();
         json.key("available");
         json.boolean(r.available);
-        json.field("cacheFile", QFileInfo(r.cachePath).fileName());
+        // Every row names the same few databases: each name is taken from its path once.
+        static thread_local QString lastPath, lastName;
+        if (!r.cachePath.isSharedWith(lastPath) && r.cachePath != lastPath) {
+            lastPath = r.cachePath;
+            lastName = QFileInfo(r.cachePath).fileName();
+        }
+        json.field("cacheFile", lastName);
         if (r.entry) {
             json.key("entry");
             json.beginObject();

@@ -77,6 +77,7 @@ void ByteSource::close()
     size_ = 0;
     identity_ = {};
     buffer_.clear();
+    bufferAt_ = lastEnd_ = ahead_ = 0;
 }
 
 qint64 ByteSource::clampedLength(qint64 offset, qint64 length) const
@@ -109,9 +110,20 @@ Bytes ByteSource::view(qint64 offset, qint64 length) const
         return {};
     if (map_)
         return Bytes(map_ + offset, size_t(n));
-    buffer_.resize(qsizetype(n));
-    buffer_.truncate(qsizetype(pread(buffer_.data(), offset, n)));
-    return asBytes(buffer_);
+    // A range the last read holds is served from it. Views that follow each other closely (a
+    // listing's lookups in file order) read ahead, more the longer the run; others read just
+    // what they ask for.
+    if (offset >= bufferAt_ && offset + n <= bufferAt_ + buffer_.size())
+        return asBytes(buffer_).subspan(size_t(offset - bufferAt_), size_t(n));
+    constexpr qint64 kFollowGap = 64 << 10, kFirstAhead = 4 << 10, kMaxAhead = 256 << 10;
+    const bool follows = offset >= lastEnd_ && offset - lastEnd_ <= kFollowGap;
+    ahead_ = follows ? std::min(kMaxAhead, std::max(kFirstAhead, ahead_ * 2)) : 0;
+    lastEnd_ = offset + n;
+    const qint64 want = n + std::min(ahead_, size_ - offset - n);
+    buffer_.resize(qsizetype(want));
+    buffer_.truncate(qsizetype(pread(buffer_.data(), offset, want)));
+    bufferAt_ = offset;
+    return asBytes(buffer_).first(std::min(size_t(n), size_t(buffer_.size())));
 }
 
 QByteArray ByteSource::readAt(qint64 offset, qint64 length) const
@@ -137,6 +149,28 @@ void ByteSource::release(qint64 offset, qint64 length) const
     constexpr qint64 kFolio = 2 << 20;
     const qint64 first = offset / kFolio * kFolio, end = std::min(size_, (offset + n + kFolio - 1) / kFolio * kFolio);
     ::madvise(const_cast<std::byte *>(map_ + first), size_t(end - first), MADV_DONTNEED);
+}
+
+qint64 ByteSource::copyAt(qint64 offset, qint64 length, char *into) const
+{
+    const qint64 n = clampedLength(offset, length);
+    return n == 0 ? 0 : pread(into, offset, n);
+}
+
+Bytes BlockReader::view(qint64 offset, qint64 length, qint64 ahead)
+{
+    if (offset < 0 || length <= 0 || offset >= file_.size())
+        return {};
+    length = std::min(length, file_.size() - offset);
+    if (offset < at_ || offset + length > at_ + held_) {
+        const qint64 want = std::min(file_.size() - offset, std::max(length, ahead));
+        if (qint64(buffer_.size()) < want)
+            buffer_.resize(size_t(want));
+        at_ = offset;
+        held_ = file_.copyAt(offset, want, buffer_.data());
+    }
+    const qint64 from = offset - at_;
+    return Bytes(reinterpret_cast<const std::byte *>(buffer_.data()) + from, size_t(std::max<qint64>(0, std::min(length, held_ - from))));
 }
 
 } // namespace glintra

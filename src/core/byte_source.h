@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace glintra {
 
 class ByteSource {
@@ -52,7 +54,8 @@ public:
 
     // Up to length bytes from offset, as a view; fewer at the end of the file, none past it.
     // The view lives as long as the source when the file is mapped, and until the next call
-    // of view() otherwise.
+    // of view() otherwise. Unmapped, a view within the last read is served from it, and views
+    // that follow each other closely read ahead.
     Bytes view(qint64 offset, qint64 length) const;
     // The same bytes as an owned copy.
     QByteArray readAt(qint64 offset, qint64 length) const;
@@ -62,6 +65,10 @@ public:
     // nothing happens for plain reads.
     void release(qint64 offset, qint64 length) const;
 
+    // Copies up to length bytes from offset into into with system reads, mapped or not; the
+    // count copied (fewer at the end of the file).
+    qint64 copyAt(qint64 offset, qint64 length, char *into) const;
+
 private:
     qint64 clampedLength(qint64 offset, qint64 length) const;
     qint64 pread(char *into, qint64 offset, qint64 length) const;
@@ -69,9 +76,35 @@ private:
     int fd_ = -1;
     qint64 size_ = 0;
     const std::byte *map_ = nullptr;
-    mutable QByteArray buffer_; // the last view of an unmapped file
+    mutable QByteArray buffer_; // the last read of an unmapped file, from bufferAt_
+    mutable qint64 bufferAt_ = 0;
+    mutable qint64 lastEnd_ = 0; // where the last view asked for ended
+    mutable qint64 ahead_ = 0;   // how far the last read read past the view it served
     mutable int error_ = 0;
     Identity identity_;
+};
+
+// A forward walk's reading through a buffer of its own, filled by system reads of a block at a
+// time: on a shared virtual machine, first touches of mapped pages cost more than copying the
+// same bytes with read(2), and a walk of small entries then reads the file at the speed of a
+// plain read while holding none of it in memory.
+class BlockReader {
+public:
+    explicit BlockReader(const ByteSource &file) : file_(file) {}
+
+    // Up to length bytes from offset, clamped to the file like ByteSource::view. The view lasts
+    // until the next call. A range the buffer does not hold is read afresh from offset, with
+    // ahead bytes more (when the file has them) for the views that follow.
+    Bytes view(qint64 offset, qint64 length, qint64 ahead = kBlock);
+    const ByteSource &file() const { return file_; }
+
+    static constexpr qint64 kBlock = 256 << 10;
+
+private:
+    const ByteSource &file_;
+    std::vector<char> buffer_;
+    qint64 at_ = 0;   // file offset of buffer_[0]
+    qint64 held_ = 0; // bytes of the buffer read from the file
 };
 
 } // namespace glintra

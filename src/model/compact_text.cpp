@@ -3,15 +3,20 @@
 #include "core/filetime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace glintra {
 
-// Characters kept on the heap: the count, whether they are one byte each, then the characters.
+// Characters kept on the heap: the count, how many texts share them, whether they are one
+// byte each, then the characters. Copies share the block (a list row and its record hold the
+// same name), so it is never written after it is made.
 struct CompactText::Block {
     quint32 size;
+    std::atomic<quint32> refs;
     bool latin1;
     alignas(char16_t) char data[1];
 
@@ -23,14 +28,9 @@ struct CompactText::Block {
             throw std::bad_alloc();
         auto *block = static_cast<Block *>(memory);
         block->size = quint32(size);
+        new (&block->refs) std::atomic<quint32>(1);
         block->latin1 = latin1;
         return block;
-    }
-    Block *copy() const
-    {
-        Block *out = make(size, latin1);
-        std::memcpy(out->data, data, size_t(size) * (latin1 ? 1 : 2));
-        return out;
     }
 };
 
@@ -82,6 +82,27 @@ CompactText CompactText::localTime(quint64 filetime)
         out.bits_ = (filetime << 2) | kTagLocalTime;
     else
         out.assign(fileTimeText(filetime));
+    return out;
+}
+
+CompactText CompactText::fromUtf16Le(Bytes bytes)
+{
+    CompactText out;
+    const size_t n = bytes.size() / 2;
+    const auto unitsInto = [&](char16_t *units) {
+        for (size_t i = 0; i < n; ++i)
+            units[i] = char16_t(std::to_integer<unsigned>(bytes[2 * i]) | std::to_integer<unsigned>(bytes[2 * i + 1]) << 8);
+    };
+    // Names of common length are put together on the stack: no QString is made for them.
+    std::array<char16_t, 256> local;
+    if (n <= local.size()) {
+        unitsInto(local.data());
+        out.assign(QStringView(local.data(), qsizetype(n)));
+    } else {
+        std::vector<char16_t> units(n);
+        unitsInto(units.data());
+        out.assign(QStringView(units.data(), qsizetype(n)));
+    }
     return out;
 }
 
@@ -142,13 +163,16 @@ void CompactText::copyFrom(const CompactText &other)
 {
     bits_ = other.bits_;
     if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap)
-        bits_ = quint64(reinterpret_cast<quintptr>(reinterpret_cast<const Block *>(other.bits_)->copy()));
+        reinterpret_cast<Block *>(bits_)->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CompactText::release()
 {
-    if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap)
-        std::free(reinterpret_cast<Block *>(bits_));
+    if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap) {
+        Block *block = reinterpret_cast<Block *>(bits_);
+        if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            std::free(block);
+    }
     bits_ = 0;
 }
 

@@ -2,6 +2,8 @@
 // The texts of list rows and item records, kept in eight bytes each: a list of a million rows
 // holds a few bytes a text instead of a QString and its block.
 
+#include "core/le_fields.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,9 @@ public:
     static CompactText number(qint64 n);
     // The text fileTimeText(filetime) gives in the locale in force when it is read.
     static CompactText localTime(quint64 filetime);
+    // The UTF-16 little-endian units of bytes (an odd last byte left out), as a QString made of
+    // them would read.
+    static CompactText fromUtf16Le(Bytes bytes);
 
     CompactText(const CompactText &other) { copyFrom(other); }
     CompactText(CompactText &&other) noexcept : bits_(other.bits_) { other.bits_ = 0; }

@@ -14,31 +14,44 @@ constexpr qint64 kSniffBytes = 12;
 
 // The entry at pos, or nothing where the walk ends: no signature, or an entry that reaches
 // past the end of the file. One that ends exactly at the end (a cache copied or cut out
-// whole) is read.
-std::optional<CacheEntryHead> entryAt(const ByteSource &file, const CacheLayout &layout, qint64 pos)
+// whole) is read. Header, name and sniff bytes come in one read: where entries are small the
+// reader's block holds the next ones as well, where they are large it reads little past the
+// header, so a walk never reads the images.
+std::optional<CacheEntryHead> entryAt(BlockReader &reader, const CacheLayout &layout, qint64 pos, quint32 previousSize)
 {
-    const auto entry = parseCacheEntryHead(file.view(pos, layout.headerLength), layout);
-    if (!entry || pos + qint64(entry->size) > file.size() || qint64(entry->size) < layout.headerLength)
+    constexpr quint32 kSmallEntry = 16 << 10;
+    constexpr qint64 kHeadRoom = 4 << 10;
+    const qint64 ahead = previousSize <= kSmallEntry ? BlockReader::kBlock : kHeadRoom;
+    const auto entry = parseCacheEntryHead(reader.view(pos, layout.headerLength, ahead), layout);
+    if (!entry || pos + qint64(entry->size) > reader.file().size() || qint64(entry->size) < layout.headerLength)
         return std::nullopt;
     return entry;
 }
 
-void addRow(ViewerState &state, const ByteSource &file, const CacheLayout &layout, qint64 pos, const CacheEntryHead &e)
+void addRow(ViewerState &state, BlockReader &reader, const CacheLayout &layout, qint64 pos, const CacheEntryHead &e)
 {
     auto record = std::make_unique<TAList>();
     const qint64 nameAt = pos + layout.headerLength;
-    record->entryName = cacheEntryName(file.view(nameAt, std::min<qint64>(e.nameLength, kMaxEntryNameBytes)));
+    const qint64 nameBytes = std::min<qint64>(e.nameLength, kMaxEntryNameBytes);
+    record->entryName = CompactText::fromUtf16Le(reader.view(nameAt, nameBytes, kMaxEntryNameBytes));
     record->startOffset = pos + imageStartInEntry(layout, e);
     record->dataSize = listedImageLength(layout, e);
     record->damaged = dataSizePastEntry(layout, e);
     record->endOffset = record->startOffset + record->dataSize;
     record->headerOffset = pos;
     record->entryHash = e.hash;
-    record->typeTag = SniffImageType(file.view(record->startOffset, kSniffBytes));
+    record->typeTag = SniffImageType(reader.view(record->startOffset, kSniffBytes, kSniffBytes));
     record->kind = layout.kind;
-    record->numberText = QString::number(state.list.rowCount() + 1);
-    const QString caption = record->numberText, name = record->entryName, start = QString::number(record->startOffset);
-    state.currentItem = state.list.addRow(caption, {name, QString(), start}, std::move(record));
+    record->numberText = CompactText::number(state.list.rowCount() + 1);
+    // Caption, name and start as the list shows them; the name's characters are shared with
+    // the record's.
+    ThumbnailRow row;
+    row.caption = record->numberText;
+    row.subItems = RowTexts(3);
+    row.subItems.set(0, record->entryName);
+    row.subItems.set(2, CompactText::number(record->startOffset));
+    row.record = std::move(record);
+    state.currentItem = state.list.appendRow(std::move(row));
 }
 
 qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
@@ -92,24 +105,20 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     ProgressStride stride(progress, at20);
     int listedCount = 0;
     qint64 pos = firstEntry(layout, header, version16);
+    const qint64 firstAt = pos;
+    constexpr qint64 kEntriesForEstimate = 64, kMaxReservedRows = 1 << 24;
     quint32 previousSize = 0;
-    // The pages the walk has passed are let go every few megabytes: a cache of gigabytes is
-    // listed in the memory of its rows.
-    constexpr qint64 kReleaseStep = 16 << 20;
-    qint64 released = 0;
+    // Read through a buffer of its own: a cache of gigabytes is listed in the memory of its rows.
+    BlockReader reader(file);
     // Every pass moves forward by an entry of at least a header's length, so the walk ends.
     for (;;) {
         pos += previousSize;
-        if (pos - released >= 2 * kReleaseStep) {
-            file.release(released, pos - kReleaseStep - released);
-            released = pos - kReleaseStep;
-        }
         w.position = pos;
         const bool pastBound = layout.endBoundAt20 && pos >= qint64(at20);
         w.end = CacheWalk::End::EndOfEntries;
         if ((layout.endBoundAt20 && pos > qint64(at20)) || pos > file.size())
             break;
-        const auto entry = entryAt(file, layout, pos);
+        const auto entry = entryAt(reader, layout, pos, previousSize);
         if (!entry) {
             if (pos < file.size() && !pastBound)
                 w.end = CacheWalk::End::NoEntryAt;
@@ -117,9 +126,18 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
         }
         ++w.walked;
         previousSize = entry->size;
+        // After a few entries their mean size tells how many more the file can hold: room for
+        // them spares the list its growth by copies (no cap is needed beyond the file's own
+        // bound, as every entry takes at least a header).
+        if (w.walked == kEntriesForEstimate) {
+            const qint64 end = std::min<qint64>(file.size(), layout.endBoundAt20 ? qint64(at20) : file.size());
+            const qint64 mean = std::max<qint64>(layout.headerLength, (pos - firstAt) / (kEntriesForEstimate - 1));
+            const qint64 more = std::max<qint64>(0, end - pos) / mean;
+            state.list.reserve(int(std::min<qint64>(state.list.rowCount() + more + more / 8 + 1, kMaxReservedRows)));
+        }
         if (!isListedEntry(layout, *entry))
             continue;
-        addRow(state, file, layout, pos, *entry);
+        addRow(state, reader, layout, pos, *entry);
         ++listedCount;
         // Some generations pace by how far the walk is towards its end bound, the others by entries.
         if (layout.endBoundAt20 && at20 > 0) {

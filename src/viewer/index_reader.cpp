@@ -21,18 +21,20 @@ void addRow(ViewerState &state, const IndexEntry &entry, qint64 offset, qint32 k
     r.headerOffset = offset;
     r.entryHash = entry.hash;
     r.cacheOffsets = entry.offsets;
-    r.numberText = QString::number(state.list.rowCount() + 1);
+    r.numberText = CompactText::number(state.list.rowCount() + 1);
     if (layout.timeAt >= 0) {
         r.detailText = fileTimeText(entry.filetime);
         r.timeKey = fileTimeKey(entry.filetime);
     }
-    QStringList subItems{sizes};
+    // Sizes, then the time where the list shows it, then the two texts kept but not shown.
+    ThumbnailRow row;
+    row.caption = r.numberText;
+    row.subItems = RowTexts(4);
+    row.subItems.set(0, CompactText(sizes));
     if (layout.timeInList)
-        subItems << r.detailText << QString() << QString();
-    else
-        subItems << QString() << QString();
-    const QString caption = r.numberText;
-    state.currentItem = state.list.addRow(caption, subItems, std::move(record));
+        row.subItems.set(1, r.detailText);
+    row.record = std::move(record);
+    state.currentItem = state.list.appendRow(std::move(row));
 }
 
 // The slot count follows the count of used slots; the other values are not read.
@@ -88,6 +90,10 @@ bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
     // grown with gigabytes of zeros past its slots is not walked there. A trailing fragment
     // shorter than one entry is not an entry: it is left out.
     const qint64 end = std::min(file.size(), layout.headerLength + qint64(slotCount) * layout.entryLength);
+    // Room for the rows the header says are used, as far as the file holds them.
+    const qint64 usedAt = layout.slotCountAt - 4;
+    if (usedAt >= layout.signatureAt && usedAt + 4 <= layout.headerLength)
+        state.list.reserve(int(std::min<qint64>(decodeLE(h.subspan(size_t(usedAt)), 4), std::max<qint64>(0, end - layout.headerLength) / layout.entryLength)));
     qint64 offset = layout.headerLength;
     for (; offset + layout.entryLength <= end; offset += layout.entryLength) {
         const Bytes bytes = file.view(offset, layout.entryLength);

@@ -86,3 +86,35 @@ TEST(ByteSource, ReleasedRangesReadTheSame)
         source.release(offset, length);
     EXPECT_EQ(bytesOf(source.view(0, content.size())), content);
 }
+
+// Unmapped views served from an earlier read or read ahead, and a walk's block reader, give the
+// file's bytes whatever the order of the ranges: forward runs, steps back, jumps, the end.
+TEST(ByteSource, BufferedViewsReadTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("blocks");
+    QByteArray content(700 * 1024 + 77, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char(i * 13 + i / 251);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(content);
+    f.close();
+
+    std::vector<std::pair<qint64, qint64>> ranges;
+    for (qint64 at = 0; at < 400000; at += 2128) // a run of small entries, each read in two pieces
+        ranges.insert(ranges.end(), {{at, 56}, {at + 56, 40}});
+    ranges.insert(ranges.end(), {{100, 10}, {content.size() - 5, 100}, {300000, 300000}, {5, 1}, {content.size(), 1},
+                                 {650000, 8}, {650004, 8}, {-3, 10}});
+    const auto expected = [&](qint64 at, qint64 n) { return at < 0 ? QByteArray() : content.mid(at, n); };
+
+    ByteSource plain(path, ByteSource::Access::PlainReads);
+    ByteSource mapped(path);
+    BlockReader reader(mapped);
+    for (qint64 ahead : {qint64(0), qint64(12), BlockReader::kBlock}) {
+        for (auto [at, n] : ranges) {
+            EXPECT_EQ(bytesOf(plain.view(at, n)), expected(at, n)) << at << "+" << n;
+            EXPECT_EQ(bytesOf(reader.view(at, n, ahead)), expected(at, n)) << at << "+" << n << " ahead " << ahead;
+        }
+    }
+}

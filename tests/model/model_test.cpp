@@ -67,9 +67,24 @@ TEST(CompactText, ReadsBackWhatItWasGiven)
         for (qsizetype i = 0; i < view.size; ++i)
             viewed += QChar(view.at(i));
         EXPECT_EQ(viewed, text) << text.toStdString();
-        const CompactText copy = kept;
+        // Copies share the characters and outlive the text they were made from.
+        CompactText copy;
+        {
+            const CompactText original = kept;
+            copy = original;
+        }
         EXPECT_EQ(copy.toString(), text);
+        QByteArray utf16le;
+        for (QChar c : text)
+            utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        EXPECT_EQ(CompactText::fromUtf16Le(asBytes(utf16le)).toString(), text);
+        EXPECT_EQ(CompactText::fromUtf16Le(asBytes(utf16le + 'x')).toString(), text) << "an odd last byte is left out";
     }
+    const QString longName = QString(300, QChar(0x416)) + QStringLiteral("end");
+    QByteArray longLe;
+    for (QChar c : longName)
+        longLe.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    EXPECT_EQ(CompactText::fromUtf16Le(asBytes(longLe)).toString(), longName);
     for (qint64 n : {qint64(0), qint64(-1), qint64(1) << 40, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()})
         EXPECT_EQ(CompactText::number(n).toString(), QString::number(n));
     for (quint64 t : {0ULL, 127285326000000000ULL, 0xFFFFFFFFFFFFFFFFULL})

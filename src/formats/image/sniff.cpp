@@ -24,13 +24,13 @@ bool startsWith(Bytes bytes, std::initializer_list<int> prefix)
 // "JFIF" in any letter case within the bytes before the first zero byte.
 bool jfifBeforeZero(Bytes bytes)
 {
-    QByteArray text;
-    for (std::byte b : bytes) {
-        if (std::to_integer<int>(b) == 0)
-            break;
-        text += char(upper(b));
-    }
-    return text.contains("JFIF");
+    size_t end = 0;
+    while (end < bytes.size() && std::to_integer<int>(bytes[end]) != 0)
+        ++end;
+    for (size_t i = 0; i + 4 <= end; ++i)
+        if (upper(bytes[i]) == 'J' && upper(bytes[i + 1]) == 'F' && upper(bytes[i + 2]) == 'I' && upper(bytes[i + 3]) == 'F')
+            return true;
+    return false;
 }
 
 } // namespace
