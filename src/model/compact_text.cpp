@@ -1,6 +1,7 @@
 #include "model/compact_text.h"
 
 #include "core/filetime.h"
+#include "core/pooled_memory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,13 +21,13 @@ struct CompactText::Block {
     bool latin1;
     alignas(char16_t) char data[1];
 
+    static size_t bytesFor(qsizetype size, bool latin1)
+    {
+        return std::max(offsetof(Block, data) + size_t(size) * (latin1 ? 1 : 2), sizeof(Block));
+    }
     static Block *make(qsizetype size, bool latin1)
     {
-        const size_t bytes = offsetof(Block, data) + size_t(size) * (latin1 ? 1 : 2);
-        void *memory = std::malloc(std::max(bytes, sizeof(Block)));
-        if (!memory)
-            throw std::bad_alloc();
-        auto *block = static_cast<Block *>(memory);
+        auto *block = static_cast<Block *>(pooled::allocate(bytesFor(size, latin1)));
         block->size = quint32(size);
         new (&block->refs) std::atomic<quint32>(1);
         block->latin1 = latin1;
@@ -171,7 +172,7 @@ void CompactText::release()
     if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap) {
         Block *block = reinterpret_cast<Block *>(bits_);
         if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            std::free(block);
+            pooled::release(block, Block::bytesFor(block->size, block->latin1));
     }
     bits_ = 0;
 }

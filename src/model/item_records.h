@@ -2,6 +2,7 @@
 // The records every reader fills: one per thumbnail-list row, one per found file,
 // and the one document record of the open Thumbs.db.
 
+#include "core/pooled_memory.h"
 #include "formats/thumbcache/index_layout.h"
 #include "model/compact_text.h"
 
@@ -44,6 +45,11 @@ struct TAList {
 
     // Virtual only so that a row owning an index record frees it through the base.
     virtual ~TAList() = default;
+
+    // Records of a listing come from pooled memory (a million of them would otherwise cost a
+    // page fault every 36 records); the sized delete is given the size of the record's own kind.
+    static void *operator new(std::size_t bytes) { return pooled::allocate(bytes); }
+    static void operator delete(void *memory, std::size_t bytes) { pooled::release(memory, bytes); }
 };
 static_assert(sizeof(TAList) <= 104);
 

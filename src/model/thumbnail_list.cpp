@@ -43,7 +43,7 @@ void ThumbnailList::clear()
 {
     if (observer_)
         observer_->aboutToReset();
-    rows_.clear();
+    Rows().swap(rows_); // the array goes too: the next document may be far smaller
     announced_ = 0;
     if (observer_)
         observer_->wasReset();

@@ -45,7 +45,9 @@ public:
     bool isEmpty() const { return rows_.empty(); }
     const ThumbnailRow &row(int i) const { return rows_[size_t(i)]; }
     ThumbnailRow &row(int i) { return rows_[size_t(i)]; }
-    const std::vector<ThumbnailRow> &rows() const { return rows_; }
+    // Large lists take their array in huge pages where the system gives them.
+    using Rows = std::vector<ThumbnailRow, pooled::ArrayAllocator<ThumbnailRow>>;
+    const Rows &rows() const { return rows_; }
 
     // Adds a row and returns its record, which stays owned by the row.
     TAList *addRow(QString caption, QStringList subItems, std::unique_ptr<TAList> record);
@@ -67,7 +69,7 @@ public:
     SortState sort;
 
 private:
-    std::vector<ThumbnailRow> rows_;
+    Rows rows_;
     Observer *observer_ = nullptr;
     int announced_ = 0;
 };
