@@ -48,8 +48,9 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
     if (out.index)
         out.sizes = resolveIndexSizes(state, *out.index, *documentReader(state).indexLayout(), *session->cacheFiles());
     out.values[0] = FieldValue::ofText(row.caption);
-    out.values[1] = FieldValue::ofText(rowName(state, row));
-    out.values[2] = FieldValue::ofText(row.subItems.value(1));
+    // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
+    out.values[1] = documentReader(state).indexLayout() ? FieldValue::ofText(rowName(state, row)) : FieldValue::ofText(row.subItems.text(0));
+    out.values[2] = FieldValue::ofText(row.subItems.text(1));
     for (int i = kFirstDecodePlace; i < kDamagedPlace; ++i)
         out.values[size_t(i)] = FieldValue();
     if (decoded) {
@@ -99,7 +100,7 @@ QString csvField(const FieldValue &v)
         return QString::number(v.number);
     if (v.type != FieldValue::Type::Text)
         return QString();
-    QString text = escapedText(v.text, LineBreaks::Keep);
+    QString text = escapedText(v.text.toString(), LineBreaks::Keep);
     const auto needsQuotes = [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
     if (std::any_of(text.cbegin(), text.cend(), needsQuotes)) {
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -164,6 +164,17 @@ void JsonWriter::string(QLatin1StringView s)
     appendEscaped(out_, reinterpret_cast<const uchar *>(s.data()), s.size(), false);
 }
 
+void JsonWriter::string(const CompactText &s)
+{
+    beginValue();
+    CompactText::Scratch scratch;
+    const CompactText::View v = s.view(scratch);
+    if (v.utf16)
+        appendEscaped(out_, v.utf16, v.size, replaceLoneHalves_);
+    else
+        appendEscaped(out_, reinterpret_cast<const uchar *>(v.latin1), v.size, false);
+}
+
 void JsonWriter::number(qint64 n)
 {
     beginValue();

@@ -6,6 +6,8 @@
 // line). The writer writes keys in the order it is given them: a QJsonObject holds its keys
 // sorted, so callers give them sorted.
 
+#include "model/compact_text.h"
+
 #include <QByteArray>
 #include <QLatin1StringView>
 #include <QString>
@@ -76,6 +78,7 @@ public:
 
     void string(QStringView s);
     void string(QLatin1StringView s);
+    void string(const CompactText &s);
     void number(qint64 n);
     void boolean(bool b);
     void null();
@@ -83,6 +86,7 @@ public:
     // key and value in one call.
     void field(const char *name, QStringView s) { key(name), string(s); }
     void field(const char *name, QLatin1StringView s) { key(name), string(s); }
+    void field(const char *name, const CompactText &s) { key(name), string(s); }
     void field(const char *name, qint64 n) { key(name), number(n); }
 
 private:

@@ -11,7 +11,7 @@ namespace glintra::cli {
 
 namespace {
 
-QString hashHex(const std::array<quint8, 8> &hash)
+FieldValue hashHex(const std::array<quint8, 8> &hash)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     char hex[16];
@@ -19,10 +19,10 @@ QString hashHex(const std::array<quint8, 8> &hash)
         hex[2 * i] = kDigits[hash[i] >> 4];
         hex[2 * i + 1] = kDigits[hash[i] & 0xF];
     }
-    return QString::fromLatin1(hex, 16);
+    return FieldValue::ofText(CompactText(QLatin1StringView(hex, 16)));
 }
 
-FieldValue text(const QString &s)
+FieldValue text(const CompactText &s)
 {
     return FieldValue::ofText(s);
 }
@@ -39,7 +39,7 @@ const RecordField kRecordFields[13] = {
     {"entryName", [](const TAList &r) { return text(r.entryName); }},
     {"detailText", [](const TAList &r) { return text(r.detailText); }},
     {"timeKey", [](const TAList &r) { return text(r.timeKey); }},
-    {"entryHash", [](const TAList &r) { return text(hashHex(r.entryHash)); }},
+    {"entryHash", [](const TAList &r) { return hashHex(r.entryHash); }},
     {"startOffset", [](const TAList &r) { return number(r.startOffset); }},
     {"endOffset", [](const TAList &r) { return number(r.endOffset); }},
     {"dataSize", [](const TAList &r) { return number(r.dataSize); }},

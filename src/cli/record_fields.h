@@ -38,10 +38,11 @@ struct FieldValue {
     enum class Type : quint8 { None, Number, Text, Boolean };
     Type type = Type::None;
     qint64 number = 0; // Boolean: 0 or 1
-    QString text;
+    CompactText text;  // as the row or record keeps it: no QString is made for the output
 
     static FieldValue ofNumber(qint64 n) { return {Type::Number, n, {}}; }
-    static FieldValue ofText(QString s) { return {Type::Text, 0, std::move(s)}; }
+    static FieldValue ofText(const CompactText &s) { return {Type::Text, 0, s}; }
+    static FieldValue ofText(const QString &s) { return {Type::Text, 0, CompactText(s)}; }
     static FieldValue ofBoolean(bool b) { return {Type::Boolean, b ? 1 : 0, {}}; }
 };
 
