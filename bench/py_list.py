@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The yardstick for the CLI figures: a Windows 7 thumbnail cache or index listed to JSON the way
 an examiner would script it - the whole file read, struct.unpack_from over it, one dict a row,
-one json.dump at the end. No project code, no third-party module.
+one json.dumps at the end (the whole text made at once, which is faster than json.dump's
+piecewise writing). No project code, no third-party module.
 
 py_list.py FILE   (thumbcache_NNN.db, or thumbcache_idx.db with its caches beside it)
 """
@@ -78,7 +79,7 @@ def list_index(path):
 def main():
     path = sys.argv[1]
     rows = list_index(path) if os.path.basename(path).lower().endswith("_idx.db") else list_cache(path)
-    json.dump({"path": path, "rows": rows}, sys.stdout, indent=4)
+    sys.stdout.write(json.dumps({"path": path, "rows": rows}, indent=4))
     sys.stdout.write("\n")
 
 
