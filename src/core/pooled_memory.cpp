@@ -25,7 +25,8 @@ constexpr bool kPooling = true;
 #endif
 
 constexpr std::size_t kSlab = std::size_t(2) << 20;
-constexpr std::size_t kGrain = 16;
+// Pieces are 8-byte aligned, as every kind kept here needs: a record of 104 bytes takes 104.
+constexpr std::size_t kGrain = 8;
 constexpr std::size_t kClasses = kMaxSmall / kGrain;
 
 // The head of a slab, at its 2 MiB-aligned start: pieces of one size follow it. A piece's slab

@@ -14,7 +14,8 @@ namespace glintra::pooled {
 // Pieces up to this size come from slabs of one size each; larger ones from malloc.
 inline constexpr std::size_t kMaxSmall = 256;
 
-// bytes of memory aligned for any small object; never null (throws std::bad_alloc).
+// bytes of memory aligned to 8 bytes (what records and texts need), or to malloc's alignment
+// when larger than kMaxSmall; never null (throws std::bad_alloc).
 void *allocate(std::size_t bytes);
 // Gives back what allocate(bytes) returned; bytes must be the size it was asked for.
 void release(void *memory, std::size_t bytes) noexcept;

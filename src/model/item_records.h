@@ -52,6 +52,7 @@ struct TAList {
     static void operator delete(void *memory, std::size_t bytes) { pooled::release(memory, bytes); }
 };
 static_assert(sizeof(TAList) <= 104);
+static_assert(alignof(TAList) <= 8, "pooled pieces are 8-byte aligned");
 
 struct TVistaList : TAList {
     std::array<quint32, CacheSlotCount> cacheOffsets{};

@@ -25,7 +25,7 @@ TEST(PooledMemory, PiecesKeepTheirBytesAndEmptySlabsGoBack)
         const size_t bytes = i % 3 == 0 ? 112 : size_t(i % (pooled::kMaxSmall + 40));
         auto *at = static_cast<unsigned char *>(pooled::allocate(bytes));
         ASSERT_NE(at, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % 16, 0u) << bytes;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(at) % 8, 0u) << bytes;
         std::memset(at, i & 0xFF, bytes);
         pieces.push_back({at, bytes});
     }
@@ -45,7 +45,7 @@ TEST(PooledMemory, PiecesKeepTheirBytesAndEmptySlabsGoBack)
     for (const Piece &p : pieces)
         pooled::release(p.at, p.bytes);
     EXPECT_EQ(pooled::usage().pieces, before.pieces);
-    EXPECT_LE(pooled::usage().slabs, before.slabs + pooled::kMaxSmall / 16);
+    EXPECT_LE(pooled::usage().slabs, before.slabs + pooled::kMaxSmall / 8);
 }
 
 TEST(PooledMemory, LargeArraysHoldTheirElements)
