@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/report_list.h"
 
 #include "viewer/default_location.h"
 #include "viewer/item_selection.h"

@@ -33,6 +33,10 @@ class QTextEdit;
 
 class QToolBar;
 class QTreeView;
+
+namespace glintra {
+class ReportList;
+}
 class QTreeWidget;
 
 namespace glintra {
@@ -187,7 +191,7 @@ private:
     HeaderPanel *listViewPanel_ = nullptr;
     QTabWidget *pageControl1_ = nullptr;
     QWidget *mainTabSheet_ = nullptr, *toolsTabSheet_ = nullptr, *errorsTabSheet_ = nullptr;
-    QTreeView *listView1_ = nullptr;
+    ReportList *listView1_ = nullptr;
     QTreeView *listView2_ = nullptr;
     QStandardItemModel *foundModel_ = nullptr;
     ThumbnailModel *model_ = nullptr;

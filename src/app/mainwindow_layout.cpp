@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "app/picture_widgets.h"
+#include "app/report_list.h"
 #include "app/thumbnail_model.h"
 #include "shell/settings.h"
 #include "shell/settings_store.h"
@@ -103,19 +104,16 @@ QWidget *TForm1::buildLeftPart()
     mainTabSheet_ = named(new QWidget, "mainTabSheet");
     auto *mainLayout = new QVBoxLayout(mainTabSheet_);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    listView1_ = named(new QTreeView(mainTabSheet_), "ListView1");
+    listView1_ = named(new ReportList(mainTabSheet_), "ListView1");
     model_ = new ThumbnailModel(state_, this);
     listView1_->setModel(model_);
-    listView1_->setRootIsDecorated(false);
-    listView1_->setUniformRowHeights(true);
-    listView1_->setAllColumnsShowFocus(true);
     listView1_->setSelectionMode(QAbstractItemView::SingleSelection);
     listView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     listView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listView1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    listView1_->header()->setSectionsClickable(true);
-    listView1_->header()->setSortIndicatorShown(false);
-    listView1_->header()->setStretchLastSection(true);
+    listView1_->horizontalHeader()->setSectionsClickable(true);
+    listView1_->horizontalHeader()->setSortIndicatorShown(false);
+    listView1_->horizontalHeader()->setStretchLastSection(true);
     mainLayout->addWidget(listView1_);
     toolsTabSheet_ = named(new QWidget, "ToolsTabSheet");
     errorsTabSheet_ = named(new QWidget, "ErrorsTabSheet");
@@ -137,7 +135,7 @@ QWidget *TForm1::buildLeftPart()
     teSplitter2_->setStretchFactor(1, 1);
     teSplitter2_->setSizes({330, 270});
 
-    connect(listView1_->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
+    connect(listView1_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
     connect(listView1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { onCurrentRowChanged(); });
     connect(listView1_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (!state_.list.isEmpty())
@@ -341,7 +339,7 @@ void TForm1::fitListColumns()
 {
     // No caption is cut: each column is at least as wide as its caption; the name column takes
     // the width of the names shown, as far as the list leaves room for the date beside it.
-    QHeaderView *header = listView1_->header();
+    QHeaderView *header = listView1_->horizontalHeader();
     const QAbstractItemView *view = listView1_; // public there
     for (int c = 0; c < 2; ++c)
         listView1_->setColumnWidth(c, std::max(listView1_->columnWidth(c), header->sectionSizeHint(c)));

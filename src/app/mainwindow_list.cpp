@@ -1,6 +1,7 @@
 // The thumbnail list: selection, the change handler, sorting and the check commands.
 
 #include "app/mainwindow.h"
+#include "app/report_list.h"
 
 #include "viewer/entry_details.h"
 #include "viewer/document_reader.h"

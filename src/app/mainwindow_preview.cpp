@@ -1,6 +1,7 @@
 // The preview's fit and rotate commands.
 
 #include "app/mainwindow.h"
+#include "app/report_list.h"
 
 #include "viewer/item_selection.h"
 #include "app/picture_widgets.h"

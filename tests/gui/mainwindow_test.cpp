@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTableView>
 #include <QTreeView>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -120,12 +121,12 @@ private:
     }
     QString cell(TForm1 &w, int row, int column)
     {
-        auto *list = child<QTreeView>(w, "ListView1");
+        auto *list = child<QTableView>(w, "ListView1");
         return list->model()->index(row, column).data().toString();
     }
     QString header(TForm1 &w, int column)
     {
-        return child<QTreeView>(w, "ListView1")->model()->headerData(column, Qt::Horizontal).toString();
+        return child<QTableView>(w, "ListView1")->model()->headerData(column, Qt::Horizontal).toString();
     }
 
 private slots:
@@ -217,7 +218,7 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        QCOMPARE(child<QTreeView>(*w, "ListView1")->model()->rowCount(), 20);
+        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 20);
         QCOMPARE(cell(*w, 0, 0), QStringLiteral("1"));
         QCOMPARE(cell(*w, 1, 1), QStringLiteral("zebra.jpg"));
         QVERIFY(!cell(*w, 1, 2).isEmpty());
@@ -301,7 +302,7 @@ private slots:
         QCOMPARE(cell(*w, 0, 2), QString());
         QVERIFY(cell(*w, 19, 2).contains("2040"));
         // Row tips show name and date on two lines.
-        const QString tip = child<QTreeView>(*w, "ListView1")->model()->index(5, 0).data(Qt::ToolTipRole).toString();
+        const QString tip = child<QTableView>(*w, "ListView1")->model()->index(5, 0).data(Qt::ToolTipRole).toString();
         QVERIFY(tip.contains("\n\r"));
     }
 
@@ -310,7 +311,7 @@ private slots:
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
         auto *preview = child<PictureWidget>(*w, "PreImage");
-        auto *list = child<QTreeView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "ListView1");
         QCOMPARE(preview->image().size(), QSize(96, 48));
         w->action(ActionId::LeftRotate)->trigger();
         QCOMPARE(preview->image().size(), QSize(48, 96));
@@ -348,7 +349,7 @@ private slots:
         QVERIFY(child<PictureWidget>(*w, "PreImage")->stretch());
 
         // Check commands: invert rows 1 and 3 checked leaves the others checked.
-        auto *model = child<QTreeView>(*w, "ListView1")->model();
+        auto *model = child<QTableView>(*w, "ListView1")->model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
         model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
         w->action(Invert)->trigger();
@@ -423,7 +424,7 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        auto *list = child<QTreeView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "ListView1");
         list->setCurrentIndex(list->model()->index(16, 0));
         QCOMPARE(child<QSlider>(*w, "smallTrackBar")->value(), 2);
         QCOMPARE(list->currentIndex().row(), 16);
@@ -510,7 +511,7 @@ private slots:
                 QVERIFY(f.write(cache));
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {cache});
-        auto *list = child<QTreeView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "ListView1");
         // Tab, line feed and the right-to-left override show escaped on their row; the rows keep the names as read.
         QCOMPARE(cell(*w, 5, 1), QStringLiteral("tab\\there.jpg"));
         QCOMPARE(cell(*w, 6, 1), QStringLiteral("line\\nfeed.jpg"));
@@ -554,7 +555,7 @@ private slots:
         w->ListView1ColumnClick(1);
         child<QSlider>(*w, "smallTrackBar")->setValue(1);
         w->smImageClick(2);
-        auto *list = child<QTreeView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "ListView1");
         QCOMPARE(list->currentIndex().row(), 2);
         QCOMPARE(child<HeaderPanel>(*w, "smHPanel03")->caption(), cell(*w, 2, 1));
         QVERIFY(child<HeaderPanel>(*w, "smHPanel03")->highlighted());
@@ -591,7 +592,7 @@ private slots:
 
         // A row without a picture unchecks both fit buttons; the next picture checks Best Fit again.
         w->openDocument(withoutPicture);
-        auto *list = child<QTreeView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "ListView1");
         auto *bestFit = child<QRadioButton>(*w, "BestFitRadio");
         auto *actual = child<QRadioButton>(*w, "ActualSizeRadio");
         list->setCurrentIndex(list->model()->index(1, 0));
@@ -730,9 +731,9 @@ private slots:
             for (const QRadioButton *radio : w->findChildren<QRadioButton *>())
                 if (radio->isVisible())
                     QVERIFY2(radio->width() >= radio->sizeHint().width(), qPrintable(QStringLiteral("%1 %2").arg(code, radio->text())));
-            auto *list = child<QTreeView>(*w, "ListView1");
+            auto *list = child<QTableView>(*w, "ListView1");
             for (int c = 0; c < 3; ++c)
-                QVERIFY2(list->header()->sectionSize(c) >= list->header()->sectionSizeHint(c),
+                QVERIFY2(list->horizontalHeader()->sectionSize(c) >= list->horizontalHeader()->sectionSizeHint(c),
                          qPrintable(QStringLiteral("%1 %2").arg(code, header(*w, c))));
             const QLabel *summary = child<QLabel>(*w, "StatusPanel0");
             QVERIFY2(summary->width() >= summary->fontMetrics().horizontalAdvance(summary->text()), qPrintable(summary->text()));
@@ -751,7 +752,7 @@ private slots:
             auto *splitter = child<QSplitter>(*w, "TeSplitter1");
             splitter->setSizes({400, 430});
             sizes = splitter->sizes();
-            child<QTreeView>(*w, "ListView1")->setColumnWidth(0, 77);
+            child<QTableView>(*w, "ListView1")->setColumnWidth(0, 77);
             w->close();
         }
         resizeNewWindows = false;
@@ -759,7 +760,7 @@ private slots:
         resizeNewWindows = true;
         QCOMPARE(w->size(), QSize(850, 640));
         QCOMPARE(child<QSplitter>(*w, "TeSplitter1")->sizes(), sizes);
-        QCOMPARE(child<QTreeView>(*w, "ListView1")->columnWidth(0), 77);
+        QCOMPARE(child<QTableView>(*w, "ListView1")->columnWidth(0), 77);
     }
 
     void screenshot()
@@ -774,7 +775,7 @@ private slots:
         w->resize(size.value(0).toInt(), size.value(1).toInt());
         if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_LANG"))
             w->LangClick(qEnvironmentVariable("GLINTRA_SCREENSHOT_LANG"));
-        auto *list = child<QTreeView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "ListView1");
         list->setCurrentIndex(list->model()->index(3, 0));
         QTest::qWait(100);
         QVERIFY(w->grab().save(path));

@@ -1,6 +1,7 @@
 #include "formats/ole/compound_file.h"
 
 #include "core/byte_source.h"
+#include "core/pooled_memory.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,11 @@
 #include <vector>
 
 namespace glintra {
+
+// The tables of a directory of a million entries are tens of megabytes: taken in huge pages
+// where the system gives them, they cost a few page faults instead of thousands.
+template <typename T>
+using LargeVector = std::vector<T, pooled::ArrayAllocator<T>>;
 
 namespace {
 constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -130,7 +136,7 @@ struct CompoundTables {
         quint32 tag = 0;
         quint32 entryPlusOne = 0;
     };
-    std::vector<NameSlot> names;
+    LargeVector<NameSlot> names;
     // The MiniFAT, read on the first small stream: where it lies in the mapped file (a
     // Thumbs.db of a million thumbnails has eleven million entries in it), or a copy when the
     // file is not mapped.
@@ -387,9 +393,9 @@ void readDirectory(CompoundImage &img, quint32 firstSector)
 // What the walk of the root's children needs of each entry, read in one pass over the
 // directory in file order; its mapped pages are given back as the pass leaves them.
 struct DirLinks {
-    std::vector<quint32> left, right;
-    std::vector<quint64> hash; // of the upper-case name, for streams and storages
-    std::vector<quint8> type;
+    LargeVector<quint32> left, right;
+    LargeVector<quint64> hash; // of the upper-case name, for streams and storages
+    LargeVector<quint8> type;
 };
 
 constexpr size_t kPumpEvery = 1 << 14;
@@ -430,7 +436,7 @@ DirLinks readLinks(const CompoundImage &img, const std::function<void()> &pump)
 void indexRootChildren(CompoundImage &img, const std::function<void()> &pump)
 {
     const DirLinks links = readLinks(img, pump);
-    std::vector<quint32> visited;
+    LargeVector<quint32> visited;
     std::vector<bool> seen(img.t->entryCount, false);
     std::vector<quint32> pending{img.t->root.child};
     for (size_t walked = 0; !pending.empty();) {
