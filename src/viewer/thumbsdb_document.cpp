@@ -156,7 +156,7 @@ void showShareStreamHeader(DetailsTree &tree, const UiTexts &texts, Bytes header
     DetailsNode &root = tree.addRoot(title, place(QStringLiteral("thumbnail stream header"), 0, kShareHeaderLength));
     for (size_t field = 0; field < std::size(kFields); ++field)
         root.addChild(valueText32(decodeLE(header.subspan(4 * field), 4)), place(QLatin1String(kFields[field]), qint64(4 * field), 4));
-    root.addChild(hexBytesText(header.subspan(size_t(kShareIdAt), 8)), place(QStringLiteral("thumbnail cache id"), kShareIdAt, 8));
+    root.addChild(hexBytesText(header.subspan(size_t(kShareIdAt), 8)), place(QStringLiteral("id"), kShareIdAt, 8));
     tree.changed();
 }
 

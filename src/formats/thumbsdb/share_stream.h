@@ -27,7 +27,8 @@ QString shareIdName(quint64 id);
 inline constexpr qint64 kShareHeaderLength = 24;
 inline constexpr qint64 kShareIdAt = 16;
 
-// Header length, a type (3), the picture's length, a value seen as 1, then the 8-byte id.
+// Header length, a type (3), the picture's length, a value seen as 1 or 0, then 8 bytes of an
+// id. In the files seen that id is not the thumbnail cache id the stream's name holds.
 struct ShareStreamHeader {
     quint32 headerLength = 0;
     quint32 type = 0;
