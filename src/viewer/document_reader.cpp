@@ -221,7 +221,7 @@ public:
         addGenerationLine(state, layout_.generationText);
         addRowCountLine(state);
     }
-    // A cache row shows as the Parts say, then the checksums its entry stores.
+    // A cache row shows as it always has, then the checksums its entry stores.
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
     {
         showThumbnailRow(state, row, previewArea);
