@@ -3,6 +3,8 @@
 #include "core/byte_source.h"
 #include "formats/thumbcache/cache_entry.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 
@@ -12,30 +14,48 @@ namespace {
 
 constexpr quint64 kPolynomial = 0x92C64265D32139A4ULL;
 
-constexpr std::array<quint64, 256> makeTable()
+using CrcTables = std::array<std::array<quint64, 256>, 8>;
+
+// tables[0] is the byte-at-a-time table; tables[k] takes a byte k places further on, so eight
+// bytes cost eight look-ups and no dependency between them (the images are most of the work
+// of verifying a cache).
+constexpr CrcTables makeTables()
 {
-    std::array<quint64, 256> table{};
+    CrcTables tables{};
     for (quint64 i = 0; i < 256; ++i) {
         quint64 c = i;
         for (int bit = 0; bit < 8; ++bit)
             c = (c & 1) ? (c >> 1) ^ kPolynomial : c >> 1;
-        table[size_t(i)] = c;
+        tables[0][size_t(i)] = c;
     }
-    return table;
+    for (size_t k = 1; k < tables.size(); ++k)
+        for (size_t i = 0; i < 256; ++i)
+            tables[k][i] = (tables[k - 1][i] >> 8) ^ tables[0][tables[k - 1][i] & 0xFF];
+    return tables;
 }
 
-constexpr std::array<quint64, 256> kTable = makeTable();
+constexpr CrcTables kTables = makeTables();
 
 // Pieces of the sampled part end on a sample's start, so no sample is ever split; a piece is
 // about 1 MiB.
 constexpr qint64 kSampledPiece = kDataChecksumStride * 2621;
+// What verifying an entry reads first: its header, and the whole of a small entry. A larger
+// image is read once more, whole up to a piece's size.
+constexpr qint64 kFirstRead = 4096;
 
 } // namespace
 
 quint64 crc64(Bytes bytes, quint64 crc)
 {
-    for (std::byte b : bytes)
-        crc = kTable[size_t((crc ^ std::to_integer<quint64>(b)) & 0xFF)] ^ (crc >> 8);
+    const auto &t = kTables;
+    size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        crc ^= qFromLittleEndian<quint64>(bytes.data() + i);
+        crc = t[7][crc & 0xFF] ^ t[6][(crc >> 8) & 0xFF] ^ t[5][(crc >> 16) & 0xFF] ^ t[4][(crc >> 24) & 0xFF]
+            ^ t[3][(crc >> 32) & 0xFF] ^ t[2][(crc >> 40) & 0xFF] ^ t[1][(crc >> 48) & 0xFF] ^ t[0][crc >> 56];
+    }
+    for (; i < bytes.size(); ++i)
+        crc = t[0][size_t((crc ^ std::to_integer<quint64>(bytes[i])) & 0xFF)] ^ (crc >> 8);
     return crc;
 }
 
@@ -73,21 +93,27 @@ std::optional<EntryChecksums> verifyEntryChecksums(const ByteSource &file, qint6
 {
     if (entryOffset < 0)
         return std::nullopt;
-    // A copy: an unmapped source's views last only until the next one.
-    const QByteArray header = file.readAt(entryOffset, layout.headerLength);
-    const auto head = parseCacheEntryHead(asBytes(header), layout);
+    // Small entries are read whole at once: one read of an unmapped file, not one per piece.
+    const Bytes first = file.view(entryOffset, std::max(layout.headerLength, kFirstRead));
+    const auto head = parseCacheEntryHead(first, layout);
     if (!head)
         return std::nullopt;
-    const Bytes h = asBytes(header);
     EntryChecksums sums;
-    sums.header = {decodeLE64(h.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(h, layout)};
+    sums.header = {decodeLE64(first.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(first, layout)};
+    sums.data.stored = decodeLE64(first.subspan(size_t(layout.dataChecksumAt)), 8);
     const qint64 dataAt = entryOffset + lookupImageOffset(layout, *head);
     const qint64 entryEnd = std::min(entryOffset + qint64(head->size), file.size());
     const qint64 stated = lookupDataSize(*head);
     const qint64 length = std::clamp<qint64>(entryEnd - dataAt, 0, stated);
     sums.dataCut = length < stated || dataAt < entryOffset;
-    sums.data.stored = decodeLE64(h.subspan(size_t(layout.dataChecksumAt)), 8);
-    if (dataAt >= entryOffset)
+    if (dataAt < entryOffset)
+        return sums;
+    const qint64 inFirst = dataAt - entryOffset;
+    if (inFirst + length <= qint64(first.size()))
+        sums.data.computed = cacheDataChecksum(first.subspan(size_t(inFirst), size_t(length)));
+    else if (length <= kSampledPiece)
+        sums.data.computed = cacheDataChecksum(file.view(dataAt, length));
+    else
         sums.data.computed = cacheDataChecksum(length, [&](qint64 offset, qint64 n) { return file.view(dataAt + offset, n); });
     return sums;
 }
