@@ -210,6 +210,91 @@ QString failureColumn(const RowOutput &row)
     return entries.join(QStringLiteral("; "));
 }
 
+// What one listing holds while it writes its rows: the options, the session of the rows, the
+// decoded pictures and where checksums are verified.
+struct Listing {
+    explicit Listing(ViewerState &s) : state(s) {}
+    ViewerState &state;
+    bool decode = false, onlyFailing = false;
+    std::unique_ptr<RowSession> session;
+    std::vector<Decoded> decoded;
+    std::optional<Verification> verification;
+
+    // Fills row i; false when --verify leaves it out (no entry of it fails its checksums).
+    bool fill(RowOutput &row, int i)
+    {
+        fillRow(row, state, session.get(), state.list.row(i), decode ? &decoded[size_t(i)] : nullptr,
+                verification ? &*verification : nullptr);
+        return !onlyFailing || row.fails();
+    }
+};
+
+void printFailing(OutputBuffer &out, Listing &l)
+{
+    const ViewerState &state = l.state;
+    const QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
+    out.line(heading + (l.decode ? QLatin1Char('\t') + kDecodedHeading : QString()) + QLatin1Char('\t') + kChecksumsHeading);
+    RowOutput row;
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        if (!l.fill(row, i))
+            continue;
+        const ThumbnailRow &r = state.list.row(i);
+        const QString line = textRow(r.caption, rowName(state, r), r.subItems.value(1));
+        out.line(line + (l.decode ? decodeText(l.decoded[size_t(i)]) : QString()) + QLatin1Char('\t') + escapedText(failureColumn(row)));
+    }
+}
+
+void printCsv(OutputBuffer &out, Listing &l)
+{
+    out.line(csvColumns(l.decode).join(QLatin1Char(',')));
+    const int columns = csvColumnCount(l.decode);
+    RowOutput row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i) {
+        if (!l.fill(row, i))
+            continue;
+        QString line;
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += QLatin1Char(',');
+            line += csvField(row.values[size_t(c)]);
+        }
+        out.line(line);
+    }
+}
+
+void printJson(OutputBuffer &out, Listing &l, const QString &kind)
+{
+    // {"kind", "path", "rows"}: the document's keys in their sorted order.
+    // Names come from the files: a lone surrogate half becomes U+FFFD, so that strict
+    // JSON readers take the output.
+    JsonWriter writer(out, JsonWriter::LoneHalves::Replace);
+    writer.beginObject();
+    writer.field(kDocumentKindKey, kind);
+    writer.field(kDocumentPathKey, l.state.documentPath);
+    writer.key(kDocumentRowsKey);
+    writer.beginArray();
+    RowOutput row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i)
+        if (l.fill(row, i))
+            writeJsonRow(writer, row, documentReader(l.state).indexLayout());
+    writer.endArray();
+    writer.endObject();
+}
+
+// Checksums are verified for the JSON rows and for --verify, one entry at a time as the rows
+// are written; the listing itself read headers only. Nothing for a document without them.
+void startVerification(Listing &l)
+{
+    const DocumentReader &reader = documentReader(l.state);
+    if (l.state.list.rowCount() == 0 || (!reader.kind().cache && !reader.indexLayout()))
+        return;
+    Verification &v = l.verification.emplace();
+    v.cache = reader.kind().cache;
+    v.index = reader.indexLayout();
+    if (v.cache)
+        v.document.open(l.state.documentPath);
+}
+
 } // namespace
 
 int runList(const QStringList &argv)
@@ -231,85 +316,34 @@ int runList(const QStringList &argv)
     if (!openForCli(state, args.positional[0], &kind))
         return ExitNotRecognised;
 
-    const bool decode = args.has(QStringLiteral("--decode"));
+    Listing l(state);
+    l.decode = args.has(QStringLiteral("--decode"));
+    l.onlyFailing = args.has(QStringLiteral("--verify"));
     const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
-    const bool onlyFailing = args.has(QStringLiteral("--verify"));
-    const DocumentReader &reader = documentReader(state);
-    const bool index = reader.indexLayout() != nullptr;
-    // Checksums are verified for the JSON rows and for --verify, one entry at a time as the
-    // rows are written; the listing itself read headers only.
-    std::optional<Verification> verification;
-    if ((json || onlyFailing) && state.list.rowCount() > 0 && (reader.kind().cache || index)) {
-        verification.emplace();
-        verification->cache = reader.kind().cache;
-        verification->index = reader.indexLayout();
-        if (verification->cache)
-            verification->document.open(state.documentPath);
-    }
-    if (onlyFailing && !verification && state.list.rowCount() > 0)
-        printLine(QStringLiteral("glintra3-cli: ") + escapedText(args.positional[0])
-                      + QStringLiteral(": its thumbnails carry no checksums"),
+    const bool index = documentReader(state).indexLayout() != nullptr;
+    if (json || l.onlyFailing)
+        startVerification(l);
+    if (l.onlyFailing && !l.verification && state.list.rowCount() > 0)
+        printLine(QStringLiteral("glintra3-cli: ") + escapedText(args.positional[0]) + QStringLiteral(": its thumbnails carry no checksums"),
                   stderr);
-    // One session for the listing: an index's caches are opened once for the pictures and the
-    // sizes alike. A session opens what its kind needs, so only a listing that uses it opens one.
-    std::unique_ptr<RowSession> session;
-    if (state.list.rowCount() > 0 && (decode || (index && (json || csv || onlyFailing))))
-        session = reader.openListingSession(state);
-    const std::vector<Decoded> decoded = decode && session ? decodeRows(state, *session) : std::vector<Decoded>();
-    const auto decodedRow = [&](int i) { return decode ? &decoded[size_t(i)] : nullptr; };
-    Verification *verify = verification ? &*verification : nullptr;
-    // With --verify only the rows some entry of which fails its checksums are written.
-    const auto filled = [&](RowOutput &row, int i) {
-        fillRow(row, state, session.get(), state.list.row(i), decodedRow(i), verify);
-        return !onlyFailing || row.fails();
-    };
+    // One session for the listing: an index's caches are opened once for the pictures, the
+    // sizes and the checksums alike. A session opens what its kind needs, so only a listing that
+    // uses it opens one.
+    if (state.list.rowCount() > 0 && (l.decode || (index && (json || csv || l.onlyFailing))))
+        l.session = documentReader(state).openListingSession(state);
+    if (l.decode && l.session)
+        l.decoded = decodeRows(state, *l.session);
 
     {
         OutputBuffer out(stdout);
-        RowOutput row;
-        if (!json && !csv && !onlyFailing) {
-            printText(out, state, decode ? &decoded : nullptr);
-        } else if (!json && !csv) {
-            QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
-            out.line(heading + (decode ? QLatin1Char('\t') + kDecodedHeading : QString()) + QLatin1Char('\t') + kChecksumsHeading);
-            for (int i = 0; i < state.list.rowCount(); ++i) {
-                if (!filled(row, i))
-                    continue;
-                const ThumbnailRow &r = state.list.row(i);
-                const QString line = textRow(r.caption, rowName(state, r), r.subItems.value(1));
-                out.line(line + (decode ? decodeText(decoded[size_t(i)]) : QString()) + QLatin1Char('\t')
-                         + escapedText(failureColumn(row)));
-            }
-        } else if (csv) {
-            out.line(csvColumns(decode).join(QLatin1Char(',')));
-            const int columns = csvColumnCount(decode);
-            for (int i = 0; i < state.list.rowCount(); ++i) {
-                if (!filled(row, i))
-                    continue;
-                QString line;
-                for (int c = 0; c < columns; ++c) {
-                    if (c > 0)
-                        line += QLatin1Char(',');
-                    line += csvField(row.values[size_t(c)]);
-                }
-                out.line(line);
-            }
-        } else {
-            // {"kind", "path", "rows"}: the document's keys in their sorted order.
-            // Names come from the files: a lone surrogate half becomes U+FFFD, so that strict
-            // JSON readers take the output.
-            JsonWriter writer(out, JsonWriter::LoneHalves::Replace);
-            writer.beginObject();
-            writer.field(kDocumentKindKey, kind);
-            writer.field(kDocumentPathKey, state.documentPath);
-            writer.key(kDocumentRowsKey);
-            writer.beginArray();
-            for (int i = 0; i < state.list.rowCount(); ++i)
-                if (filled(row, i))
-                    writeJsonRow(writer, row, reader.indexLayout());
-            writer.endArray();
-            writer.endObject();
-        }
+        if (json)
+            printJson(out, l, kind);
+        else if (csv)
+            printCsv(out, l);
+        else if (l.onlyFailing)
+            printFailing(out, l);
+        else
+            printText(out, state, l.decode ? &l.decoded : nullptr);
     }
     reportFailureOffsets(state);
     return ExitOk;
