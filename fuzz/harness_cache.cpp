@@ -1,7 +1,7 @@
 // A thumbnail-cache database as the viewer opens it: listed while the detector holds the file,
 // then every row's image and the selection of the first rows. The input runs as it is, where
-// its first bytes choose the generation, and once as each generation: most inputs the fuzzer
-// makes would otherwise never get past the signature and version.
+// its first bytes choose the generation, and once as each walk (Windows 10's among them): most
+// inputs the fuzzer makes would otherwise never get past the signature and version.
 
 #include "fuzz_support.h"
 #include "harnesses.h"
@@ -12,8 +12,9 @@ namespace glintra::fuzz {
 
 namespace {
 
-// The version bytes at offset 4 of the Vista, Windows 7 and Windows 8 layouts.
-constexpr quint8 kCacheVersions[] = {20, 21, 30};
+// The version bytes at offset 4 of the Vista, Windows 7 and Windows 8 layouts, and of Windows
+// 10, whose kind reads with the Windows 8 walk but shows its own details.
+constexpr quint8 kCacheVersions[] = {20, 21, 30, 32};
 
 void openAsCache(const QByteArray &bytes)
 {

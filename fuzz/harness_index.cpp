@@ -18,14 +18,12 @@ namespace glintra::fuzz {
 
 namespace {
 
-// The version bytes of the cache generations, by CacheGeneration.
-constexpr quint8 kCacheVersions[] = {20, 21, 30};
-
 struct IndexForm {
     int signatureAt; // -1: the input as it is
     quint8 version;
 };
-constexpr IndexForm kIndexForms[] = {{-1, 0}, {0, 20}, {0, 21}, {4, 30}};
+// Windows 8.1 and 10 keep their sizes in order behind a header of their own.
+constexpr IndexForm kIndexForms[] = {{-1, 0}, {0, 20}, {0, 21}, {4, 30}, {4, 31}, {4, 32}};
 
 QByteArray inForm(const QByteArray &input, IndexForm form)
 {
@@ -43,7 +41,7 @@ void writeCachesBeside(ScratchFiles &files, const QString &indexPath, const QByt
 {
     QByteArray cache = bytes;
     cache.replace(0, 4, "CMMM");
-    cache[4] = char(kCacheVersions[int(layout.caches)]);
+    cache[4] = char(cacheLayoutForIndex(layout).versions[0]);
     const QString written = files.write(QStringLiteral("companion.bin"), cache);
     if (written.isEmpty())
         return;

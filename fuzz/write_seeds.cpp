@@ -27,6 +27,7 @@ constexpr SeedFolder kCache{"fuzz_cache", 256 << 10};
 constexpr SeedFolder kIndex{"fuzz_index", 256 << 10};
 constexpr SeedFolder kPreview{"fuzz_preview", 256 << 10};
 constexpr SeedFolder kLanguage{"fuzz_language", 64 << 10};
+constexpr SeedFolder kShareStream{"fuzz_share_stream", 256 << 10};
 
 class SeedWriter {
 public:
@@ -127,7 +128,8 @@ QByteArray combinedIndexAndCache(fx::CacheGeneration generation)
 void addCombinedIndexes(SeedWriter &out)
 {
     const std::pair<fx::CacheGeneration, const char *> generations[] = {
-        {fx::CacheGeneration::Vista, "vista"}, {fx::CacheGeneration::Win7, "win7"}, {fx::CacheGeneration::Win8, "win8"}};
+        {fx::CacheGeneration::Vista, "vista"}, {fx::CacheGeneration::Win7, "win7"}, {fx::CacheGeneration::Win8, "win8"},
+        {fx::CacheGeneration::Win81, "win81"}, {fx::CacheGeneration::Win10, "win10"}};
     for (const auto &[generation, name] : generations)
         out.add(kIndex, QStringLiteral("%1_index_and_cache.db").arg(QLatin1String(name)), combinedIndexAndCache(generation));
 }
@@ -154,6 +156,22 @@ void addPictures(SeedWriter &out)
         out.add(kPreview, QLatin1String(name), bytes);
 }
 
+// Network-share streams: a JPEG and a PNG behind their header, and one whose header states a
+// picture longer than the stream.
+void addShareStreams(SeedWriter &out)
+{
+    const QImage picture = fx::drawPicture(40, 30, 3);
+    QByteArray longer = fx::shareStream(0x65ad275398e897c8ULL, fx::encodeImage(picture, "PNG"));
+    fx::putLE32(longer, 8, 0x7FFFFFFF);
+    const std::pair<const char *, QByteArray> seeds[] = {
+        {"share_jpeg.bin", fx::shareStream(0x65ad275398e897c8ULL, fx::encodeImage(picture, "JPEG"))},
+        {"share_png.bin", fx::shareStream(0x878189017faa08cULL, fx::encodeImage(picture, "PNG"))},
+        {"share_longer.bin", longer},
+    };
+    for (const auto &[name, bytes] : seeds)
+        out.add(kShareStream, QLatin1String(name), bytes);
+}
+
 void addLanguages(SeedWriter &out, const QString &langDir)
 {
     for (const QFileInfo &info : QDir(langDir).entryInfoList({QStringLiteral("*.lang")}, QDir::Files)) {
@@ -176,6 +194,7 @@ int main(int argc, char **argv)
     addFixtures(out, QString::fromLocal8Bit(argv[2]));
     addCombinedIndexes(out);
     addPictures(out);
+    addShareStreams(out);
     addLanguages(out, QString::fromLocal8Bit(argv[3]));
     QTextStream(stdout) << out.written() << " seeds written\n";
     if (out.failed() > 0)

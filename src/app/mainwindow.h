@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -140,6 +141,8 @@ private:
     void attachSelectionHandler();
     void onCurrentRowChanged();
     void showSizeSelector(const IndexLayout &layout, const IndexRowView &view);
+    // One button per size of a layout beyond the five fixed ones, made when its rows are first shown.
+    void makeSizeButtons(const IndexLayout &layout);
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
     void showState();
@@ -211,6 +214,10 @@ private:
     QRadioButton *bestFitRadio_ = nullptr, *actualSizeRadio_ = nullptr;
     QWidget *gammaPanel_ = nullptr;
     std::array<QRadioButton *, 5> sizeButtons_{};
+    // Windows 8.1 and later: their own sizes, only those found for the row shown.
+    QWidget *moreSizesPanel_ = nullptr;
+    std::vector<QRadioButton *> moreSizeButtons_;
+    const IndexLayout *moreSizesLayout_ = nullptr;
     PictureWidget *preImage_ = nullptr;
     QWidget *moreDetailsSpeedBtn_ = nullptr, *orgFileViewBtn_ = nullptr;
     HeaderPanel *thumbInfoHPanel_ = nullptr;

@@ -256,6 +256,13 @@ QWidget *TForm1::buildPreviewPage()
         connect(radio, &QRadioButton::clicked, this, [this, n] { RadioBtn32_1024Click(n); });
         sizeButtons_[size_t(n++)] = radio;
     }
+    // The later generations' sizes: their buttons are made for the layout of the open index.
+    moreSizesPanel_ = named(new QWidget, "MoreSizesPanel");
+    auto *moreSizes = new QGridLayout(moreSizesPanel_);
+    moreSizes->setContentsMargins(0, 0, 0, 0);
+    moreSizes->setVerticalSpacing(0);
+    moreSizesPanel_->hide();
+    gamma->addWidget(moreSizesPanel_, 2, 0, 1, 4);
     gamma->setColumnStretch(3, 1);
     gammaPanel_->hide();
     layout->addWidget(gammaPanel_);

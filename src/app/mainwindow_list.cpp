@@ -12,6 +12,7 @@
 #include "model/check_commands.h"
 #include "app/thumbnail_model.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QRadioButton>
@@ -65,19 +66,52 @@ void TForm1::ListView1Change14()
 
 void TForm1::showSizeSelector(const IndexLayout &layout, const IndexRowView &view)
 {
-    // Windows 8 records and rows without an available size keep the selector hidden.
-    const bool shown = view.sizes.largest >= 0 && layout.sizes.size() == sizeButtons_.size();
+    // Windows 8 records and rows without an available size keep the selector hidden. Vista and
+    // 7 rows show the five fixed buttons; the later generations a button per size found.
+    const bool shown = layout.sizeSelector && view.sizes.largest >= 0;
+    const bool five = layout.sizes.size() == sizeButtons_.size();
     gammaPanel_->setVisible(shown);
-    for (int n = 0; n < 5; ++n) {
-        QRadioButton *button = sizeButtons_[size_t(n)];
+    const int checked = view.shownSize >= 0 ? view.shownSize : view.sizes.largest;
+    const auto setButton = [&](QRadioButton *button, int n, bool available) {
         const QSignalBlocker blocker(button);
-        const bool available = shown && view.sizes.offsets[size_t(n)] != 0;
         button->setEnabled(available);
         button->setToolTip(available ? view.sizes.paths[size_t(n)] : QString());
         button->setAutoExclusive(false);
-        button->setChecked(shown && n == (view.shownSize >= 0 ? view.shownSize : view.sizes.largest));
+        button->setChecked(available && n == checked);
         button->setAutoExclusive(true);
+    };
+    for (int n = 0; n < int(sizeButtons_.size()); ++n) {
+        sizeButtons_[size_t(n)]->setVisible(five || !shown);
+        setButton(sizeButtons_[size_t(n)], n, shown && five && view.sizes.offsets[size_t(n)] != 0);
     }
+    moreSizesPanel_->setVisible(shown && !five);
+    if (!shown || five)
+        return;
+    makeSizeButtons(layout);
+    for (int n = 0; n < int(moreSizeButtons_.size()); ++n) {
+        const bool available = view.sizes.offsets[size_t(n)] != 0;
+        moreSizeButtons_[size_t(n)]->setVisible(available);
+        setButton(moreSizeButtons_[size_t(n)], n, available);
+    }
+}
+
+void TForm1::makeSizeButtons(const IndexLayout &layout)
+{
+    if (moreSizesLayout_ == &layout)
+        return;
+    qDeleteAll(moreSizeButtons_);
+    moreSizeButtons_.clear();
+    auto *grid = static_cast<QGridLayout *>(moreSizesPanel_->layout());
+    // Four to a row: fourteen sizes fit the panel's width in four rows.
+    for (int n = 0; n < int(layout.sizes.size()); ++n) {
+        const CacheSlot slot = layout.sizes[size_t(n)];
+        auto *radio = new QRadioButton(QString::fromLatin1(sizeTextPart(slot)).trimmed(), moreSizesPanel_);
+        radio->setObjectName(QStringLiteral("SizeBtn") + QLatin1String(sizeFileTag(slot)));
+        grid->addWidget(radio, n / 4, n % 4);
+        connect(radio, &QRadioButton::clicked, this, [this, n] { RadioBtn32_1024Click(n); });
+        moreSizeButtons_.push_back(radio);
+    }
+    moreSizesLayout_ = &layout;
 }
 
 void TForm1::RadioBtn32_1024Click(int sizeNumber)

@@ -108,6 +108,7 @@ constexpr DecodeCode kDecodeCodes[] = {
     {ThumbStreamMissing, "no such stream, or the row's picture cannot be read or shown"},
     {ThumbStreamTooShort, "stream of 12 bytes or fewer"},
     {kIndexRowNoImageData, "no image data: the index row's cache entries keep none, or no cache holds it"},
+    {ShareStreamNoPicture, "network-share stream: its header or picture cannot be read"},
     {RawShortHeader, "raw bitmap: header shorter than 24 bytes"},
     {RawBadPixelSize, "raw bitmap: no width or height, or not 3 or 4 bytes a pixel"},
     {JpegNoBitmap, "picture larger than its bytes can hold, refused"},

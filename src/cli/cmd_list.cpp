@@ -1,14 +1,18 @@
-// glintra3-cli list FILE [--csv | --json] [--decode]
+// glintra3-cli list FILE [--csv | --json] [--decode] [--verify]
 
 #include "cli/cli.h"
 
 #include "cli/json_writer.h"
 #include "cli/record_fields.h"
+#include "core/byte_source.h"
 #include "model/display_text.h"
 #include "viewer/cache_lookup.h"
 #include "viewer/document_reader.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <optional>
 
 namespace glintra::cli {
 
@@ -33,20 +37,56 @@ std::vector<Decoded> decodeRows(ViewerState &state, RowSession &session)
     return results;
 }
 
+// Where the checksums of a listing's rows are verified: a cache's own entries, or the entries
+// an index row's sizes find in the caches of the row session. Null layouts: nothing to verify.
+struct Verification {
+    const CacheLayout *cache = nullptr;  // the document is a cache of this layout
+    const IndexLayout *index = nullptr;  // the document is an index of this layout
+    ByteSource document;
+};
+
 // The CSV and JSON values of one row, filled for each row in turn.
 struct RowOutput {
     RowValues values;
     const TVistaList *index = nullptr;
     std::vector<IndexSizeResolution> sizes;
+    std::optional<EntryChecksums> checksums;                 // a cache row's
+    std::vector<std::optional<EntryChecksums>> sizeChecksums; // per size, an index row's
+    // Whether any entry of the row fails its checksums.
+    bool fails() const
+    {
+        return (checksums && !checksums->ok())
+            || std::any_of(sizeChecksums.begin(), sizeChecksums.end(), [](const auto &c) { return c && !c->ok(); });
+    }
 };
 
-void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const ThumbnailRow &row, const Decoded *decoded)
+void verifyRow(RowOutput &out, Verification &verify, RowSession *session, const TAList &record)
+{
+    out.checksums.reset();
+    out.sizeChecksums.clear();
+    if (verify.cache) {
+        out.checksums = verifyEntryChecksums(verify.document, record.headerOffset, *verify.cache);
+        return;
+    }
+    if (!verify.index || !session || !session->cacheFiles())
+        return;
+    for (const IndexSizeResolution &r : out.sizes) {
+        const ByteSource *file = r.entry ? session->cacheFiles()->file(r.cachePath) : nullptr;
+        out.sizeChecksums.push_back(file ? verifyEntryChecksums(*file, r.offset, cacheLayoutForIndex(*verify.index))
+                                         : std::nullopt);
+    }
+}
+
+void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const ThumbnailRow &row, const Decoded *decoded,
+             Verification *verify = nullptr)
 {
     fillRecordFields(out.values, *row.record);
     out.index = indexRecord(state, *row.record);
     out.sizes.clear();
     if (out.index)
         out.sizes = resolveIndexSizes(state, *out.index, *documentReader(state).indexLayout(), *session->cacheFiles());
+    if (verify)
+        verifyRow(out, *verify, session, *row.record);
     out.values[0] = FieldValue::ofText(row.caption);
     // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
     out.values[1] = documentReader(state).indexLayout() ? FieldValue::ofText(rowName(state, row)) : FieldValue::ofText(row.subItems.text(0));
@@ -63,18 +103,23 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
     }
 }
 
-void writeJsonRow(JsonWriter &json, const RowOutput &row)
+void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *layout)
 {
     json.beginObject();
     for (int place : jsonKeyOrder()) {
         if (place == kCacheOffsetsPlace) {
-            if (row.index)
-                writeCacheOffsets(json, *row.index);
+            if (row.index && layout)
+                writeCacheOffsets(json, *row.index, *layout);
             continue;
         }
         if (place == kSizesPlace) {
             if (row.index)
-                writeSizes(json, row.sizes);
+                writeSizes(json, row.sizes, row.sizeChecksums);
+            continue;
+        }
+        if (place == kChecksumsPlace) {
+            if (row.checksums)
+                writeChecksums(json, *row.checksums);
             continue;
         }
         const FieldValue &v = row.values[size_t(place)];
@@ -137,13 +182,128 @@ void printText(OutputBuffer &out, const ViewerState &state, const std::vector<De
     }
 }
 
+// The heading of the column --verify adds to the text output.
+const QString kChecksumsHeading = QStringLiteral("Checksums");
+
+// "header 0x... computed 0x..., data 0x... computed 0x...": the checksums that do not match.
+QString failureText(const EntryChecksums &sums)
+{
+    QStringList parts;
+    const auto add = [&](const char *name, const StoredChecksum &sum, bool ok) {
+        if (!ok)
+            parts << QStringLiteral("%1 0x%2 computed 0x%3").arg(QLatin1String(name), checksumHex(sum.stored), checksumHex(sum.computed));
+    };
+    add("header", sums.header, sums.headerOk());
+    add("data", sums.data, sums.dataOk());
+    return parts.join(QStringLiteral(", "));
+}
+
+// A failing row's checksums column: its own entry's, or each failing entry of an index row
+// after the name of the cache it lies in.
+QString failureColumn(const RowOutput &row)
+{
+    if (row.checksums)
+        return failureText(*row.checksums);
+    QStringList entries;
+    for (size_t i = 0; i < row.sizes.size() && i < row.sizeChecksums.size(); ++i)
+        if (row.sizeChecksums[i] && !row.sizeChecksums[i]->ok())
+            entries << QFileInfo(row.sizes[i].cachePath).fileName() + QStringLiteral(": ") + failureText(*row.sizeChecksums[i]);
+    return entries.join(QStringLiteral("; "));
+}
+
+// What one listing holds while it writes its rows: the options, the session of the rows, the
+// decoded pictures and where checksums are verified.
+struct Listing {
+    explicit Listing(ViewerState &s) : state(s) {}
+    ViewerState &state;
+    bool decode = false, onlyFailing = false;
+    std::unique_ptr<RowSession> session;
+    std::vector<Decoded> decoded;
+    std::optional<Verification> verification;
+
+    // Fills row i; false when --verify leaves it out (no entry of it fails its checksums).
+    bool fill(RowOutput &row, int i)
+    {
+        fillRow(row, state, session.get(), state.list.row(i), decode ? &decoded[size_t(i)] : nullptr,
+                verification ? &*verification : nullptr);
+        return !onlyFailing || row.fails();
+    }
+};
+
+void printFailing(OutputBuffer &out, Listing &l)
+{
+    const ViewerState &state = l.state;
+    const QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
+    out.line(heading + (l.decode ? QLatin1Char('\t') + kDecodedHeading : QString()) + QLatin1Char('\t') + kChecksumsHeading);
+    RowOutput row;
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        if (!l.fill(row, i))
+            continue;
+        const ThumbnailRow &r = state.list.row(i);
+        const QString line = textRow(r.caption, rowName(state, r), r.subItems.value(1));
+        out.line(line + (l.decode ? decodeText(l.decoded[size_t(i)]) : QString()) + QLatin1Char('\t') + escapedText(failureColumn(row)));
+    }
+}
+
+void printCsv(OutputBuffer &out, Listing &l)
+{
+    out.line(csvColumns(l.decode).join(QLatin1Char(',')));
+    const int columns = csvColumnCount(l.decode);
+    RowOutput row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i) {
+        if (!l.fill(row, i))
+            continue;
+        QString line;
+        for (int c = 0; c < columns; ++c) {
+            if (c > 0)
+                line += QLatin1Char(',');
+            line += csvField(row.values[size_t(c)]);
+        }
+        out.line(line);
+    }
+}
+
+void printJson(OutputBuffer &out, Listing &l, const QString &kind)
+{
+    // {"kind", "path", "rows"}: the document's keys in their sorted order.
+    // Names come from the files: a lone surrogate half becomes U+FFFD, so that strict
+    // JSON readers take the output.
+    JsonWriter writer(out, JsonWriter::LoneHalves::Replace);
+    writer.beginObject();
+    writer.field(kDocumentKindKey, kind);
+    writer.field(kDocumentPathKey, l.state.documentPath);
+    writer.key(kDocumentRowsKey);
+    writer.beginArray();
+    RowOutput row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i)
+        if (l.fill(row, i))
+            writeJsonRow(writer, row, documentReader(l.state).indexLayout());
+    writer.endArray();
+    writer.endObject();
+}
+
+// Checksums are verified for the JSON rows and for --verify, one entry at a time as the rows
+// are written; the listing itself read headers only. Nothing for a document without them.
+void startVerification(Listing &l)
+{
+    const DocumentReader &reader = documentReader(l.state);
+    if (l.state.list.rowCount() == 0 || (!reader.kind().cache && !reader.indexLayout()))
+        return;
+    Verification &v = l.verification.emplace();
+    v.cache = reader.kind().cache;
+    v.index = reader.indexLayout();
+    if (v.cache)
+        v.document.open(l.state.documentPath);
+}
+
 } // namespace
 
 int runList(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode")}, {}, args, error))
+    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify")},
+                   {}, args, error))
         return usageError(error);
     if (args.positional.size() != 1)
         return usageError(usageOf("list"));
@@ -157,53 +317,34 @@ int runList(const QStringList &argv)
     if (!openForCli(state, args.positional[0], &kind))
         return ExitNotRecognised;
 
-    const bool decode = args.has(QStringLiteral("--decode"));
+    Listing l(state);
+    l.decode = args.has(QStringLiteral("--decode"));
+    l.onlyFailing = args.has(QStringLiteral("--verify"));
     const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
     const bool index = documentReader(state).indexLayout() != nullptr;
-    // One session for the listing: an index's caches are opened once for the pictures and the
-    // sizes alike. A session opens what its kind needs, so only a listing that uses it opens one.
-    std::unique_ptr<RowSession> session;
-    if (state.list.rowCount() > 0 && (decode || (index && (json || csv))))
-        session = documentReader(state).openListingSession(state);
-    const std::vector<Decoded> decoded = decode && session ? decodeRows(state, *session) : std::vector<Decoded>();
-    const auto decodedRow = [&](int i) { return decode ? &decoded[size_t(i)] : nullptr; };
+    if (json || l.onlyFailing)
+        startVerification(l);
+    if (l.onlyFailing && !l.verification && state.list.rowCount() > 0)
+        printLine(QStringLiteral("glintra3-cli: ") + escapedText(args.positional[0]) + QStringLiteral(": its thumbnails carry no checksums"),
+                  stderr);
+    // One session for the listing: an index's caches are opened once for the pictures, the
+    // sizes and the checksums alike. A session opens what its kind needs, so only a listing that
+    // uses it opens one.
+    if (state.list.rowCount() > 0 && (l.decode || (index && (json || csv || l.onlyFailing))))
+        l.session = documentReader(state).openListingSession(state);
+    if (l.decode && l.session)
+        l.decoded = decodeRows(state, *l.session);
 
     {
         OutputBuffer out(stdout);
-        if (!json && !csv) {
-            printText(out, state, decode ? &decoded : nullptr);
-        } else if (csv) {
-            out.line(csvColumns(decode).join(QLatin1Char(',')));
-            RowOutput row;
-            const int columns = csvColumnCount(decode);
-            for (int i = 0; i < state.list.rowCount(); ++i) {
-                fillRow(row, state, session.get(), state.list.row(i), decodedRow(i));
-                QString line;
-                for (int c = 0; c < columns; ++c) {
-                    if (c > 0)
-                        line += QLatin1Char(',');
-                    line += csvField(row.values[size_t(c)]);
-                }
-                out.line(line);
-            }
-        } else {
-            // {"kind", "path", "rows"}: the document's keys in their sorted order.
-            // Names come from the files: a lone surrogate half becomes U+FFFD, so that strict
-            // JSON readers take the output.
-            JsonWriter writer(out, JsonWriter::LoneHalves::Replace);
-            writer.beginObject();
-            writer.field(kDocumentKindKey, kind);
-            writer.field(kDocumentPathKey, state.documentPath);
-            writer.key(kDocumentRowsKey);
-            writer.beginArray();
-            RowOutput row;
-            for (int i = 0; i < state.list.rowCount(); ++i) {
-                fillRow(row, state, session.get(), state.list.row(i), decodedRow(i));
-                writeJsonRow(writer, row);
-            }
-            writer.endArray();
-            writer.endObject();
-        }
+        if (json)
+            printJson(out, l, kind);
+        else if (csv)
+            printCsv(out, l);
+        else if (l.onlyFailing)
+            printFailing(out, l);
+        else
+            printText(out, state, l.decode ? &l.decoded : nullptr);
     }
     reportFailureOffsets(state);
     return ExitOk;

@@ -64,7 +64,8 @@ const char *rowKey(int place)
     switch (place) {
     case kDamagedPlace: return kDamagedKey;
     case kCacheOffsetsPlace: return kCacheOffsetsKey;
-    default: return kSizesKey;
+    case kSizesPlace: return kSizesKey;
+    default: return kChecksumsKey;
     }
 }
 
@@ -101,21 +102,44 @@ void fillRecordFields(RowValues &values, const TAList &record)
     values[kDamagedPlace] = record.damaged ? FieldValue::ofBoolean(true) : FieldValue();
 }
 
-void writeCacheOffsets(JsonWriter &json, const TVistaList &index)
+void writeCacheOffsets(JsonWriter &json, const TVistaList &index, const IndexLayout &layout)
 {
+    int slotCount = kFirstNineSlots;
+    for (CacheSlot slot : layout.sizes)
+        slotCount = std::max(slotCount, int(slot) + 1);
     json.key(kCacheOffsetsKey);
     json.beginArray();
-    for (quint32 v : index.cacheOffsets)
-        json.number(qint64(v));
+    for (int slot = 0; slot < slotCount; ++slot)
+        json.number(qint64(index.cacheOffsets[size_t(slot)]));
     json.endArray();
 }
 
-void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &resolved)
+void writeChecksums(JsonWriter &json, const EntryChecksums &sums)
+{
+    const auto one = [&](const char *key, const StoredChecksum &sum, bool ok) {
+        json.key(key);
+        json.beginObject();
+        json.field("computed", checksumHex(sum.computed));
+        json.key("ok");
+        json.boolean(ok);
+        json.field("stored", checksumHex(sum.stored));
+        json.endObject();
+    };
+    json.key(kChecksumsKey);
+    json.beginObject();
+    one("data", sums.data, sums.dataOk());
+    one("header", sums.header, sums.headerOk());
+    json.endObject();
+}
+
+void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &resolved,
+                const std::vector<std::optional<EntryChecksums>> &checksums)
 {
     // Each object's keys in their sorted order.
     json.key(kSizesKey);
     json.beginArray();
-    for (const IndexSizeResolution &r : resolved) {
+    for (size_t i = 0; i < resolved.size(); ++i) {
+        const IndexSizeResolution &r = resolved[i];
         json.beginObject();
         json.key("available");
         json.boolean(r.available);
@@ -129,6 +153,8 @@ void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &resolv
         if (r.entry) {
             json.key("entry");
             json.beginObject();
+            if (i < checksums.size() && checksums[i])
+                writeChecksums(json, *checksums[i]);
             json.field("dataOffset", r.entry->dataAt);
             json.field("dataSize", qint64(r.entry->dataSize));
             json.field("entryName", r.entry->entryName);

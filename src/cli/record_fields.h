@@ -2,6 +2,7 @@
 // The names under which the CLI prints a row and its item record, in one place for CSV and
 // JSON. The names are a contract: added to, never renamed.
 
+#include "formats/thumbcache/entry_checksum.h"
 #include "model/item_records.h"
 #include "viewer/cache_lookup.h"
 
@@ -62,6 +63,9 @@ inline constexpr const char *kDamagedKey = "damaged";
 // Index rows only.
 inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
 inline constexpr const char *kSizesKey = "sizes";
+// Cache rows, and each cache entry an index row's sizes find: {"data", "header"}, each
+// {"computed", "ok", "stored"} (the checksum's 8 bytes in file order, in hexadecimal).
+inline constexpr const char *kChecksumsKey = "checksums";
 
 // Every key of a listed row has a place: the CSV columns in their order (row columns, record
 // fields, decode columns), then the keys only JSON prints.
@@ -71,6 +75,7 @@ enum RowPlace : int {
     kDamagedPlace = kFirstDecodePlace + 3,
     kCacheOffsetsPlace,
     kSizesPlace,
+    kChecksumsPlace,
     kRowPlaces
 };
 // The key at each place.
@@ -82,16 +87,21 @@ int csvColumnCount(bool decode);
 // The CSV header line.
 QStringList csvColumns(bool decode);
 
-// The values of a row's places up to kDamagedPlace (cacheOffsets and sizes are written from
-// the index record): the record's fields, and damaged when it is. Texts are kept as read: CSV
+// The values of a row's places up to kDamagedPlace (cacheOffsets, sizes and checksums are
+// written from the index record and the verification): the record's fields, and damaged when it is. Texts are kept as read: CSV
 // escapes them as it prints, the JSON writer replaces lone surrogate halves.
 using RowValues = std::array<FieldValue, kCacheOffsetsPlace>;
 void fillRecordFields(RowValues &values, const TAList &record);
 
 class JsonWriter;
-// cacheOffsets: an index record's offset per size slot.
-void writeCacheOffsets(JsonWriter &json, const TVistaList &index);
-// sizes: per cached size of an index row, its database and the entry found there.
-void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &sizes);
+// cacheOffsets: an index record's offset per size slot. The first nine slots for the
+// generations that have no others, so their rows read as they always did; all of them else.
+void writeCacheOffsets(JsonWriter &json, const TVistaList &index, const IndexLayout &layout);
+// checksums: what an entry stores and what its bytes give.
+void writeChecksums(JsonWriter &json, const EntryChecksums &sums);
+// sizes: per cached size of an index row, its database and the entry found there, with that
+// entry's checksums where they were verified (checksums: one per size, or empty).
+void writeSizes(JsonWriter &json, const std::vector<IndexSizeResolution> &sizes,
+                const std::vector<std::optional<EntryChecksums>> &checksums);
 
 } // namespace glintra::cli

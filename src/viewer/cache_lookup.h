@@ -64,8 +64,8 @@ private:
 struct AvailableSizes {
     // Per size number of the generation (smallest first): the entry's offset, 0 when the size
     // is not cached or its database is missing.
-    std::array<quint32, 9> offsets{};
-    std::array<QString, 9> paths;
+    std::array<quint32, kMostSizes> offsets{};
+    std::array<QString, kMostSizes> paths;
     int count = 0;      // sizes of the generation
     int largest = -1;   // size number of the largest available size, -1 when none
     std::span<const CacheSlot> sizeSlots;

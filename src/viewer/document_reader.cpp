@@ -5,6 +5,7 @@
 #include "model/viewer_state.h"
 #include "viewer/cache_reader.h"
 #include "viewer/detect_file.h"
+#include "viewer/entry_details.h"
 #include "viewer/index_reader.h"
 #include "viewer/item_selection.h"
 #include "viewer/preview_loader.h"
@@ -20,6 +21,14 @@ namespace {
 void addRowCountLine(ViewerState &state)
 {
     state.fileDetailsLines << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(state.list.rowCount());
+}
+
+// The generations after Windows 8 name themselves in the file details; the earlier ones keep
+// the lines they always had. A format term, not among the language files' fixed lines.
+void addGenerationLine(ViewerState &state, const char *generationText)
+{
+    if (generationText)
+        state.fileDetailsLines << QStringLiteral("Generation: ") + QLatin1String(generationText);
 }
 
 int pictureResult(const QImage &picture)
@@ -82,7 +91,7 @@ private:
 class ThumbsDbSession : public RangeSession {
 public:
     explicit ThumbsDbSession(ViewerState &state)
-        : RangeSession(state), state_(state), opened_(OpenCatalogStorage(state, state.documentPath))
+        : RangeSession(state), state_(state), opened_(OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))
     {
     }
     ~ThumbsDbSession() override { CloseCatalogStorage(state_); }
@@ -96,7 +105,7 @@ public:
     {
         if (record.inStorage != 1)
             return RangeSession::bytes(record);
-        return opened_ ? findThumbStream(state_, record.streamName) : std::nullopt;
+        return opened_ ? thumbnailBytes(state_, record.streamName) : std::nullopt;
     }
 
 private:
@@ -166,20 +175,34 @@ private:
 };
 
 class ThumbsDbReader : public PlainReader {
+    static inline const QString kFirstEntryDamaged = QStringLiteral("the first Catalog entry is damaged");
+
 public:
     ThumbsDbReader() : PlainReader(ThumbFileKind::CompoundDocument) {}
     void readDocument(ViewerState &state, const QString &path) const override
     {
         QString whyNot;
         if (!OpenCatalogStorage(state, path, &whyNot)) {
+            // A Thumbs.db written on a network share has no Catalog: its thumbnails are its
+            // named streams. A compound file with neither is no Thumbs.db.
+            if (thumbsStorageOpen(state) && ReadUnnamedStreams(state) > 0) {
+                addGenerationLine(state, "Windows Vista or later, on a network share (no Catalog)");
+                addRowCountLine(state);
+                CloseCatalogStorage(state);
+                return;
+            }
             state.emptyList = {whyNot, true};
             return;
         }
         ShowCatalogInfo(state);
-        if (ReadCatalogEntries(state) == 0)
-            state.emptyList = state.document.entryCount == 0
-                ? EmptyListReason{QStringLiteral("Catalog holds no entries"), false}
-                : EmptyListReason{QStringLiteral("the first Catalog entry is damaged"), true};
+        const bool firstEntryDamaged = ReadCatalogEntries(state) == 0 && state.document.entryCount != 0;
+        if (state.list.isEmpty())
+            state.emptyList = firstEntryDamaged ? EmptyListReason{kFirstEntryDamaged, true}
+                                                : EmptyListReason{QStringLiteral("Catalog holds no entries"), false};
+        // Thumbnails beside the Catalog that none of its entries names can be recovered too;
+        // the damage is still reported when they are.
+        if (ReadUnnamedStreams(state) > 0 && firstEntryDamaged)
+            state.errors.logError(code::Document, path, kFirstEntryDamaged);
         CloseCatalogStorage(state);
     }
     std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<ThumbsDbSession>(state); }
@@ -199,7 +222,18 @@ public:
     void readDocument(ViewerState &state, const QString &) const override
     {
         state.columnCaptions[1] = state.ui(TxtExternalFileReference);
+        addGenerationLine(state, layout_.generationText);
         addRowCountLine(state);
+    }
+    // A cache row shows as it always has, then the checksums its entry stores.
+    IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
+    {
+        showThumbnailRow(state, row, previewArea);
+        if (row < 0 || row >= state.list.rowCount() || !state.list.row(row).record)
+            return {};
+        const ByteSource file(state.documentPath);
+        ShowEntryChecksums(state, file, state.list.row(row).record->headerOffset, layout_, QString());
+        return {};
     }
 
 private:
@@ -213,6 +247,7 @@ public:
     void readDocument(ViewerState &state, const QString &path) const override
     {
         state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
+        addGenerationLine(state, layout_.generationText);
         const bool headerRead = readIndexDatabase(state, path, layout_);
         if (state.list.rowCount() == 0)
             state.emptyList = emptyIndexReason(path, layout_, headerRead);

@@ -1,6 +1,7 @@
 #include "viewer/entry_details.h"
 
 #include "formats/thumbcache/cache_entry.h"
+#include "formats/thumbcache/entry_checksum.h"
 
 #include "core/byte_source.h"
 #include "core/filetime.h"
@@ -15,6 +16,8 @@
 namespace glintra {
 
 namespace {
+
+const QString kChecksumsTitle = QStringLiteral("Checksums");
 
 QString textWithBytes(const QString &text, Bytes bytes)
 {
@@ -31,17 +34,18 @@ QString cacheEntryFieldName(const CacheLayout &layout, qint64 off, qint64 length
         return QStringLiteral("padding length");
     if (off == layout.dataSizeAt)
         return QStringLiteral("data size");
-    const qint64 checksums = layout.headerLength - 16;
-    if (off >= checksums) {
-        const QString name = off < checksums + 8 ? QStringLiteral("data checksum") : QStringLiteral("header checksum");
+    if (off >= layout.dataChecksumAt) {
+        const bool data = off < layout.headerChecksumAt;
+        const QString name = data ? QStringLiteral("data checksum") : QStringLiteral("header checksum");
         if (length >= 8)
             return name;
-        return name + ((off - checksums) % 8 == 0 ? QStringLiteral(", low half") : QStringLiteral(", high half"));
+        const qint64 field = data ? layout.dataChecksumAt : layout.headerChecksumAt;
+        return name + (off == field ? QStringLiteral(", low half") : QStringLiteral(", high half"));
     }
-    // Windows 8 entries state the picture's size after the data size.
-    if (layout.generation == CacheGeneration::Win8 && off == layout.dataSizeAt + 4)
+    // Windows 8 and later entries state the picture's size after the data size.
+    if (layout.pictureSizeAt >= 0 && off == layout.pictureSizeAt)
         return QStringLiteral("width");
-    if (layout.generation == CacheGeneration::Win8 && off == layout.dataSizeAt + 8)
+    if (layout.pictureSizeAt >= 0 && off == layout.pictureSizeAt + 4)
         return QStringLiteral("height");
     return QStringLiteral("unknown");
 }
@@ -153,6 +157,32 @@ void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, con
     for (qint64 off = layout.shownValuesTo; off < layout.headerLength; off += 8)
         add(hexBytesText(header.subspan(size_t(off), 8)), cacheEntryFieldName(layout, off, 8), off, 8);
     add(textWithBytes(cacheEntryName(nameBytes), nameBytes), QStringLiteral("name"), layout.headerLength, qint64(nameBytes.size()));
+    tree.changed();
+}
+
+void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
+                        const QString &cachePath)
+{
+    const auto sums = verifyEntryChecksums(file, entryOffset, layout);
+    if (!sums)
+        return;
+    DetailsTree &tree = state.thumbDetails;
+    DetailsNode &root = tree.addRoot(kChecksumsTitle);
+    // Format terms, like the damaged-entry line: not among the language files' fixed lines.
+    const auto add = [&](const char *name, const StoredChecksum &sum, bool ok, bool cut, qint64 at) {
+        QString text = QLatin1String(name) + QStringLiteral(" 0x") + checksumHex(sum.stored) + QStringLiteral(": ");
+        if (ok)
+            text += QStringLiteral("OK");
+        else
+            text += QStringLiteral("computed 0x") + checksumHex(sum.computed)
+                + (cut ? QStringLiteral(" (the image ends before its data size)") : QString());
+        FieldPlace p = fieldAt(QString::fromLatin1(name).toLower(), entryOffset + at, 8);
+        p.file = cachePath;
+        root.addChild(text, p);
+    };
+    add("Header checksum", sums->header, sums->headerOk(), false, layout.headerChecksumAt);
+    add("Data checksum", sums->data, sums->dataOk(), sums->dataCut, layout.dataChecksumAt);
+    root.expanded = true;
     tree.changed();
 }
 

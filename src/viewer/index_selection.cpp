@@ -26,8 +26,12 @@ SizeOutcome showSize(ViewerState &state, QImage &target, qint64 entryOffset, con
     if (!entry)
         return SizeOutcome::NotFound;
     state.lastEntryName = entry->entryName;
-    if (showHeader)
+    if (showHeader) {
         ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout, entryOffset);
+        ByteSource own;
+        if (const ByteSource *file = caches ? caches->file(cachePath) : (own.open(cachePath) ? &own : nullptr))
+            ShowEntryChecksums(state, *file, entryOffset, layout, cachePath);
+    }
     if (entry->noData)
         return SizeOutcome::NoImageData;
     if (entry->image.isEmpty())

@@ -179,7 +179,7 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
         && QFileInfo::exists(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")));
     bool animated = false;
     if (record->inStorage == 1) {
-        if (OpenCatalogStorage(state, state.documentPath))
+        if (OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))
             ShowThumbnail(state, state.preview, record->streamName);
         CloseCatalogStorage(state);
     } else {

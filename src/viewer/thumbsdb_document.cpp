@@ -2,7 +2,9 @@
 
 #include "core/filetime.h"
 #include "formats/image/jpeg_writer.h"
+#include "formats/image/sniff.h"
 #include "formats/thumbsdb/catalog.h"
+#include "formats/thumbsdb/share_stream.h"
 #include "formats/thumbsdb/thumbnail_stream.h"
 #include "model/viewer_state.h"
 
@@ -98,7 +100,7 @@ const std::vector<quint32> &reachableIndexes(ViewerState &state, CatalogStorage 
 bool catalogNames(ViewerState &state, const QString &streamName)
 {
     CatalogStorage *catalog = state.catalog.get();
-    if (!catalog || !catalog->storage)
+    if (!catalog || !catalog->storage || !catalog->catalogStream)
         return false;
     const auto wanted = indexOfStreamName(streamName, state.document.catalogKey);
     if (!wanted)
@@ -107,10 +109,64 @@ bool catalogNames(ViewerState &state, const QString &streamName)
     return std::binary_search(indexes.begin(), indexes.end(), *wanted);
 }
 
-// The stream a catalog entry names; null when no entry names it or it cannot be opened.
+// Whether ReadUnnamedStreams lists a stream of this name: a network-share stream, or beside a
+// Catalog a numbered stream no entry names.
+bool unnamedThumbStream(ViewerState &state, const QString &streamName)
+{
+    if (!thumbsStorageOpen(state))
+        return false;
+    if (parseShareStreamName(streamName))
+        return true;
+    return state.catalog->catalogStream && isNumberedStreamName(streamName) && !catalogNames(state, streamName);
+}
+
+// Such a stream, when the storage holds it.
+std::unique_ptr<CompoundStream> openUnnamedStream(ViewerState &state, const QString &streamName)
+{
+    return unnamedThumbStream(state, streamName) ? state.catalog->storage->openStream(streamName) : nullptr;
+}
+
+// The stream a catalog entry names, or one of the streams listed after the catalog's rows;
+// null for any other name or when it cannot be opened.
 std::unique_ptr<CompoundStream> openNamedStream(ViewerState &state, const QString &streamName)
 {
-    return catalogNames(state, streamName) ? state.catalog->storage->openStream(streamName) : nullptr;
+    return catalogNames(state, streamName) ? state.catalog->storage->openStream(streamName) : openUnnamedStream(state, streamName);
+}
+
+// A network-share stream's header, the fields in the tree as in the stream.
+void showShareStreamHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, const QString &streamName,
+                           const CompoundStream *stream)
+{
+    static const char *const kFields[] = {"header length", "type", "data length", "unknown"};
+    if (tree.keepContents)
+        tree.keepContents = false;
+    else
+        tree.clear();
+    const QString title = texts.text(TxtThumbnailHeader);
+    tree.removeRoots(title);
+    const auto place = [&](const QString &name, qint64 offset, qint64 length) {
+        FieldPlace p;
+        p.name = name;
+        p.length = length;
+        p.stream = streamName;
+        p.streamOffset = offset;
+        p.offset = stream ? stream->fileOffset(offset, length) : -1;
+        return p;
+    };
+    DetailsNode &root = tree.addRoot(title, place(QStringLiteral("thumbnail stream header"), 0, kShareHeaderLength));
+    for (size_t field = 0; field < std::size(kFields); ++field)
+        root.addChild(valueText32(decodeLE(header.subspan(4 * field), 4)), place(QLatin1String(kFields[field]), qint64(4 * field), 4));
+    root.addChild(hexBytesText(header.subspan(size_t(kShareIdAt), 8)), place(QStringLiteral("id"), kShareIdAt, 8));
+    tree.changed();
+}
+
+// The type of a network-share stream's picture, from the first bytes of the stream.
+QString shareStreamType(const CompoundStream &stream)
+{
+    constexpr qint64 kSniffBytes = 12;
+    const QByteArray head = stream.read(0, kShareHeaderLength + 4096);
+    const Bytes picture = shareStreamPicture(asBytes(head));
+    return SniffImageType(picture.first(std::min<size_t>(picture.size(), kSniffBytes)));
 }
 
 // The whole stream, or nothing when it could not be read to its end.
@@ -127,6 +183,11 @@ std::optional<QByteArray> readWhole(const CompoundStream &stream)
 void CloseCatalogStorage(ViewerState &state)
 {
     state.catalog.reset();
+}
+
+bool thumbsStorageOpen(const ViewerState &state)
+{
+    return state.catalog && state.catalog->storage;
 }
 
 bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot)
@@ -225,6 +286,40 @@ int ReadCatalogEntries(ViewerState &state)
     return added;
 }
 
+int ReadUnnamedStreams(ViewerState &state)
+{
+    if (!thumbsStorageOpen(state))
+        return 0;
+    const CompoundFile &storage = *state.catalog->storage;
+    const bool besideCatalog = state.catalog->catalogStream != nullptr;
+    int added = 0;
+    for (const QString &name : storage.streamNames()) {
+        const auto share = parseShareStreamName(name);
+        if (!share && !unnamedThumbStream(state, name))
+            continue;
+        auto record = std::make_unique<TAList>();
+        record->streamName = name;
+        record->numberText = CompactText::number(state.list.rowCount() + 1);
+        record->inStorage = 1;
+        if (share) {
+            for (size_t i = 0; i < record->entryHash.size(); ++i)
+                record->entryHash[i] = quint8(share->id >> (8 * i));
+            record->entryName = shareIdName(share->id);
+            if (const auto stream = storage.openStream(name))
+                record->typeTag = shareStreamType(*stream);
+        }
+        ThumbnailRow row;
+        row.caption = record->numberText;
+        row.subItems = RowTexts(4);
+        row.subItems.set(0, CompactText(besideCatalog ? QStringLiteral("<stream ") + name + QLatin1Char('>') : name));
+        row.record = std::move(record);
+        state.currentItem = state.list.appendRow(std::move(row));
+        ++added;
+        state.progress->pump();
+    }
+    return added;
+}
+
 void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, const QString &streamName,
                          const CompoundStream *stream)
 {
@@ -262,12 +357,24 @@ std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &str
     return stream ? readWhole(*stream) : std::nullopt;
 }
 
+std::optional<QByteArray> thumbnailBytes(ViewerState &state, const QString &streamName)
+{
+    auto bytes = findThumbStream(state, streamName);
+    if (bytes && parseShareStreamName(streamName)) {
+        const Bytes picture = shareStreamPicture(asBytes(*bytes));
+        return QByteArray(reinterpret_cast<const char *>(picture.data()), qsizetype(picture.size()));
+    }
+    return bytes;
+}
+
 void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
 {
-    // A name no entry produces leaves the tree as it is; a stream that cannot be opened clears it.
-    if (!catalogNames(state, streamName))
+    // A name no entry produces (and no stream listed after them has) leaves the tree as it is;
+    // a named stream that cannot be opened clears it.
+    const bool named = catalogNames(state, streamName);
+    const auto stream = named ? state.catalog->storage->openStream(streamName) : openUnnamedStream(state, streamName);
+    if (!named && !stream)
         return;
-    const auto stream = state.catalog->storage->openStream(streamName);
     if (!stream) {
         state.thumbDetails.clear();
         state.thumbDetails.changed();
@@ -276,6 +383,13 @@ void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
     const auto bytes = readWhole(*stream);
     if (!bytes)
         return;
+    if (parseShareStreamName(streamName)) {
+        if (qint64(bytes->size()) >= kShareHeaderLength)
+            showShareStreamHeader(state.thumbDetails, state.texts, asBytes(*bytes).first(size_t(kShareHeaderLength)), streamName,
+                                  stream.get());
+        decodeShareStream(asBytes(*bytes), image);
+        return;
+    }
     const Bytes header = thumbStreamHeader(asBytes(*bytes), state.lastCatalogKey);
     if (!header.empty())
         showThumbnailHeader(state.thumbDetails, state.texts, header, streamName, stream.get());
@@ -285,7 +399,11 @@ void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
 int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image)
 {
     const auto bytes = findThumbStream(state, streamName);
-    return bytes ? decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image) : int(ThumbStreamMissing);
+    if (!bytes)
+        return ThumbStreamMissing;
+    if (parseShareStreamName(streamName))
+        return decodeShareStream(asBytes(*bytes), image);
+    return decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image);
 }
 
 bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName)

@@ -35,9 +35,17 @@ struct CatalogStorage {
 // given, receives the reason of a failure: the storage's message, "no Catalog stream", ...
 bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot = nullptr);
 void CloseCatalogStorage(ViewerState &state);
+// Whether the compound file is open, with or without a Catalog: a Thumbs.db of a network
+// share has none, and its streams are still read.
+bool thumbsStorageOpen(const ViewerState &state);
 void ShowCatalogInfo(ViewerState &state);
 // Adds one row per catalog entry; returns the number of rows added.
 int ReadCatalogEntries(ViewerState &state);
+// Adds one row per thumbnail stream no catalog entry names, in the order of their names: the
+// network-share streams ("256_65ad275398e897c8") and, beside a Catalog, the numbered streams
+// its walk does not reach. Beside a Catalog their name column holds the stream name in angle
+// brackets ("<stream 22>"); without one, the plain stream name. Returns the rows added.
+int ReadUnnamedStreams(ViewerState &state);
 
 // Adds the "Thumbnail Header" root with one child per 32-bit field of header, each placed in
 // the stream it was read from and, through stream's sectors, in the file (null: unknown).
@@ -45,8 +53,11 @@ void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, 
                          const CompoundStream *stream);
 
 // Finds the stream through the catalog and returns its bytes; nothing when no entry names it
-// or it cannot be opened. Requires an open catalog.
+// (and it is none of the streams ReadUnnamedStreams lists) or it cannot be opened. Requires an
+// open storage.
 std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &streamName);
+// The row's bytes as stored: the whole stream, or a network-share stream's picture.
+std::optional<QByteArray> thumbnailBytes(ViewerState &state, const QString &streamName);
 // Decodes the stream into image and shows its header. Requires an open catalog.
 void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName);
 // Finds, reads and decodes one stream of the open catalog: 0 or the decoder's failure code.

@@ -473,7 +473,8 @@ private slots:
         const QString folder = dir.filePath("cacheset");
         QDir().mkpath(folder);
         for (const fx::NamedFixture &f : fx::allFixtures()) {
-            if (!f.fileName.startsWith("thumbcache/win7_set/") && !f.fileName.startsWith("thumbcache/win8_set/"))
+            if (!f.fileName.startsWith("thumbcache/win7_set/") && !f.fileName.startsWith("thumbcache/win8_set/")
+                && !f.fileName.startsWith("thumbcache/win10_set/"))
                 continue;
             const QString path = QDir(folder).filePath(f.fileName.mid(QStringLiteral("thumbcache/").size()));
             QDir().mkpath(QFileInfo(path).path());
@@ -501,6 +502,25 @@ private slots:
         w->openDocument(QDir(folder).filePath("win8_set/thumbcache_idx.db"));
         QVERIFY(!gamma->isVisible());
         QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+
+        // Windows 10 records offer the sizes found for the row, the largest chosen.
+        w->openDocument(QDir(folder).filePath("win10_set/thumbcache_idx.db"));
+        QVERIFY(gamma->isVisible());
+        QVERIFY(!r32->isVisible());
+        QVERIFY(child<QWidget>(*w, "MoreSizesPanel")->isVisible());
+        auto *s2560 = child<QRadioButton>(*w, "SizeBtn2560");
+        QVERIFY(s2560->isVisible() && s2560->isChecked());
+        QVERIFY(s2560->toolTip().endsWith("thumbcache_2560.db"));
+        QVERIFY(!child<QRadioButton>(*w, "SizeBtn1920")->isVisible());
+        const QSize largest = preview->image().size();
+        child<QRadioButton>(*w, "SizeBtn32")->click();
+        QVERIFY(preview->image().width() < largest.width());
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("Entry Header (thumbcache_32.db)"));
+
+        // And a Windows 7 index has its five buttons back.
+        w->openDocument(QDir(folder).filePath("win7_set/thumbcache_idx.db"));
+        QVERIFY(r32->isVisible() && r1024->isChecked());
+        QVERIFY(!child<QWidget>(*w, "MoreSizesPanel")->isVisible());
     }
 
     void hostileNamesShowOnOneLine()

@@ -1,4 +1,6 @@
 #include "viewer/cache_reader.h"
+#include "core/byte_source.h"
+#include "formats/thumbcache/entry_checksum.h"
 #include "viewer/detect_file.h"
 #include "viewer/document_reader.h"
 #include "viewer/index_selection.h"
@@ -56,8 +58,18 @@ TEST(CacheReader, ListsWhatEachFixtureHolds)
         {"cmmm_12_bytes_vista.db", ThumbFileKind::VistaCache, 0, false, "cache header is cut short"},
         {"cmmm_12_bytes_win8.db", ThumbFileKind::NotRecognised, 0, false},
         {"win7_lowercase.db", ThumbFileKind::Win7Cache, 3, true},
-        {"vista_version_26.db", ThumbFileKind::VistaCache, 3, true},
-        {"win10_version_32.db", ThumbFileKind::VistaCache, 0, true, "cache format version 32 is not supported yet"},
+        {"vista_version_27.db", ThumbFileKind::VistaCache, 3, true},
+        {"win8_version_26.db", ThumbFileKind::Win8v26Cache, 3, true},
+        {"win8_version_28.db", ThumbFileKind::Win8v28Cache, 3, true},
+        {"win8_version_33.db", ThumbFileKind::VistaCache, 0, true, "cache format version 33 is not supported yet"},
+        {"win81_mixed.db", ThumbFileKind::Win81Cache, 10, true},
+        {"win10_mixed.db", ThumbFileKind::Win10Cache, 10, true},
+        {"win10_cut_out.db", ThumbFileKind::Win10Cache, 10, true},
+        {"win10_header_only.db", ThumbFileKind::Win10Cache, 0, true, "cache holds no entries"},
+        {"win10_entry_past_end.db", ThumbFileKind::Win10Cache, 3, true},
+        {"win81_first_entry_unsigned.db", ThumbFileKind::Win81Cache, 0, true, "no cache entry at offset 24, where the first should be"},
+        {"cmmm_12_bytes_win10.db", ThumbFileKind::NotRecognised, 0, false},
+        {"win10_checksums_flipped.db", ThumbFileKind::Win10Cache, 5, true},
         {"vista_version_4096.db", ThumbFileKind::VistaCache, 0, false, "cache format version 4096 is not supported yet"},
         {"win7_version_0x115.db", ThumbFileKind::Win7Cache, 0, false, "cache format version 277 is not supported yet"},
         {"win7_first_offset_past_end.db", ThumbFileKind::Win7Cache, 0, true, "the first entry's offset 1048576 lies past the end of the file"},
@@ -76,6 +88,11 @@ TEST(CacheReader, ListsWhatEachFixtureHolds)
             EXPECT_TRUE(state.fileDetailsLines.contains(QStringLiteral("Thumbnails: %1").arg(c.rows) + because)) << c.file;
             EXPECT_EQ(state.emptyList.text, QLatin1String(c.reason)) << c.file;
             EXPECT_TRUE(state.errors.isEmpty()) << c.file;
+            // The generations after Windows 8 name themselves; the others keep their lines.
+            const char *generation = c.kind.cache->generationText;
+            EXPECT_EQ(state.fileDetailsLines.contains(QStringLiteral("Generation: ") + QLatin1String(generation)), generation != nullptr)
+                << c.file;
+            EXPECT_EQ(state.fileDetailsLines.filter("Generation: ").size(), generation ? 1 : 0) << c.file;
         }
         // Numbers count listed entries only.
         for (int i = 0; i < state.list.rowCount(); ++i)
@@ -85,7 +102,7 @@ TEST(CacheReader, ListsWhatEachFixtureHolds)
 
 TEST(CacheReader, RecordsPointAtTheirImages)
 {
-    for (const char *file : {"vista_mixed.db", "win7_mixed.db", "win8_mixed.db"}) {
+    for (const char *file : {"vista_mixed.db", "win7_mixed.db", "win8_mixed.db", "win81_mixed.db", "win10_mixed.db"}) {
         ViewerState state;
         OpenDocument(state, cacheFixture(file));
         QFile f(cacheFixture(file));
@@ -122,9 +139,8 @@ TEST(RealCaches, EveryCacheAndIndexOpensAsItsVersionSays)
         int rows;
         const char *reason = "";
     };
-    // Windows 7 files are version 21. Windows 10 writes version 32: its caches take the Vista
-    // layout, which finds no entry where that layout puts the first one, and its indexes carry
-    // "IMMM" at offset 4 without the Windows 8 version, so they list nothing, and say so.
+    // Windows 7 files are version 21, Windows 10 files version 32. The header-only Windows 10
+    // caches list nothing, and say so.
     const Expectation known[] = {
         {"win7-hackzach/thumbcache_256.db", ThumbFileKind::Win7Cache, 23},
         {"win7-hackzach/thumbcache_32.db", ThumbFileKind::Win7Cache, 6},
@@ -134,9 +150,17 @@ TEST(RealCaches, EveryCacheAndIndexOpensAsItsVersionSays)
         {"win7-danyquenneville/thumbcache_256.db", ThumbFileKind::Win7Cache, 0, "cache holds no entries with image data"},
         {"win7-danyquenneville/thumbcache_32.db", ThumbFileKind::Win7Cache, 0, "cache holds no entries"},
         {"win7-danyquenneville/thumbcache_idx.db", ThumbFileKind::Win7Index, 33},
-        {"win10-me5uts/thumbcache_idx.db", ThumbFileKind::OtherIndex, 0, "index format version 32 is not supported yet"},
-        {"win10-me5uts/thumbcache_32.db", ThumbFileKind::VistaCache, 0, "cache format version 32 is not supported yet"},
-        {"win10-me5uts/iconcache_1280.db", ThumbFileKind::VistaCache, 0, "cache format version 32 is not supported yet"},
+        {"win10-me5uts/thumbcache_idx.db", ThumbFileKind::Win10Index, 3010},
+        {"win10-me5uts/iconcache_idx.db", ThumbFileKind::Win10Index, 268},
+        {"win10-me5uts/thumbcache_16.db", ThumbFileKind::Win10Cache, 1},
+        {"win10-me5uts/thumbcache_32.db", ThumbFileKind::Win10Cache, 777},
+        {"win10-me5uts/thumbcache_48.db", ThumbFileKind::Win10Cache, 201},
+        {"win10-me5uts/thumbcache_2560.db", ThumbFileKind::Win10Cache, 7},
+        {"win10-me5uts/iconcache_16.db", ThumbFileKind::Win10Cache, 161},
+        {"win10-me5uts/iconcache_32.db", ThumbFileKind::Win10Cache, 154},
+        {"win10-me5uts/iconcache_48.db", ThumbFileKind::Win10Cache, 34},
+        {"win10-me5uts/iconcache_256.db", ThumbFileKind::Win10Cache, 20},
+        {"win10-me5uts/iconcache_1280.db", ThumbFileKind::Win10Cache, 0, "cache holds no entries"},
     };
     for (const Expectation &e : known) {
         ViewerState state;
@@ -178,4 +202,54 @@ TEST(RealCaches, IndexRowsWithoutImageDataNameTheirEntry)
         EXPECT_FALSE(state.list.row(row).record->entryName.isEmpty()) << row;
     }
     EXPECT_TRUE(state.errors.isEmpty());
+}
+
+// The Windows 10 set opens completely: every cache lists each of its entries that keeps an
+// image, all with matching checksums, and the index lists every used entry; each index row
+// that points into a cache beside it shows its image.
+TEST(RealCaches, Windows10SetOpensCompletely)
+{
+    const QDir dir(QStringLiteral(GLINTRA_REALDATA_DIR "/thumbcache/win10-me5uts"));
+    if (!dir.exists())
+        GTEST_SKIP() << "no real files at " << dir.path().toStdString();
+    int verified = 0;
+    for (const QString &name : dir.entryList({QStringLiteral("*cache_*.db")}, QDir::Files)) {
+        if (name.endsWith(QLatin1String("_idx.db")))
+            continue;
+        ViewerState state;
+        const QString path = dir.filePath(name);
+        ASSERT_EQ(OpenDocument(state, path), ThumbFileKind::Win10Cache) << name.toStdString();
+        const ByteSource file(path);
+        CacheWalk walk;
+        ViewerState again;
+        readCacheDatabase(again, file, *ThumbFileKind::Win10Cache.cache, &walk);
+        // Only the free block at the first free offset is passed over.
+        EXPECT_EQ(walk.walked - state.list.rowCount(), file.size() > kCacheFileHeaderLength ? 1 : 0) << name.toStdString();
+        for (const ThumbnailRow &row : state.list.rows()) {
+            const auto sums = verifyEntryChecksums(file, row.record->headerOffset, *ThumbFileKind::Win10Cache.cache);
+            ASSERT_TRUE(sums) << name.toStdString();
+            EXPECT_TRUE(sums->ok()) << name.toStdString() << " at " << row.record->headerOffset;
+            ++verified;
+        }
+    }
+    EXPECT_EQ(verified, 1 + 777 + 201 + 7 + 161 + 154 + 34 + 20);
+
+    for (const char *index : {"thumbcache_idx.db", "iconcache_idx.db"}) {
+        ViewerState state;
+        const QString path = dir.filePath(QLatin1String(index));
+        ASSERT_EQ(OpenDocument(state, path), ThumbFileKind::Win10Index) << index;
+        const ByteSource file(path);
+        EXPECT_EQ(quint32(state.list.rowCount()), readLE(file.view(20, 4), 0, 4).value_or(0)) << index;
+        int found = 0, shown = 0;
+        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int row, int code, const QImage &) {
+            const AvailableSizes sizes = FindCachedSizes(*indexRecord(state, row), path, *ThumbFileKind::Win10Index.index);
+            if (sizes.largest < 0)
+                return;
+            ++found;
+            shown += code == 0 ? 1 : 0;
+        });
+        EXPECT_GT(found, 0) << index;
+        EXPECT_EQ(shown, found) << index;
+        EXPECT_TRUE(state.errors.isEmpty()) << index;
+    }
 }

@@ -278,8 +278,13 @@ TEST(EntryDetails, AnEntryWithoutAPictureStillShowsItsHeader)
         EXPECT_EQ(state.preview.isNull(), !c.dataSizeZero) << c.file;
         EXPECT_EQ(rootTexts(state.thumbDetails), (QStringList{"Entry Header (thumbcache_idx.db)",
                                                           QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.cacheFile)),
-                                                          "Thumbnail Info"}))
+                                                          "Checksums", "Thumbnail Info"}))
             << c.file;
+        // An entry without data has the data checksum of nothing; one cut short cannot match.
+        const DetailsNode *sums = state.thumbDetails.findRoot("Checksums");
+        ASSERT_TRUE(sums && sums->children.size() == 2) << c.file;
+        EXPECT_TRUE(sums->children[0].text.endsWith(": OK")) << c.file;
+        EXPECT_EQ(sums->children[1].text.endsWith(": OK"), c.dataSizeZero) << c.file;
         const DetailsNode *header = state.thumbDetails.findRoot(QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.cacheFile)));
         ASSERT_TRUE(header) << c.file;
         const DetailsNode *dataSize = childNamed(*header, "data size"), *name = childNamed(*header, "name");
@@ -297,6 +302,6 @@ TEST(EntryDetails, AnEntryWithoutAPictureStillShowsItsHeader)
     const IndexRowView view = showListRow(state, 5, QSize(400, 400));
     EXPECT_EQ(view.shownSize, -1);
     EXPECT_EQ(rootTexts(state.thumbDetails),
-              (QStringList{"Entry Header (thumbcache_idx.db)", "Entry Header (thumbcache_256.db)", "Thumbnail Info"}));
+              (QStringList{"Entry Header (thumbcache_idx.db)", "Entry Header (thumbcache_256.db)", "Checksums", "Thumbnail Info"}));
     EXPECT_EQ(state.list.row(5).record->entryName, fx::hashName(fx::fixtureHash(5)));
 }

@@ -45,6 +45,9 @@ TEST(HostileInput, EveryShapeOpensWithWhatItHolds)
         {"hostile/catalog_2g_entries.db", ThumbFileKind::CompoundDocument, 5, {0, 0, 0, 0, 0}, ""},
         {"hostile/raw_bitmap_widest.db", ThumbFileKind::CompoundDocument, 3, {0, RawBadPixelSize, 0}, ""},
         {"hostile/jpeg_frames_8000.db", ThumbFileKind::CompoundDocument, 4, {JpegNoBitmap, JpegNoBitmap, JpegNoBitmap, JpegNoBitmap}, ""},
+        {"hostile/win10_slots_past_file_idx.db", ThumbFileKind::Win10Index, 3, QList<int>(3, kIndexRowNoImageData), ""},
+        // Share streams whose headers lie about their lengths, cut short or holding garbage.
+        {"share_thumbs_damaged.db", ThumbFileKind::CompoundDocument, 4, {ShareStreamNoPicture, 0, 0, ShareStreamNoPicture}, ""},
     };
     for (const Case &c : cases) {
         ViewerState state;

@@ -51,6 +51,13 @@ TEST(IndexSelection, ShowsTheLargestAvailableSize)
         // An icon-cache index both finds and reads the iconcache_ databases, so its largest
         // size shows, never one of the thumbcache_ stubs beside them.
         {"win8_icon_set/iconcache_idx.db", 0, 5, "iconcache_1024.db", nullptr},
+        // Windows 8.1 and 10: every size of their own, the largest first.
+        {"win81_set/thumbcache_idx.db", 1, 7, "thumbcache_sr.db", nullptr},
+        {"win10_set/thumbcache_idx.db", 0, 8, "thumbcache_2560.db", nullptr},
+        {"win10_set/thumbcache_idx.db", 1, 13, "thumbcache_custom_stream.db", nullptr},
+        // Without the caches of the larger sizes, the largest one beside the index.
+        {"win10_set_missing/thumbcache_idx.db", 0, 8, "thumbcache_2560.db", nullptr},
+        {"win10_set_missing/thumbcache_idx.db", 5, 2, "thumbcache_48.db", nullptr},
     };
     for (const Case &c : cases) {
         Opened o(c.file);
@@ -58,10 +65,11 @@ TEST(IndexSelection, ShowsTheLargestAvailableSize)
         const IndexRowView view = showIndexRow(o.state, c.row, *o.layout, QSize(1000, 1000));
         EXPECT_EQ(view.shownSize, c.shownSize) << c.file << " row " << c.row;
         EXPECT_FALSE(o.state.preview.isNull()) << c.file;
+        // Each cache entry read shows its header and its checksums.
         QStringList expected{QStringLiteral("Entry Header (%1)").arg(QFileInfo(c.file).fileName())};
         if (c.triedFirst)
-            expected << QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.triedFirst));
-        expected << QStringLiteral("Entry Header (%1)").arg(c.cacheFile) << "Thumbnail Info";
+            expected << QStringLiteral("Entry Header (%1)").arg(QLatin1String(c.triedFirst)) << "Checksums";
+        expected << QStringLiteral("Entry Header (%1)").arg(c.cacheFile) << "Checksums" << "Thumbnail Info";
         EXPECT_EQ(rootTexts(o.state.thumbDetails), expected) << c.file;
         EXPECT_FALSE(o.state.list.row(c.row).record->entryName.isEmpty()) << c.file;
         EXPECT_TRUE(o.state.errors.isEmpty()) << c.file;
@@ -123,8 +131,9 @@ TEST(IndexSelection, EntriesWithoutDataShowTheNoImageDataCardAndTheirName)
     EXPECT_EQ(view.shownSize, -1);
     EXPECT_EQ(o.state.preview, noImageDataPicture());
     EXPECT_EQ(rootTexts(o.state.thumbDetails),
-              (QStringList{"Entry Header (thumbcache_idx.db)", "Entry Header (thumbcache_sr.db)", "Entry Header (thumbcache_256.db)",
-                           "Entry Header (thumbcache_96.db)", "Entry Header (thumbcache_32.db)", "Thumbnail Info"}));
+              (QStringList{"Entry Header (thumbcache_idx.db)", "Entry Header (thumbcache_sr.db)", "Checksums",
+                           "Entry Header (thumbcache_256.db)", "Checksums", "Entry Header (thumbcache_96.db)", "Checksums",
+                           "Entry Header (thumbcache_32.db)", "Checksums", "Thumbnail Info"}));
     const TVistaList &record = *indexRecord(o.state, 1);
     const auto sizes = resolveIndexSizes(o.state, record, o.state.documentPath, *o.layout);
     ASSERT_FALSE(sizes.empty());

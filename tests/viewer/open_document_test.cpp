@@ -149,11 +149,11 @@ TEST(OpenDocument, EmptyListsSayWhy)
         {"word_document.doc", "no Catalog stream", true, "File Info"},
         {"no_catalog.db", "no Catalog stream", true, "File Info"},
         {"catalog_header_6_bytes.db", "Catalog header cannot be read", true, "File Info"},
-        {"entry1_length_12.db", "the first Catalog entry is damaged", true, "File Info"},
+        {"entry1_length_12_streamless.db", "the first Catalog entry is damaged", true, "File Info"},
         {"empty_catalog.db", "Catalog holds no entries", false, "File Info"},
         {"not_compound.db", "not a recognised thumbnail file", true, "Errors List"},
         {"hostile/compound_fat_listed_twice.db", "The compound file is damaged: a FAT sector is listed twice", true, "File Info"},
-        {"thumbcache/win10_version_32.db", "cache format version 32 is not supported yet", true, "File Info"},
+        {"thumbcache/win8_version_33.db", "cache format version 33 is not supported yet", true, "File Info"},
         {"thumbcache/win7_header_only.db", "cache holds no entries", false, "File Info"},
         {"thumbcache/win7_no_image_data.db", "cache holds no entries with image data", false, "File Info"},
         {"thumbcache/cmmm_12_bytes_win7.db", "cache header is cut short", true, "File Info"},
@@ -295,11 +295,14 @@ TEST(OpenDocument, DamagedFixturesKeepTheirRows)
         int rows;
         int decoded;
     } cases[] = {
-        {"catalog_cut_in_entry3.db", 2, 2},  {"entry3_length_12.db", 2, 2},     {"entry3_length_600.db", 2, 2},
-        {"last_name_past_end.db", 4, 4},     {"count_10_of_4.db", 4, 4},        {"count_2_of_5.db", 2, 2},
+        // The streams of the entries a damaged Catalog's walk does not reach follow its rows.
+        {"catalog_cut_in_entry3.db", 5, 5},  {"entry3_length_12.db", 5, 5},     {"entry3_length_600.db", 5, 5},
+        {"last_name_past_end.db", 5, 5},     {"count_10_of_4.db", 4, 4},        {"count_2_of_5.db", 5, 5},
+        {"entry1_length_12.db", 5, 5},
         {"entry2_stream_missing.db", 5, 4},  {"entry2_stream_12_bytes.db", 5, 4}, {"raw_2_bytes_per_pixel.db", 5, 4},
         {"raw_5_bytes_per_pixel.db", 5, 4},  {"complete_jpeg_garbage.db", 5, 4}, {"catalog_header_6_bytes.db", 0, 0},
-        {"no_catalog.db", 0, 0},
+        {"no_catalog.db", 0, 0},             {"share_thumbs.db", 4, 4},         {"share_thumbs_damaged.db", 4, 2},
+        {"catalog_with_unnamed_streams.db", 7, 7},
     };
     for (const Case &c : cases) {
         const QString path = fixtureFile(QLatin1String(c.file));

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@ QString realdata(const QString &sub)
 struct XpFile {
     const char *name;
     int entries;
+    int unnamed = 0; // thumbnail streams beside the Catalog that none of its entries names
 };
 
 const XpFile kXpFiles[] = {
@@ -38,8 +40,8 @@ const XpFile kXpFiles[] = {
     {"v6_bloodwarriors_smiles_Thumbs.db", 37},         {"v6_quranweb_images-4_THUMBS.DB", 136},
     {"v7_worldtime2003_res_Thumbs.db", 16},            {"v7_worldtime2003_root_Thumbs.db", 23},
     {"v7_libforensics_thumbs.db", 15},                 {"v7_arkamod_subSilver-images_Thumbs.db", 96},
-    {"v7_ironsphere_ISTextures_Thumbs.db", 230},       {"v7_warmachines_diffbordo_hybrid256_Thumbs.db", 1},
-    {"v7_oldcode_dbates-cd_images_orphans_Thumbs.db", 21}, {"v7_waffle_editarea-test-images_Thumbs.db", 1},
+    {"v7_ironsphere_ISTextures_Thumbs.db", 230},       {"v7_warmachines_diffbordo_hybrid256_Thumbs.db", 1, 2},
+    {"v7_oldcode_dbates-cd_images_orphans_Thumbs.db", 21, 3}, {"v7_waffle_editarea-test-images_Thumbs.db", 1},
     {"v7-120x120_starshatter_root_Thumbs.db", 1},
 };
 
@@ -65,6 +67,7 @@ int brightSide(const QImage &image)
 struct Decoded {
     int rows = 0;
     int decoded = 0;
+    QStringList names;
     int brighterTop = 0, brighterBottom = 0;
     std::vector<QImage> pictures;
 };
@@ -76,6 +79,8 @@ Decoded decodeAll(const QString &path)
     EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument);
     EXPECT_TRUE(state.errors.isEmpty());
     d.rows = state.list.rowCount();
+    for (const ThumbnailRow &row : state.list.rows())
+        d.names << row.subItems.value(0);
     forEachRowPicture(state, 0, d.rows - 1, [&](int, int code, const QImage &image) {
         if (code != 0)
             return;
@@ -112,8 +117,10 @@ TEST(RealThumbsDb, EveryCatalogEntryIsListedAndDecoded)
     for (const XpFile &f : kXpFiles) {
         const QString path = realdata(QStringLiteral("thumbsdb-xp/") + f.name);
         const Decoded d = decodeAll(path);
-        EXPECT_EQ(d.rows, f.entries) << f.name;
-        EXPECT_EQ(d.decoded, f.entries) << f.name;
+        EXPECT_EQ(d.rows, f.entries + f.unnamed) << f.name;
+        EXPECT_EQ(d.decoded, f.entries + f.unnamed) << f.name;
+        // The streams no entry names follow the catalog's rows, named in angle brackets.
+        EXPECT_EQ(d.names.filter(QRegularExpression("^<stream [0-9a-f_]+>$")).size(), f.unnamed) << f.name;
         writeSheet(QString::fromLatin1(f.name), d.pictures);
     }
 }
@@ -129,10 +136,27 @@ TEST(RealThumbsDb, FourPlanePicturesComeOutTheRightWayUp)
     EXPECT_GT(photos.brighterTop, 2 * photos.brighterBottom);
 }
 
-TEST(RealThumbsDb, FilesWithoutACatalogOpenEmpty)
+// Thumbs.db files of network shares: no Catalog, one row per "256_<id>" stream, named so.
+TEST(RealThumbsDb, NetworkShareFilesListEveryStream)
 {
     REQUIRE_REALDATA("thumbsdb-vista");
-    for (const QString &sub : {QStringLiteral("thumbsdb-vista"), QStringLiteral("other-ole")}) {
+    const std::pair<const char *, int> files[] = {
+        {"warmachines_LuaUI-Icons_Thumbs.db", 23}, {"warmachines_unittextures-tatex_Thumbs.db", 1}, {"waffle_images_Thumbs.db", 40},
+        {"waffle_gnome-32x32-status_Thumbs.db", 103}, {"waffle_js_Thumbs.db", 1},
+    };
+    for (const auto &[name, streams] : files) {
+        const Decoded d = decodeAll(realdata(QStringLiteral("thumbsdb-vista/") + QLatin1String(name)));
+        EXPECT_EQ(d.rows, streams) << name;
+        EXPECT_EQ(d.decoded, streams) << name;
+        EXPECT_EQ(d.names.filter(QRegularExpression("^256_[0-9a-f]{1,16}$")).size(), streams) << name;
+        writeSheet(QString::fromLatin1(name), d.pictures);
+    }
+}
+
+TEST(RealThumbsDb, OtherCompoundFilesOpenEmpty)
+{
+    REQUIRE_REALDATA("other-ole");
+    for (const QString &sub : {QStringLiteral("other-ole")}) {
         const QDir dir(realdata(sub));
         for (const QString &name : dir.entryList(QDir::Files)) {
             ViewerState state;

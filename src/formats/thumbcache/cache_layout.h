@@ -8,8 +8,9 @@
 
 namespace glintra {
 
-// The rows of kCacheLayouts, in order.
-enum class CacheGeneration { Vista, Win7, Win8 };
+// The rows of kCacheLayouts, in order. Versions 26 and 28 were written by builds of Windows 8
+// before its release, 31 by Windows 8.1, 32 by Windows 10 and 11: all in the Windows 8 layout.
+enum class CacheGeneration { Vista, Win7, Win8, Win8v26, Win8v28, Win81, Win10 };
 
 // Where the walk finds the first entry.
 enum class FirstEntryRule { AfterVersionField, AtHeaderOffset12, AtHeaderOffset16 };
@@ -43,12 +44,59 @@ struct CacheLayout {
     // The entry details show the header's fields from the name length up to here as 32-bit
     // values, then 8-byte runs up to the header's end.
     qint64 shownValuesTo;
+    qint64 pictureSizeAt;        // the picture's width, its height after it; -1 when the layout has none
+    // Every generation ends its header with the two CRC-64s: the data's, then the header's
+    // (taken over the header up to that field).
+    qint64 dataChecksumAt;
+    qint64 headerChecksumAt;
+    // Named in the file details; null for the generations whose file details list no such line.
+    const char *generationText;
 };
 
 inline constexpr qint64 kCacheFileHeaderLength = 24;
 inline constexpr qint64 kEntrySizeAt = 4;
 inline constexpr qint64 kEntryHashAt = 8;
 inline constexpr qint64 kCacheVersionAt = 4;
+
+// The Windows 8 row, which the later generations start from.
+inline constexpr CacheLayout kWin8CacheLayout = {
+    .generation = CacheGeneration::Win8,
+    .name = "Win8Cache",
+    .versions = {30},
+    .otherVersions = false,
+    .firstEntry = FirstEntryRule::AtHeaderOffset16,
+    .requiresVersionFits = false,
+    .endBoundAt20 = true,
+    .nameLengthAt = 16,
+    .paddingLengthAt = 20,
+    .dataSizeAt = 24,
+    .extensionAt = -1,
+    .headerLength = 56,
+    .lookupHeaderBytes = 88,
+    .imageLength = ImageLengthRule::DataSizeField,
+    .imagePosition = ImagePositionRule::AfterNameAndPadding,
+    .placeholderWhenEmpty = true,
+    .minListedImage = 16,
+    .skipsNameless = false,
+    .kind = 12,
+    .shownValuesTo = 40, // then the two 8-byte checksums
+    .pictureSizeAt = 28,
+    .dataChecksumAt = 40,
+    .headerChecksumAt = 48,
+    .generationText = nullptr,
+};
+
+// The generations after Windows 8 changed nothing in the entries the walk reads: each is the
+// Windows 8 row with its own version and name.
+constexpr CacheLayout laterWin8Cache(CacheGeneration generation, const char *name, quint8 version, const char *text)
+{
+    CacheLayout layout = kWin8CacheLayout;
+    layout.generation = generation;
+    layout.name = name;
+    layout.versions = {version};
+    layout.generationText = text;
+    return layout;
+}
 
 inline constexpr CacheLayout kCacheLayouts[] = {
     {
@@ -72,6 +120,10 @@ inline constexpr CacheLayout kCacheLayouts[] = {
         .skipsNameless = true,
         .kind = 9,
         .shownValuesTo = 56,
+        .pictureSizeAt = -1,
+        .dataChecksumAt = 40,
+        .headerChecksumAt = 48,
+        .generationText = nullptr,
     },
     {
         .generation = CacheGeneration::Win7,
@@ -94,29 +146,16 @@ inline constexpr CacheLayout kCacheLayouts[] = {
         .skipsNameless = true,
         .kind = 12,
         .shownValuesTo = 48,
+        .pictureSizeAt = -1,
+        .dataChecksumAt = 32,
+        .headerChecksumAt = 40,
+        .generationText = nullptr,
     },
-    {
-        .generation = CacheGeneration::Win8,
-        .name = "Win8Cache",
-        .versions = {30},
-        .otherVersions = false,
-        .firstEntry = FirstEntryRule::AtHeaderOffset16,
-        .requiresVersionFits = false,
-        .endBoundAt20 = true,
-        .nameLengthAt = 16,
-        .paddingLengthAt = 20,
-        .dataSizeAt = 24,
-        .extensionAt = -1,
-        .headerLength = 56,
-        .lookupHeaderBytes = 88,
-        .imageLength = ImageLengthRule::DataSizeField,
-        .imagePosition = ImagePositionRule::AfterNameAndPadding,
-        .placeholderWhenEmpty = true,
-        .minListedImage = 16,
-        .skipsNameless = false,
-        .kind = 12,
-        .shownValuesTo = 40, // then the two 8-byte checksums
-    },
+    kWin8CacheLayout,
+    laterWin8Cache(CacheGeneration::Win8v26, "Win8v26Cache", 26, "Windows 8 before its release (cache version 26)"),
+    laterWin8Cache(CacheGeneration::Win8v28, "Win8v28Cache", 28, "Windows 8 before its release (cache version 28)"),
+    laterWin8Cache(CacheGeneration::Win81, "Win81Cache", 31, "Windows 8.1 (cache version 31)"),
+    laterWin8Cache(CacheGeneration::Win10, "Win10Cache", 32, "Windows 10 or 11 (cache version 32)"),
 };
 
 constexpr const CacheLayout &cacheLayout(CacheGeneration g) { return kCacheLayouts[int(g)]; }
@@ -143,7 +182,10 @@ constexpr bool consistent(const CacheLayout &l)
     return l.paddingLengthAt == l.nameLengthAt + 4 && l.dataSizeAt == l.paddingLengthAt + 4
         && l.shownValuesTo <= l.headerLength
         && (l.headerLength - l.shownValuesTo) % 8 == 0 && l.lookupHeaderBytes >= l.headerLength
-        && l.dataSizeAt + 4 <= l.headerLength && (l.extensionAt < 0 || l.extensionAt + 8 <= l.nameLengthAt);
+        && l.dataSizeAt + 4 <= l.headerLength && (l.extensionAt < 0 || l.extensionAt + 8 <= l.nameLengthAt)
+        && l.headerChecksumAt + 8 == l.headerLength && l.dataChecksumAt + 8 == l.headerChecksumAt
+        && l.dataChecksumAt >= l.dataSizeAt + 4
+        && (l.pictureSizeAt < 0 || (l.pictureSizeAt >= l.dataSizeAt + 4 && l.pictureSizeAt + 8 <= l.dataChecksumAt));
 }
 
 constexpr bool rowsInOrder()
@@ -159,7 +201,9 @@ constexpr bool rowsInOrder()
 
 static_assert(rowsInOrder(), "every row consistent, in enum order, exactly one row for other versions");
 static_assert(cacheLayoutForVersion(21).generation == CacheGeneration::Win7);
-static_assert(cacheLayoutForVersion(26).generation == CacheGeneration::Vista);
+static_assert(cacheLayoutForVersion(26).generation == CacheGeneration::Win8v26);
+static_assert(cacheLayoutForVersion(32).generation == CacheGeneration::Win10);
+static_assert(cacheLayoutForVersion(27).generation == CacheGeneration::Vista);
 
 } // namespace cache_layout_checks
 

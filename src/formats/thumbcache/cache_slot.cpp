@@ -20,6 +20,13 @@ constexpr SlotNames kSlotNames[CacheSlotCount] = {
     {" 48x48", "48 x 48: ", "48"},
     {" WIDE", "WIDE: ", "wide"},
     {" EXIF", "EXIF: ", "exif"},
+    {" 768x768", "768 x 768: ", "768"},
+    {" 1280x1280", "1280 x 1280: ", "1280"},
+    {" 1600x1600", "1600 x 1600: ", "1600"},
+    {" 1920x1920", "1920 x 1920: ", "1920"},
+    {" 2560x2560", "2560 x 2560: ", "2560"},
+    {" WIDE_ALTERNATE", "WIDE_ALTERNATE: ", "wide_alternate"},
+    {" CUSTOM_STREAM", "CUSTOM_STREAM: ", "custom_stream"},
 };
 
 } // namespace

@@ -47,6 +47,10 @@ IndexListing listIndexEntry(const IndexEntry &entry, const IndexLayout &layout, 
         if (sizes.isEmpty())
             return hashSet ? IndexListing::NoImage : IndexListing::NotListed;
         return zeroHashBytes >= 2 ? IndexListing::NotListed : IndexListing::Sizes;
+    case IndexListRule::HashMarksUse:
+        if (!hashSet)
+            return IndexListing::NotListed;
+        return sizes.isEmpty() ? IndexListing::NoImage : IndexListing::Sizes;
     }
     return IndexListing::NotListed;
 }

@@ -41,6 +41,9 @@ int DecodeRawBitmap(QImage &image, Bytes stream);
 enum ThumbStreamFailure : int {
     ThumbStreamMissing = -2,  // no catalog entry names it, or it cannot be opened or read
     ThumbStreamTooShort = -3, // 12 bytes or fewer
+    // A network-share stream (share_stream.h) whose header or picture cannot be read; -4 is
+    // an index row's "no image data".
+    ShareStreamNoPicture = -5,
 };
 
 // The stream's header as the thumbnail details show it (24 bytes of a raw bitmap, 12 of a

@@ -84,12 +84,18 @@ TEST(IndexEntry, ListingRulesOfEveryGeneration)
         {IndexGeneration::Win8, true, false, false, false, IndexListing::NoImage},
         {IndexGeneration::Win8, false, false, false, false, IndexListing::NotListed},
         {IndexGeneration::Win8, true, true, false, false, IndexListing::Sizes},
+        // From Windows 8.1 on a zero hash alone marks an unused entry; flags say nothing.
+        {IndexGeneration::Win81, true, true, true, false, IndexListing::Sizes},
+        {IndexGeneration::Win10, true, true, false, false, IndexListing::Sizes},
+        {IndexGeneration::Win10, true, false, true, false, IndexListing::NoImage},
+        {IndexGeneration::Win10, false, true, true, false, IndexListing::NotListed},
     };
     for (const Case &c : cases) {
         const IndexLayout &layout = indexLayout(c.generation);
         QByteArray bytes(int(layout.entryLength), '\0');
+        // Two zero bytes: Windows 8 would skip such an entry with sizes, the later ones do not.
         if (c.hash)
-            bytes.replace(0, 8, QByteArray::fromHex("0102030405060708"));
+            bytes.replace(0, 8, QByteArray::fromHex(c.generation >= IndexGeneration::Win81 ? "0100000405060708" : "0102030405060708"));
         if (c.sizes)
             put32(bytes, layout.offsetAt[Slot256], 4096);
         if (c.flags && layout.flagsAt >= 0)
