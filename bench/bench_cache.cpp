@@ -3,6 +3,9 @@
 // as the images grow.
 
 #include "cache_writer.h"
+#include "core/byte_source.h"
+#include "formats/thumbcache/cache_layout.h"
+#include "formats/thumbcache/entry_checksum.h"
 #include "viewer/open_document.h"
 #include "model/viewer_state.h"
 
@@ -86,6 +89,64 @@ void BM_ListIndex(benchmark::State &bench)
     listRows(bench, indexFile());
 }
 BENCHMARK(BM_ListIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A Windows 10 cache and its index (2 KiB images), listed, and listed with both checksums of
+// every entry verified: verifying reads every image, so it is set beside a plain read.
+const QString &win10File(bool index)
+{
+    static const std::array<QString, 2> paths = [] {
+        const QString folder = benchDir().filePath(QStringLiteral("win10"));
+        QDir().mkpath(folder);
+        const QString cache = QDir(folder).filePath(QStringLiteral("thumbcache_256.db"));
+        const QString idx = QDir(folder).filePath(QStringLiteral("thumbcache_idx.db"));
+        if (!fixtures::writeLargeCacheDb(cache, kEntries, 2048, fixtures::CacheGeneration::Win10)
+            || !fixtures::writeLargeIndexDb(idx, kEntries, 2048, fixtures::CacheGeneration::Win10))
+            qFatal("could not write the Windows 10 benchmark files");
+        return std::array<QString, 2>{cache, idx};
+    }();
+    return paths[index ? 1 : 0];
+}
+
+void BM_PlainReadWin10Cache(benchmark::State &bench)
+{
+    benchPlainRead(bench, win10File(false));
+}
+BENCHMARK(BM_PlainReadWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ListWin10Cache(benchmark::State &bench)
+{
+    listRows(bench, win10File(false));
+}
+BENCHMARK(BM_ListWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
+{
+    int failed = 0, rows = 0;
+    for (auto _ : bench) {
+        ViewerState state;
+        OpenDocument(state, win10File(false));
+        rows = state.list.rowCount();
+        // As the CLI verifies: the entries read in file order through a buffer, not mapped.
+        ByteSource file(win10File(false), ByteSource::Access::PlainReads);
+        const CacheLayout &layout = cacheLayoutForVersion(32);
+        failed = 0;
+        for (int i = 0; i < rows; ++i) {
+            const auto sums = verifyEntryChecksums(file, state.list.row(i).record->headerOffset, layout);
+            failed += !sums || !sums->ok();
+        }
+    }
+    if (failed != 0)
+        bench.SkipWithError("checksums of the generated cache do not match");
+    bench.counters["rows"] = rows;
+    bench.SetItemsProcessed(bench.iterations() * rows);
+}
+BENCHMARK(BM_ListAndVerifyWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ListWin10Index(benchmark::State &bench)
+{
+    listRows(bench, win10File(true));
+}
+BENCHMARK(BM_ListWin10Index)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

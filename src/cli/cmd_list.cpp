@@ -292,8 +292,10 @@ void startVerification(Listing &l)
     Verification &v = l.verification.emplace();
     v.cache = reader.kind().cache;
     v.index = reader.indexLayout();
+    // Read, not mapped: the images of a large cache pass through a buffer instead of staying
+    // in the process's memory as mapped pages.
     if (v.cache)
-        v.document.open(l.state.documentPath);
+        v.document.open(l.state.documentPath, ByteSource::Access::PlainReads);
 }
 
 } // namespace

@@ -77,7 +77,7 @@ void ByteSource::close()
     size_ = 0;
     identity_ = {};
     buffer_.clear();
-    bufferAt_ = lastEnd_ = ahead_ = 0;
+    bufferAt_ = lastStart_ = lastEnd_ = ahead_ = 0;
 }
 
 qint64 ByteSource::clampedLength(qint64 offset, qint64 length) const
@@ -116,8 +116,9 @@ Bytes ByteSource::view(qint64 offset, qint64 length) const
     if (offset >= bufferAt_ && offset + n <= bufferAt_ + buffer_.size())
         return asBytes(buffer_).subspan(size_t(offset - bufferAt_), size_t(n));
     constexpr qint64 kFollowGap = 64 << 10, kFirstAhead = 4 << 10, kMaxAhead = 256 << 10;
-    const bool follows = offset >= lastEnd_ && offset - lastEnd_ <= kFollowGap;
+    const bool follows = offset > lastStart_ && offset - lastEnd_ <= kFollowGap;
     ahead_ = follows ? std::min(kMaxAhead, std::max(kFirstAhead, ahead_ * 2)) : 0;
+    lastStart_ = offset;
     lastEnd_ = offset + n;
     const qint64 want = n + std::min(ahead_, size_ - offset - n);
     buffer_.resize(qsizetype(want));

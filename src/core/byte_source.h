@@ -78,7 +78,8 @@ private:
     const std::byte *map_ = nullptr;
     mutable QByteArray buffer_; // the last read of an unmapped file, from bufferAt_
     mutable qint64 bufferAt_ = 0;
-    mutable qint64 lastEnd_ = 0; // where the last view asked for ended
+    mutable qint64 lastStart_ = 0; // where the last view that was read began, and ended
+    mutable qint64 lastEnd_ = 0;
     mutable qint64 ahead_ = 0;   // how far the last read read past the view it served
     mutable int error_ = 0;
     Identity identity_;
