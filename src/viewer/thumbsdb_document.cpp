@@ -133,26 +133,41 @@ std::unique_ptr<CompoundStream> openNamedStream(ViewerState &state, const QStrin
     return catalogNames(state, streamName) ? state.catalog->storage->openStream(streamName) : openUnnamedStream(state, streamName);
 }
 
-// A network-share stream's header, the fields in the tree as in the stream.
-void showShareStreamHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, const QString &streamName,
-                           const CompoundStream *stream)
+// A field of a thumbnail stream: where it lies in the stream, and in the file when the stream is open.
+FieldPlace streamFieldPlace(const QString &streamName, const CompoundStream *stream, const QString &name, qint64 offset,
+                            qint64 length)
 {
-    static const char *const kFields[] = {"header length", "type", "data length", "unknown"};
+    FieldPlace p;
+    p.name = name;
+    p.length = length;
+    p.stream = streamName;
+    p.streamOffset = offset;
+    p.offset = stream ? stream->fileOffset(offset, length) : -1;
+    return p;
+}
+
+// The tree made ready for a stream's header (kept when the caller asked to keep its contents);
+// the header root's title.
+QString startHeaderTree(DetailsTree &tree, const UiTexts &texts)
+{
     if (tree.keepContents)
         tree.keepContents = false;
     else
         tree.clear();
     const QString title = texts.text(TxtThumbnailHeader);
     tree.removeRoots(title);
+    return title;
+}
+
+// A network-share stream's header, the fields in the tree as in the stream.
+void showShareStreamHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, const QString &streamName,
+                           const CompoundStream *stream)
+{
+    static const char *const kFields[] = {"header length", "type", "data length", "unknown"};
     const auto place = [&](const QString &name, qint64 offset, qint64 length) {
-        FieldPlace p;
-        p.name = name;
-        p.length = length;
-        p.stream = streamName;
-        p.streamOffset = offset;
-        p.offset = stream ? stream->fileOffset(offset, length) : -1;
-        return p;
+        return streamFieldPlace(streamName, stream, name, offset, length);
     };
+    const QString title = startHeaderTree(tree, texts);
     DetailsNode &root = tree.addRoot(title, place(QStringLiteral("thumbnail stream header"), 0, kShareHeaderLength));
     for (size_t field = 0; field < std::size(kFields); ++field)
         root.addChild(valueText32(decodeLE(header.subspan(4 * field), 4)), place(QLatin1String(kFields[field]), qint64(4 * field), 4));
@@ -327,21 +342,10 @@ void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, 
     static const char *const kRawFields[] = {"header length", "unused", "unused", "width", "height", "pixel data size"};
     static const char *const kJpegFields[] = {"header length", "unknown", "data size"};
     const bool raw = qint64(header.size()) >= kRawHeaderLength;
-    if (tree.keepContents)
-        tree.keepContents = false;
-    else
-        tree.clear();
-    const QString title = texts.text(TxtThumbnailHeader);
-    tree.removeRoots(title);
     const auto place = [&](const QString &name, qint64 offset, qint64 length) {
-        FieldPlace p;
-        p.name = name;
-        p.length = length;
-        p.stream = streamName;
-        p.streamOffset = offset;
-        p.offset = stream ? stream->fileOffset(offset, length) : -1;
-        return p;
+        return streamFieldPlace(streamName, stream, name, offset, length);
     };
+    const QString title = startHeaderTree(tree, texts);
     DetailsNode &root = tree.addRoot(title, place(QStringLiteral("thumbnail stream header"), 0, qint64(header.size())));
     for (size_t off = 0; off + 4 <= header.size(); off += 4) {
         const size_t field = off / 4;
