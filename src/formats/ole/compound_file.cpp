@@ -676,6 +676,8 @@ QByteArray CompoundStream::read(qint64 offset, qint64 maxBytes) const
         if (run.at < 0)
             break;
         const Bytes part = img.file.view(run.at, run.length);
+        if (part.empty())
+            break; // the run lies past the end of a cut file
         std::memcpy(out.data() + done, part.data(), part.size());
         done += qint64(part.size());
         if (qint64(part.size()) < run.length)
