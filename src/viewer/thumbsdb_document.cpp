@@ -307,11 +307,20 @@ int ReadUnnamedStreams(ViewerState &state)
         return 0;
     const CompoundFile &storage = *state.catalog->storage;
     const bool besideCatalog = state.catalog->catalogStream != nullptr;
+    // The few streams to list are picked out first, letting the window's events through, and
+    // listed in name order: a Thumbs.db of a million thumbnails usually has none of them.
+    QStringList picked;
+    size_t walked = 0;
+    storage.forEachStreamName([&](const QString &name) {
+        if (++walked % 4096 == 0)
+            state.progress->pump();
+        if (parseShareStreamName(name) || unnamedThumbStream(state, name))
+            picked << name;
+    });
+    picked.sort();
     int added = 0;
-    for (const QString &name : storage.streamNames()) {
+    for (const QString &name : std::as_const(picked)) {
         const auto share = parseShareStreamName(name);
-        if (!share && !unnamedThumbStream(state, name))
-            continue;
         auto record = std::make_unique<TAList>();
         record->streamName = name;
         record->numberText = CompactText::number(state.list.rowCount() + 1);

@@ -599,6 +599,49 @@ QStringList CompoundFile::streamNames() const
     return names;
 }
 
+void CompoundFile::forEachStreamName(const std::function<void(const QString &name)> &visit) const
+{
+    const CompoundImage &img = *image_;
+    const CompoundTables &t = *img.t;
+    // The entries the name table holds (one per distinct name), walked in directory order.
+    std::vector<bool> named(t.entryCount, false);
+    for (const CompoundTables::NameSlot &s : t.names)
+        if (s.entryPlusOne != 0 && s.entryPlusOne - 1 < t.entryCount)
+            named[s.entryPlusOne - 1] = true;
+    const auto visitEntry = [&](quint32 i, Bytes e) {
+        if (!named[i] || std::to_integer<quint8>(e[66]) != kTypeStream)
+            return;
+        char16_t units[kMaxNameUnits];
+        visit(QString::fromUtf16(units, nameUnits(e, units)));
+    };
+    if (!img.file.isMapped()) {
+        for (quint32 i = 0; i < t.entryCount; ++i)
+            if (named[i])
+                visitEntry(i, img.entryBytes(i));
+        return;
+    }
+    // Mapped, the directory of a million entries is 128 MB: it is read in runs of sectors that
+    // follow each other in the file, through a buffer, so that none of its pages stay mapped.
+    const qint64 perSector = t.sectorSize / kDirEntrySize;
+    constexpr size_t kRunSectors = 512;
+    std::vector<char> buffer;
+    quint32 entry = 0;
+    for (size_t k = 0; k < t.dirSectors.size() && entry < t.entryCount;) {
+        size_t run = 1;
+        while (k + run < t.dirSectors.size() && run < kRunSectors && t.dirSectors[k + run] == t.dirSectors[k] + run)
+            ++run;
+        buffer.resize(size_t(qint64(run) * t.sectorSize));
+        const qint64 got = img.file.copyAt(img.sectorOffset(t.dirSectors[k]), qint64(buffer.size()), buffer.data());
+        const Bytes bytes(reinterpret_cast<const std::byte *>(buffer.data()), size_t(std::max<qint64>(got, 0)));
+        for (qint64 at = 0; at + kDirEntrySize <= qint64(bytes.size()) && entry < t.entryCount; at += kDirEntrySize, ++entry)
+            visitEntry(entry, bytes.subspan(size_t(at), size_t(kDirEntrySize)));
+        if (got < qint64(buffer.size()))
+            break; // the directory runs past the end of the file: no entries there
+        k += run;
+        entry = quint32(qint64(k) * perSector);
+    }
+}
+
 std::unique_ptr<CompoundStream> CompoundFile::openStream(const QString &name) const
 {
     const auto found = image_->findName(name.toUpper());

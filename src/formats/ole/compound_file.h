@@ -103,6 +103,9 @@ public:
     // storage service compares them.
     std::unique_ptr<CompoundStream> openStream(const QString &name) const;
     QStringList streamNames() const;
+    // Each stream's name in no particular order, made one at a time: a walk over a directory of
+    // a million streams that keeps few of them builds no list of them all.
+    void forEachStreamName(const std::function<void(const QString &name)> &visit) const;
 
 private:
     explicit CompoundFile(std::shared_ptr<const CompoundImage> image) : image_(std::move(image)) {}

@@ -277,6 +277,26 @@ TEST(CompoundFile, FollowsTheDifatPastTheHeadersHundredAndNineFatSectors)
     EXPECT_EQ(opened.file->openStream("small")->readAll(), pattern(10, 6));
 }
 
+// A walk over every stream's name meets each once, as the sorted list has them, when the
+// directory takes more than one run of sectors.
+TEST(CompoundFile, EveryStreamNameIsMetOnce)
+{
+    QTemporaryDir dir;
+    fx::NamedStreams streams;
+    for (int i = 0; i < 5000; ++i)
+        streams.push_back({QString::number(i), pattern(8, i)});
+    streams.push_back({QStringLiteral("Catalog"), pattern(40, 1)});
+    const QString path = dir.filePath("many.db");
+    ASSERT_TRUE(fx::writeLargeCompoundFile(path, streams));
+    auto opened = CompoundFile::open(path);
+    ASSERT_EQ(opened.code, STG_OK);
+    QStringList met;
+    opened.file->forEachStreamName([&](const QString &name) { met << name; });
+    met.sort();
+    EXPECT_EQ(met.size(), 5001);
+    EXPECT_EQ(met, opened.file->streamNames());
+}
+
 TEST(CompoundFile, ResultCodesForFilesThatAreNotStorages)
 {
     QTemporaryDir dir;
