@@ -588,13 +588,7 @@ CompoundFile::~CompoundFile() = default;
 QStringList CompoundFile::streamNames() const
 {
     QStringList names;
-    for (const CompoundTables::NameSlot &s : image_->t->names) {
-        if (s.entryPlusOne == 0)
-            continue;
-        const DirEntry e = image_->entry(s.entryPlusOne - 1);
-        if (e.type == kTypeStream)
-            names << e.name;
-    }
+    forEachStreamName([&](const QString &name) { names << name; });
     names.sort();
     return names;
 }

@@ -290,11 +290,14 @@ TEST(CompoundFile, EveryStreamNameIsMetOnce)
     ASSERT_TRUE(fx::writeLargeCompoundFile(path, streams));
     auto opened = CompoundFile::open(path);
     ASSERT_EQ(opened.code, STG_OK);
-    QStringList met;
+    QStringList written, met;
+    for (const auto &[name, bytes] : streams)
+        written << name;
+    written.sort();
     opened.file->forEachStreamName([&](const QString &name) { met << name; });
     met.sort();
-    EXPECT_EQ(met.size(), 5001);
-    EXPECT_EQ(met, opened.file->streamNames());
+    EXPECT_EQ(met, written);
+    EXPECT_EQ(opened.file->streamNames(), written);
 }
 
 TEST(CompoundFile, ResultCodesForFilesThatAreNotStorages)
