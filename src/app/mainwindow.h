@@ -74,6 +74,8 @@ public:
     // Commands and handlers, named as the window layout names them.
     void ActionOpenExecute();
     void openDocument(const QString &path);
+    void ActionBruteForceExecute();
+    void carveDocument(const QString &path);
     void ActionExitExecute();
     void ActionBestFitExecute();
     void ActionActualSizeExecute();
@@ -160,6 +162,8 @@ private:
     // mainwindow_language.cpp / settings
     void startSettings(const WindowOptions &options);
     void updateHiddenFileActions();
+    // Before a file dialog: offers to show hidden files, so that swap files are listed too.
+    void offerHiddenFiles();
     void runHiddenFilesCommand(int tag);
     void applyLanguageLocale();
 

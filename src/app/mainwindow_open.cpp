@@ -19,9 +19,8 @@
 
 namespace glintra {
 
-void TForm1::ActionOpenExecute()
+void TForm1::offerHiddenFiles()
 {
-    state_.carvedList = false;
     const QString failure = OfferShowHiddenFiles(
         *settings_, state_.texts,
         [this](const QString &question) { return messageBox(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes; },
@@ -29,6 +28,12 @@ void TForm1::ActionOpenExecute()
     if (!failure.isEmpty())
         messageBox(failure, MessageIcon::Error, MessageButtons::Ok);
     updateHiddenFileActions();
+}
+
+void TForm1::ActionOpenExecute()
+{
+    state_.carvedList = false;
+    offerHiddenFiles();
     const QList<FileFilter> filters = {{state_.ui(TxtThumbnailCacheFiles) + QStringLiteral(" (*.db)"), {QStringLiteral("*.db")}},
                                        {state_.ui(TxtAllFiles) + QStringLiteral(" (*.*)"), {QStringLiteral("*")}}};
     const QString folder = openFolder_.isEmpty() ? SpecialFolder(FolderPictures) : openFolder_;

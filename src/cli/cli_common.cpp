@@ -137,13 +137,14 @@ QString rowName(const ViewerState &state, const ThumbnailRow &row)
 
 QString helpText()
 {
-    QStringList lines{QStringLiteral("glintra3-cli: lists Thumbs.db, thumbcache_*.db and *_idx.db files and prints their details."),
+    QStringList lines{QStringLiteral("glintra3-cli: lists Thumbs.db, thumbcache_*.db and *_idx.db files and prints their details; "
+                                     "carves JPEG images out of any file."),
                       QString(), QStringLiteral("Commands:")};
     for (const Subcommand &c : kSubcommands) {
         lines << QStringLiteral("  ") + QLatin1String(c.usage) << QStringLiteral("      ") + QLatin1String(c.summary);
         for (const OptionHelp &o : kOptionHelp)
             if (qstrcmp(o.command, c.name) == 0)
-                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -10).arg(QLatin1String(o.help));
+                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -14).arg(QLatin1String(o.help));
     }
     lines << QStringLiteral("  glintra3-cli help | --help | -h")
           << QStringLiteral("      Prints this text.")
@@ -154,7 +155,9 @@ QString helpText()
           << QStringLiteral("  1  the file cannot be read as a thumbnail file: no such file, a folder, permission denied,")
           << QStringLiteral("     not a thumbnail file (a compound file without a Catalog stream among them), damaged,")
           << QStringLiteral("     or a cache or index format version not supported yet; standard error says which")
+          << QStringLiteral("     (carve: a file that cannot be read to its end; the rows found so far are printed)")
           << QStringLiteral("  2  bad usage")
+          << QStringLiteral("  130  carve stopped by Ctrl+C; the rows found so far are printed")
           << QString() << QStringLiteral("Decode codes (list --decode: decodeResult, or the text column):");
     for (const DecodeCode &d : kDecodeCodes)
         lines << QStringLiteral("  %1  %2").arg(d.code, 4).arg(QLatin1String(d.text));

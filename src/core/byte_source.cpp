@@ -158,6 +158,17 @@ qint64 ByteSource::copyAt(qint64 offset, qint64 length, char *into) const
     return n == 0 ? 0 : pread(into, offset, n);
 }
 
+qint64 ByteSource::nextStoredData(qint64 offset) const
+{
+    if (fd_ < 0 || !identity_.regular || offset < 0 || offset >= size_)
+        return offset;
+    const off_t data = ::lseek(fd_, off_t(offset), SEEK_DATA);
+    if (data >= 0)
+        return std::min(qint64(data), size_);
+    // ENXIO: nothing but a hole from offset on. Anything else: the system cannot tell.
+    return errno == ENXIO ? size_ : offset;
+}
+
 Bytes BlockReader::view(qint64 offset, qint64 length, qint64 ahead)
 {
     if (offset < 0 || length <= 0 || offset >= file_.size())

@@ -69,6 +69,12 @@ public:
     // count copied (fewer at the end of the file).
     qint64 copyAt(qint64 offset, qint64 length, char *into) const;
 
+    // Where the next bytes the file stores lie, at or after offset: a sparse file's holes read
+    // as zeros without being stored, and a walk that only looks for non-zero bytes may jump
+    // them. offset itself where the system cannot tell (a disk, a file system without holes),
+    // size() when only a hole follows.
+    qint64 nextStoredData(qint64 offset) const;
+
 private:
     qint64 clampedLength(qint64 offset, qint64 length) const;
     qint64 pread(char *into, qint64 offset, qint64 length) const;
