@@ -90,6 +90,7 @@ bench: build
 	$(BUILD)/bench/glintra_bench_window
 	$(BUILD)/bench/glintra_bench_cache
 	$(BUILD)/bench/glintra_bench_hostile
+	$(BUILD)/bench/glintra_bench_carve
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace glintra {
@@ -122,12 +123,16 @@ private:
         const qint64 at = search_.taken();
         const auto found = [this](qint64 offset) { return foundAt(offset); };
         // Holes read as zeros, and zeros hold no identifier: only the bytes next to one count.
-        const qint64 data = file_.nextStoredData(at);
-        if (data > at) {
-            search_.takeZeros(data - at, found);
-            return true;
+        if (at >= stored_.end) {
+            stored_ = file_.nextStoredRange(at);
+            if (stored_.start > at) {
+                search_.takeZeros(stored_.start - at, found);
+                return true;
+            }
+            if (stored_.end <= at)
+                stored_.end = out_.size;
         }
-        const qint64 want = std::min(search_.roomSize(), out_.size - at);
+        const qint64 want = std::min({search_.roomSize(), out_.size - at, stored_.end - at});
         const qint64 got = file_.copyAt(at, want, search_.room());
         search_.take(got, found);
         if (got < want && file_.errorNumber() != 0)
@@ -164,6 +169,7 @@ private:
     const CarveOptions &options_;
     CarveOutcome &out_;
     JfifBlockSearch search_;
+    ByteSource::StoredRange stored_{0, 0}; // the run of stored bytes being read
     bool full_ = false;
     qint64 fullAt_ = -1;
 };

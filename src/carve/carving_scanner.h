@@ -24,8 +24,9 @@ inline constexpr QLatin1StringView kCarvedMarker("---");
 // A file of nothing but identifiers would list a row every five bytes until memory runs out;
 // a scan that reaches this many rows stops as failed, its rows kept.
 inline constexpr int kMaxCarvedItems = 2000000;
-// Bytes read at a time: the search runs over what the read left in the processor's cache.
-inline constexpr qint64 kCarveBlockSize = 1 << 20;
+// Bytes read at a time: the search runs over what the read left in the processor's cache
+// (half of a common 1 MiB second-level cache).
+inline constexpr qint64 kCarveBlockSize = 512 << 10;
 
 struct CarveOptions {
     qint64 blockSize = kCarveBlockSize;

@@ -1,6 +1,7 @@
 #include "carve/jfif_search.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -11,6 +12,8 @@
 namespace glintra {
 
 namespace {
+
+constexpr qint64 kLine = 64;
 
 bool identifierAt(const char *at)
 {
@@ -119,14 +122,17 @@ std::vector<JfifSearchVariant> jfifSearchVariants()
 }
 
 JfifBlockSearch::JfifBlockSearch(qint64 blockSize)
-    : blockSize_(std::max<qint64>(blockSize, 1)), buffer_(size_t(blockSize_ + kJfifWindow - 1))
+    : blockSize_(std::max<qint64>(blockSize, 1)), buffer_(size_t(blockSize_ + 2 * kLine))
 {
+    // Room for the bytes kept before the line the block starts on.
+    const auto at = reinterpret_cast<std::uintptr_t>(buffer_.data()) + (kJfifWindow - 1) + (kLine - 1);
+    room_ = reinterpret_cast<char *>(at - at % kLine);
 }
 
 void JfifBlockSearch::keepTail(qint64 total)
 {
     const qint64 keep = std::min(total, kJfifWindow - 1);
-    std::memmove(buffer_.data(), buffer_.data() + total - keep, size_t(keep));
+    std::memmove(room_ - keep, room_ - kept_ + total - keep, size_t(keep));
     kept_ = keep;
 }
 

@@ -33,8 +33,9 @@ class JfifBlockSearch {
 public:
     explicit JfifBlockSearch(qint64 blockSize);
 
-    // Where the next block's bytes are read to, and how many may go there.
-    char *room() { return buffer_.data() + kept_; }
+    // Where the next block's bytes are read to, and how many may go there. The block starts on
+    // a cache line, where the system copies it fastest; the bytes kept go just before it.
+    char *room() { return room_; }
     qint64 roomSize() const { return blockSize_; }
     // File bytes taken so far.
     qint64 taken() const { return taken_; }
@@ -44,12 +45,13 @@ public:
     template <typename Found>
     bool take(qint64 n, Found &&found)
     {
+        const char *data = room() - kept_;
         const qint64 total = kept_ + n;
         const qint64 base = taken_ - kept_;
         const qint64 limit = total - (kJfifWindow - 1);
         taken_ += n;
         for (qint64 at = 0; at < limit; ++at) {
-            at = findJfifIdentifier(buffer_.data(), at, limit);
+            at = findJfifIdentifier(data, at, limit);
             if (at < limit && !found(base + at))
                 return false;
         }
@@ -73,8 +75,9 @@ private:
     void keepTail(qint64 total);
 
     qint64 blockSize_;
-    std::vector<char> buffer_; // the bytes kept from the last block, then the block
-    qint64 kept_ = 0;
+    std::vector<char> buffer_;
+    char *room_;      // in buffer_, 64-byte aligned, after room for the bytes kept
+    qint64 kept_ = 0; // the last bytes of the last block, just before room_
     qint64 taken_ = 0;
 };
 
