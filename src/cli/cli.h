@@ -41,6 +41,11 @@ int usageError(const QString &message);
 
 // One line on standard error for every logged failure whose file offset is known.
 void reportFailureOffsets(const ViewerState &state);
+// One line on standard error for each of the others: what the window's error summary lists.
+void reportFailuresWithoutOffset(const ViewerState &state);
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote, CR or LF, its quotes doubled;
+// tab, CR and LF kept as they are, the other controls escaped as in the text output.
+QString csvText(const QString &text);
 
 // Opens path into state; false (after one line on standard error with the reason) when the
 // file cannot be read as a thumbnail file. A file that is read but lists nothing gets the

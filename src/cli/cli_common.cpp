@@ -6,6 +6,8 @@
 #include "viewer/document_reader.h"
 #include "viewer/open_document.h"
 
+#include <algorithm>
+
 namespace glintra::cli {
 
 MessageAnswer CliHost::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
@@ -68,6 +70,12 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
     if (state.emptyList.unreadable)
         return false;
     // What the window's error summary lists; failures with an offset follow at the end.
+    reportFailuresWithoutOffset(state);
+    return true;
+}
+
+void reportFailuresWithoutOffset(const ViewerState &state)
+{
     for (const ErrorLog::Entry &e : state.errors.entries())
         if (e.failure.offset < 0)
             printLine(QStringLiteral("glintra3-cli: error %1: %2%3")
@@ -75,7 +83,17 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
                           .arg(escapedText(e.subject),
                                e.failure.detail.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(e.failure.detail) + QLatin1Char(')')),
                       stderr);
-    return true;
+}
+
+QString csvText(const QString &text)
+{
+    QString field = escapedText(text, LineBreaks::Keep);
+    const auto needsQuotes = [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
+    if (std::any_of(field.cbegin(), field.cend(), needsQuotes)) {
+        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        field = QLatin1Char('"') + field + QLatin1Char('"');
+    }
+    return field;
 }
 
 void reportFailureOffsets(const ViewerState &state)

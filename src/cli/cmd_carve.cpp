@@ -115,15 +115,6 @@ void printText(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
     }
 }
 
-QString csvText(const QString &text)
-{
-    QString field = escapedText(text, LineBreaks::Keep);
-    if (field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"')) || field.contains(QLatin1Char('\n'))
-        || field.contains(QLatin1Char('\r')))
-        field = QLatin1Char('"') + field.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return field;
-}
-
 void printCsv(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
 {
     const bool files = !run.extractTo.isEmpty();
@@ -169,18 +160,6 @@ void printJson(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
     json.field("scanned", run.outcome.scanned);
     json.field("size", run.outcome.size);
     json.endObject();
-}
-
-void printFailures(const ViewerState &state)
-{
-    for (const ErrorLog::Entry &e : state.errors.entries())
-        if (e.failure.offset < 0)
-            printLine(QStringLiteral("glintra3-cli: error %1: %2%3")
-                          .arg(e.failure.code)
-                          .arg(escapedText(e.subject),
-                               e.failure.detail.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(e.failure.detail) + QLatin1Char(')')),
-                      stderr);
-    reportFailureOffsets(state);
 }
 
 void scan(ViewerState &state, CarveRun &run)
@@ -275,7 +254,8 @@ int runCarve(const QStringList &argv)
         case Format::Json: printJson(out, state, run); break;
         }
     }
-    printFailures(state);
+    reportFailuresWithoutOffset(state);
+    reportFailureOffsets(state);
     return exitStatus(state, run);
 }
 
