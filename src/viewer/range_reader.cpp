@@ -87,7 +87,7 @@ void writeAll(QFile &output, const char *data, qint64 n, int code)
 void copyRange(const ByteSource &source, QFile &output, qint64 start, qint64 size)
 {
     checkPosition(start, QStringLiteral("item data"));
-    std::vector<char> block(size_t(std::min(kBlockSize, size)));
+    std::vector<char> block(size_t(std::clamp<qint64>(size, 0, kBlockSize)));
     for (qint64 copied = 0; copied < size;) {
         const qint64 want = std::min(kBlockSize, size - copied);
         const qint64 n = source.copyAt(start + copied, want, block.data());
