@@ -293,7 +293,15 @@ private slots:
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
         dialogs.fileToOpen = carved;
+        // The bar is shown while the scan runs, and reaches 100.
+        auto *bar = child<QProgressBar>(*w, "newProgressBar1");
+        QList<int> shownValues;
+        connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+            if (bar->isVisible())
+                shownValues << value;
+        });
         w->action(ActionId::BruteForce)->trigger();
+        QVERIFY(shownValues.contains(100));
         QCOMPARE(dialogs.fileDialogs, 1);
         QCOMPARE(dialogs.messages, QStringList{"Show hidden files and folders?"});
         QCOMPARE(dialogs.lastFilters.size(), 3);
@@ -305,7 +313,7 @@ private slots:
         QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("hiberfil.sys"));
         QCOMPARE(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")),
                  (QStringList{"File Name: hiberfil.sys", "Directory Name: " + QDir::toNativeSeparators(dir.path() + "/"), "Size: 40000"}));
-        QVERIFY(!child<QProgressBar>(*w, "newProgressBar1")->isVisible());
+        QVERIFY(!bar->isVisible());
         QVERIFY(!child<QWidget>(*w, "pageNavPanel")->isVisible());
         // The first row is shown; selecting another previews its range.
         auto *preview = child<PictureWidget>(*w, "PreImage");
