@@ -16,6 +16,7 @@
 #include <QTranslator>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -164,6 +165,9 @@ private:
     void updateHiddenFileActions();
     // Before a file dialog: offers to show hidden files, so that swap files are listed too.
     void offerHiddenFiles();
+    // Runs fill, which puts new rows into the list, with the selection handler detached; then
+    // shows the state, the page strip and the first row.
+    void fillList(const std::function<void()> &fill);
     void runHiddenFilesCommand(int tag);
     void applyLanguageLocale();
 

@@ -2,14 +2,11 @@
 
 #include "app/mainwindow.h"
 
-#include "app/picture_widgets.h"
 #include "carve/carving_command.h"
 #include "shell/hidden_files.h"
 #include "shell/special_folder.h"
 
 #include <QFileInfo>
-#include <QRadioButton>
-#include <QTreeView>
 
 namespace glintra {
 
@@ -35,18 +32,7 @@ void TForm1::ActionBruteForceExecute()
 
 void TForm1::carveDocument(const QString &path)
 {
-    listViewPanel_->setToolTip(QString());
-    // Selections made while rows arrive load no previews; the first row is shown at the end.
-    handlerAttached_ = false;
-    gammaPanel_->hide();
-    CarveDocument(state_, path);
-    ResetPageStrip();
-    showState();
-    handlerAttached_ = true;
-    if (!state_.list.isEmpty())
-        ListView1Change14();
-    showState();
-    fitListColumns();
+    fillList([&] { CarveDocument(state_, path); });
 }
 
 } // namespace glintra

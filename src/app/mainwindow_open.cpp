@@ -48,16 +48,21 @@ void TForm1::ActionOpenExecute()
 
 void TForm1::openDocument(const QString &path)
 {
-    listViewPanel_->setToolTip(QString());
     pageControl1_->setCurrentWidget(mainTabSheet_);
     pageControl1_->setTabVisible(2, false);
+    fillList([&] { OpenDocument(state_, path); });
+}
+
+void TForm1::fillList(const std::function<void()> &fill)
+{
+    listViewPanel_->setToolTip(QString());
     handlerAttached_ = false;
     gammaPanel_->hide();
     state_.commands.moreDetails = false;
-    OpenDocument(state_, path);
+    fill();
     ResetPageStrip();
     showState();
-    // The selection made during the open ran without a handler; now the handler shows it.
+    // The selection made while the rows came ran without a handler; now the handler shows it.
     handlerAttached_ = true;
     if (!state_.list.isEmpty())
         ListView1Change14();
