@@ -1,9 +1,10 @@
 // glintra_fuzz_seeds OUTDIR FIXTUREDIR LANGDIR: the seed corpora of the harnesses, one folder
 // per harness under OUTDIR. The file harnesses get the fixtures make_fixtures wrote into
-// FIXTUREDIR, sorted by their first bytes; the index harness also gets files that are an
-// index and its cache at once (its entries point into the same bytes, as the harness reads
-// them); the preview harness gets pictures and thumbnail streams from the fixture writers;
-// the language harness the shipped language files.
+// FIXTUREDIR, sorted by their first bytes (the carving harness gets the carving files and the
+// caches); the index harness also gets files that are an index and its cache at once (its
+// entries point into the same bytes, as the harness reads them); the preview harness gets
+// pictures and thumbnail streams from the fixture writers; the language harness the shipped
+// language files.
 
 #include "cache_writer.h"
 #include "thumbsdb_writer.h"
@@ -28,6 +29,7 @@ constexpr SeedFolder kIndex{"fuzz_index", 256 << 10};
 constexpr SeedFolder kPreview{"fuzz_preview", 256 << 10};
 constexpr SeedFolder kLanguage{"fuzz_language", 64 << 10};
 constexpr SeedFolder kShareStream{"fuzz_share_stream", 256 << 10};
+constexpr SeedFolder kCarve{"fuzz_carve", 256 << 10};
 
 class SeedWriter {
 public:
@@ -70,6 +72,9 @@ void addFixtures(SeedWriter &out, const QString &fixtureDir)
             continue;
         const QByteArray bytes = file.readAll();
         const QString name = QDir(fixtureDir).relativeFilePath(path).replace(QLatin1Char('/'), QLatin1Char('_'));
+        // Carving reads any file; the carving files and the caches hold JFIF images.
+        if (name.startsWith(QLatin1String("carve_")) || hasTag(bytes, 0, "CMMM"))
+            out.add(kCarve, name, bytes);
         if (bytes.startsWith(compound))
             out.add(kThumbsDb, name, bytes);
         else if (hasTag(bytes, 0, "CMMM"))

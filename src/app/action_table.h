@@ -36,7 +36,7 @@ inline constexpr ActionRow kActionTable[] = {
     {.id = ActionId::SearchAll, .name = "ActionSearchAll", .caption = TxtFileLocator, .hint = TxtCollectAllThumbsDb,
      .icon = QStyle::SP_FileDialogContentsView, .availability = Availability::NotYet},
     {.id = ActionId::BruteForce, .name = "ActionBruteForce", .caption = TxtFileCarving, .hint = TxtFileCarving,
-     .icon = QStyle::SP_DriveHDIcon, .availability = Availability::NotYet},
+     .handler = &TForm1::ActionBruteForceExecute, .icon = QStyle::SP_DriveHDIcon},
     {.id = ActionId::DesktopIcon, .name = "ActionDesktopIcon", .caption = TxtCreateDesktopIcon, .hint = TxtCreateDesktopIcon,
      .availability = Availability::NotYet},
     {.id = ActionId::QuickLaunchIcon, .name = "ActionQuickLaunchIcon", .caption = TxtCreateQuickLaunchIcon,

@@ -16,6 +16,7 @@
 #include <QTranslator>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,8 @@ public:
     // Commands and handlers, named as the window layout names them.
     void ActionOpenExecute();
     void openDocument(const QString &path);
+    void ActionBruteForceExecute();
+    void carveDocument(const QString &path);
     void ActionExitExecute();
     void ActionBestFitExecute();
     void ActionActualSizeExecute();
@@ -160,6 +163,11 @@ private:
     // mainwindow_language.cpp / settings
     void startSettings(const WindowOptions &options);
     void updateHiddenFileActions();
+    // Before a file dialog: offers to show hidden files, so that swap files are listed too.
+    void offerHiddenFiles();
+    // Runs fill, which puts new rows into the list, with the selection handler detached; then
+    // shows the state, the page strip and the first row.
+    void fillList(const std::function<void()> &fill);
     void runHiddenFilesCommand(int tag);
     void applyLanguageLocale();
 

@@ -19,9 +19,8 @@
 
 namespace glintra {
 
-void TForm1::ActionOpenExecute()
+void TForm1::offerHiddenFiles()
 {
-    state_.carvedList = false;
     const QString failure = OfferShowHiddenFiles(
         *settings_, state_.texts,
         [this](const QString &question) { return messageBox(question, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes; },
@@ -29,6 +28,12 @@ void TForm1::ActionOpenExecute()
     if (!failure.isEmpty())
         messageBox(failure, MessageIcon::Error, MessageButtons::Ok);
     updateHiddenFileActions();
+}
+
+void TForm1::ActionOpenExecute()
+{
+    state_.carvedList = false;
+    offerHiddenFiles();
     const QList<FileFilter> filters = {{state_.ui(TxtThumbnailCacheFiles) + QStringLiteral(" (*.db)"), {QStringLiteral("*.db")}},
                                        {state_.ui(TxtAllFiles) + QStringLiteral(" (*.*)"), {QStringLiteral("*")}}};
     const QString folder = openFolder_.isEmpty() ? SpecialFolder(FolderPictures) : openFolder_;
@@ -43,16 +48,21 @@ void TForm1::ActionOpenExecute()
 
 void TForm1::openDocument(const QString &path)
 {
-    listViewPanel_->setToolTip(QString());
     pageControl1_->setCurrentWidget(mainTabSheet_);
     pageControl1_->setTabVisible(2, false);
+    fillList([&] { OpenDocument(state_, path); });
+}
+
+void TForm1::fillList(const std::function<void()> &fill)
+{
+    listViewPanel_->setToolTip(QString());
     handlerAttached_ = false;
     gammaPanel_->hide();
     state_.commands.moreDetails = false;
-    OpenDocument(state_, path);
+    fill();
     ResetPageStrip();
     showState();
-    // The selection made during the open ran without a handler; now the handler shows it.
+    // The selection made while the rows came ran without a handler; now the handler shows it.
     handlerAttached_ = true;
     if (!state_.list.isEmpty())
         ListView1Change14();

@@ -11,8 +11,9 @@
 namespace glintra::cli {
 
 // 1: the file cannot be read as a thumbnail file (missing, a folder, unreadable, not a
-// thumbnail file, damaged, or of a format version not read yet).
-enum ExitCode : int { ExitOk = 0, ExitNotRecognised = 1, ExitUsage = 2 };
+// thumbnail file, damaged, or of a format version not read yet); for carve, a file that cannot
+// be read to its end. 130 (128 + SIGINT): carve stopped by Ctrl+C, what it found printed.
+enum ExitCode : int { ExitOk = 0, ExitNotRecognised = 1, ExitUsage = 2, ExitInterrupted = 130 };
 
 // Message boxes are answered and not printed: what they announce ("see File Details", a
 // damaged compound file) reaches standard error as the reason or the logged failures.
@@ -40,6 +41,11 @@ int usageError(const QString &message);
 
 // One line on standard error for every logged failure whose file offset is known.
 void reportFailureOffsets(const ViewerState &state);
+// One line on standard error for each of the others: what the window's error summary lists.
+void reportFailuresWithoutOffset(const ViewerState &state);
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote, CR or LF, its quotes doubled;
+// tab, CR and LF kept as they are, the other controls escaped as in the text output.
+QString csvText(const QString &text);
 
 // Opens path into state; false (after one line on standard error with the reason) when the
 // file cannot be read as a thumbnail file. A file that is read but lists nothing gets the
@@ -49,6 +55,7 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName);
 
 int runList(const QStringList &args);
 int runDetails(const QStringList &args);
+int runCarve(const QStringList &args);
 
 // The subcommands, each with its usage line and what it does.
 struct Subcommand {
@@ -62,6 +69,8 @@ inline constexpr Subcommand kSubcommands[] = {
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified."},
     {"details", "glintra3-cli details FILE [--row N] [--json]", runDetails,
      "Prints the file-details tree, each raw value with its field, offset and length under --json."},
+    {"carve", "glintra3-cli carve FILE [--csv | --json] [--extract DIR]", runCarve,
+     "Finds the JFIF images in any file or disk: number, start and end offset, size of each range."},
 };
 // The options of each subcommand, for the help.
 struct OptionHelp {
@@ -76,6 +85,9 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
     {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
+    {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
+    {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
+    {"carve", "--extract DIR", "writes each range to DIR as N_thmb.jpg, never over a file already there"},
 };
 // "usage: " and the subcommand's usage line.
 QString usageOf(const char *name);

@@ -6,6 +6,8 @@
 #include "viewer/document_reader.h"
 #include "viewer/open_document.h"
 
+#include <algorithm>
+
 namespace glintra::cli {
 
 MessageAnswer CliHost::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
@@ -68,6 +70,12 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
     if (state.emptyList.unreadable)
         return false;
     // What the window's error summary lists; failures with an offset follow at the end.
+    reportFailuresWithoutOffset(state);
+    return true;
+}
+
+void reportFailuresWithoutOffset(const ViewerState &state)
+{
     for (const ErrorLog::Entry &e : state.errors.entries())
         if (e.failure.offset < 0)
             printLine(QStringLiteral("glintra3-cli: error %1: %2%3")
@@ -75,7 +83,17 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
                           .arg(escapedText(e.subject),
                                e.failure.detail.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(e.failure.detail) + QLatin1Char(')')),
                       stderr);
-    return true;
+}
+
+QString csvText(const QString &text)
+{
+    QString field = escapedText(text, LineBreaks::Keep);
+    const auto needsQuotes = [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
+    if (std::any_of(field.cbegin(), field.cend(), needsQuotes)) {
+        field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        field = QLatin1Char('"') + field + QLatin1Char('"');
+    }
+    return field;
 }
 
 void reportFailureOffsets(const ViewerState &state)
@@ -137,13 +155,14 @@ QString rowName(const ViewerState &state, const ThumbnailRow &row)
 
 QString helpText()
 {
-    QStringList lines{QStringLiteral("glintra3-cli: lists Thumbs.db, thumbcache_*.db and *_idx.db files and prints their details."),
+    QStringList lines{QStringLiteral("glintra3-cli: lists Thumbs.db, thumbcache_*.db and *_idx.db files and prints their details; "
+                                     "carves JPEG images out of any file."),
                       QString(), QStringLiteral("Commands:")};
     for (const Subcommand &c : kSubcommands) {
         lines << QStringLiteral("  ") + QLatin1String(c.usage) << QStringLiteral("      ") + QLatin1String(c.summary);
         for (const OptionHelp &o : kOptionHelp)
             if (qstrcmp(o.command, c.name) == 0)
-                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -10).arg(QLatin1String(o.help));
+                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -14).arg(QLatin1String(o.help));
     }
     lines << QStringLiteral("  glintra3-cli help | --help | -h")
           << QStringLiteral("      Prints this text.")
@@ -154,7 +173,9 @@ QString helpText()
           << QStringLiteral("  1  the file cannot be read as a thumbnail file: no such file, a folder, permission denied,")
           << QStringLiteral("     not a thumbnail file (a compound file without a Catalog stream among them), damaged,")
           << QStringLiteral("     or a cache or index format version not supported yet; standard error says which")
+          << QStringLiteral("     (carve: a file that cannot be read to its end; the rows found so far are printed)")
           << QStringLiteral("  2  bad usage")
+          << QStringLiteral("  130  carve stopped by Ctrl+C; the rows found so far are printed")
           << QString() << QStringLiteral("Decode codes (list --decode: decodeResult, or the text column):");
     for (const DecodeCode &d : kDecodeCodes)
         lines << QStringLiteral("  %1  %2").arg(d.code, 4).arg(QLatin1String(d.text));

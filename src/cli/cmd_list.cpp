@@ -136,22 +136,12 @@ void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *lay
     json.endObject();
 }
 
-// RFC 4180: a field with a comma, quote, CR or LF is quoted, its quotes doubled. Tab, CR and LF
-// stay as read; other controls are escaped as in the text output. A value the row does not
-// have, or true and false, is an empty field.
+// A value the row does not have, or true and false, is an empty field.
 QString csvField(const FieldValue &v)
 {
     if (v.type == FieldValue::Type::Number)
         return QString::number(v.number);
-    if (v.type != FieldValue::Type::Text)
-        return QString();
-    QString text = escapedText(v.text.toString(), LineBreaks::Keep);
-    const auto needsQuotes = [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; };
-    if (std::any_of(text.cbegin(), text.cend(), needsQuotes)) {
-        text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    return v.type == FieldValue::Type::Text ? csvText(v.text.toString()) : QString();
 }
 
 // Tab-separated fields, each escaped: one row is one line whatever its name holds.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <linux/fs.h>
@@ -156,6 +157,19 @@ qint64 ByteSource::copyAt(qint64 offset, qint64 length, char *into) const
 {
     const qint64 n = clampedLength(offset, length);
     return n == 0 ? 0 : pread(into, offset, n);
+}
+
+ByteSource::StoredRange ByteSource::nextStoredRange(qint64 offset) const
+{
+    if (fd_ < 0 || !identity_.regular || offset < 0 || offset >= size_)
+        return {offset, size_};
+    const off_t data = ::lseek(fd_, off_t(offset), SEEK_DATA);
+    if (data < 0)
+        // ENXIO: nothing but a hole from offset on. Anything else: the system cannot tell.
+        return errno == ENXIO ? StoredRange{size_, size_} : StoredRange{offset, size_};
+    const qint64 start = std::min(qint64(data), size_);
+    const off_t hole = ::lseek(fd_, off_t(start), SEEK_HOLE);
+    return {start, hole < 0 ? size_ : std::clamp(qint64(hole), start, size_)};
 }
 
 Bytes BlockReader::view(qint64 offset, qint64 length, qint64 ahead)

@@ -69,6 +69,16 @@ public:
     // count copied (fewer at the end of the file).
     qint64 copyAt(qint64 offset, qint64 length, char *into) const;
 
+    // The next run of bytes the file stores, at or after offset: a sparse file's holes read as
+    // zeros without being stored, and a walk that only looks for non-zero bytes may jump them.
+    // Where the system cannot tell (a disk, a file system without holes) the rest of the file
+    // from offset; {size(), size()} when only a hole follows.
+    struct StoredRange {
+        qint64 start;
+        qint64 end;
+    };
+    StoredRange nextStoredRange(qint64 offset) const;
+
 private:
     qint64 clampedLength(qint64 offset, qint64 length) const;
     qint64 pread(char *into, qint64 offset, qint64 length) const;

@@ -7,9 +7,11 @@
 
 namespace glintra {
 
-std::unique_ptr<QFile> createOutputFile(const QString &path)
+namespace {
+
+std::unique_ptr<QFile> openForWriting(const QString &path, int flags)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, 0644);
     if (fd < 0)
         return nullptr;
     auto file = std::make_unique<QFile>();
@@ -18,6 +20,19 @@ std::unique_ptr<QFile> createOutputFile(const QString &path)
         return nullptr;
     }
     return file;
+}
+
+} // namespace
+
+std::unique_ptr<QFile> createOutputFile(const QString &path)
+{
+    return openForWriting(path, O_TRUNC);
+}
+
+std::unique_ptr<QFile> createNewOutputFile(const QString &path)
+{
+    // O_EXCL fails on any name that exists, a symbolic link included, dangling or not.
+    return openForWriting(path, O_EXCL);
 }
 
 } // namespace glintra

@@ -127,13 +127,16 @@ std::vector<quint32> sortedOrder(ViewerState &state)
         return std::pair(std::move(keys), std::move(keyed));
     };
     if (column == 0) {
-        const auto [numbers, keyed] = each([&](int i) -> std::optional<qint64> {
+        // Named, not bound: clang 14 (the fuzz build) lets no lambda capture a structured binding.
+        const auto numbered = each([&](int i) -> std::optional<qint64> {
             try {
                 return captionNumber(list.row(i).caption);
             } catch (const NotANumber &) {
                 return std::nullopt;
             }
         });
+        const auto &numbers = numbered.first;
+        const auto &keyed = numbered.second;
         std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
             pump();
             if (!keyed[a] || !keyed[b])
@@ -142,7 +145,9 @@ std::vector<quint32> sortedOrder(ViewerState &state)
             return ordered(d < 0 ? -1 : d > 0 ? 1 : 0);
         });
     } else if (column == 2) {
-        const auto [keys, keyed] = each([&](int i) { return packedTimeKey(timeKeyOf(list.row(i))); });
+        const auto dated = each([&](int i) { return packedTimeKey(timeKeyOf(list.row(i))); });
+        const auto &keys = dated.first;
+        const auto &keyed = dated.second;
         std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) {
             pump();
             if (!keyed[a] || !keyed[b])

@@ -77,7 +77,9 @@ void addFileFacts(ViewerState &state, const QString &path)
                            << state.ui(TxtSize) + sep + QString::number(QueryFileSize(state, path));
 }
 
-void layoutPageNavigation(ViewerState &state)
+} // namespace
+
+void LayoutPageNavigation(ViewerState &state)
 {
     const bool wasVisible = state.pageNav.visible;
     const int rows = state.list.rowCount();
@@ -88,6 +90,8 @@ void layoutPageNavigation(ViewerState &state)
     if (wasVisible != state.pageNav.visible)
         state.host->layoutPageStrip();
 }
+
+namespace {
 
 // A list left empty says why: on the row-count line of the file details (the reader's own, or
 // one added here) and in the status bar.
@@ -161,7 +165,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
     state.headerPanelHint = state.headerPanelCaption;
     if (rows > 0)
         host.selectRow(0);
-    layoutPageNavigation(state);
+    LayoutPageNavigation(state);
     showFileDetails(state);
     RefreshCommandState(state);
     return kind;

@@ -18,6 +18,9 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path);
 void ResetDocumentView(ViewerState &state);
 // The file's size, or -1 after a failure (which is logged).
 qint64 QueryFileSize(ViewerState &state, const QString &path);
+// The page strip's navigation for the list's rows: shown, with a page of 15 rows, when there
+// are more than 15; the host lays the strip out again when that changes.
+void LayoutPageNavigation(ViewerState &state);
 // Puts the error summary at the top of the file-details tree and tells the host.
 void ShowErrorSummary(ViewerState &state);
 

@@ -8,13 +8,16 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <vector>
 
 namespace glintra {
 
 namespace {
 
-constexpr qint64 kBlockSize = 4096;
+// Copied a block at a time: a carved range may be 10 MiB of a hibernation file.
+constexpr qint64 kBlockSize = 64 << 10;
 // A record's size field may claim gigabytes of a swap or hibernation file; no picture needs
 // more than this in memory, and the decoder refuses larger pictures anyway.
 constexpr qint64 kMaxStreamRange = qint64(256) << 20;
@@ -41,8 +44,9 @@ qint64 effectiveSize(qint64 size)
 
 void openSource(ByteSource &source, const QString &path)
 {
-    if (!source.open(path))
-        throw StepFailure{failureOf(code::Open)};
+    // Read, not mapped: a range is read once, and first touches of mapped pages cost more.
+    if (!source.open(path, ByteSource::Access::PlainReads))
+        throw StepFailure{failureOf(code::Open, source.errorText())};
 }
 
 void checkPosition(qint64 position, const QString &structure)
@@ -83,15 +87,25 @@ void writeAll(QFile &output, const char *data, qint64 n, int code)
 void copyRange(const ByteSource &source, QFile &output, qint64 start, qint64 size)
 {
     checkPosition(start, QStringLiteral("item data"));
+    std::vector<char> block(size_t(std::clamp<qint64>(size, 0, kBlockSize)));
     for (qint64 copied = 0; copied < size;) {
-        const Bytes block = source.view(start + copied, std::min(kBlockSize, size - copied));
-        if (block.empty())
+        const qint64 want = std::min(kBlockSize, size - copied);
+        const qint64 n = source.copyAt(start + copied, want, block.data());
+        if (n < want && source.errorNumber() != 0)
+            throw StepFailure{failureAt(code::Read, QStringLiteral("item data"), start + copied + n)};
+        if (n == 0)
             return;
-        const qint64 n = qint64(block.size());
-        writeAll(output, reinterpret_cast<const char *>(block.data()), n,
-                 copied + n < size ? code::CopyWriteBlock : code::CopyWriteLast);
+        writeAll(output, block.data(), n, copied + n < size ? code::CopyWriteBlock : code::CopyWriteLast);
         copied += n;
     }
+}
+
+std::unique_ptr<QFile> createOutput(const QString &path, ExistingOutput existing)
+{
+    auto output = existing == ExistingOutput::Keep ? createNewOutputFile(path) : createOutputFile(path);
+    if (!output)
+        throw StepFailure{failureOf(code::Create, systemErrorText(errno))};
+    return output;
 }
 
 } // namespace
@@ -113,15 +127,13 @@ bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start
     }
 }
 
-bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size)
+bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size, ExistingOutput existing)
 {
     const BusyCursor busy(*state.host);
     std::unique_ptr<QFile> output;
     ByteSource source;
     try {
-        output = createOutputFile(outputPath);
-        if (!output)
-            throw StepFailure{failureOf(code::Create)};
+        output = createOutput(outputPath, existing);
         openSource(source, state.documentPath);
         copyRange(source, *output, start, effectiveSize(size));
         output->close();

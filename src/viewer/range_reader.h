@@ -24,10 +24,15 @@ bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start
                      qint32 kind, qint64 headerOffset,
                      const std::function<void(QByteArrayView header)> &showVistaHeader = {});
 
+// What becomes of a file already at the output path: replaced, or kept (the copy then fails
+// with code::Create). A symbolic link there is never followed.
+enum class ExistingOutput { Replace, Keep };
+
 // Copies size bytes (0: kDefaultRangeSize) of state.documentPath from start into a new file at
 // outputPath. A start beyond the end gives an empty file and success. Failures are logged with
-// the output path (code::Create, Open, Seek, CopyWriteLast, CopyWriteBlock, CopyOutputClose,
-// Document for anything else); a partial or empty output file is left in place.
-bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size);
+// the output path (code::Create, Open, Seek, Read, CopyWriteLast, CopyWriteBlock,
+// CopyOutputClose, Document for anything else); a partial or empty output file is left in place.
+bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size,
+                     ExistingOutput existing = ExistingOutput::Replace);
 
 } // namespace glintra

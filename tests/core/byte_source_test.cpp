@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 using namespace glintra;
@@ -116,5 +118,40 @@ TEST(ByteSource, BufferedViewsReadTheFile)
             EXPECT_EQ(bytesOf(plain.view(at, n)), expected(at, n)) << at << "+" << n;
             EXPECT_EQ(bytesOf(reader.view(at, n, ahead)), expected(at, n)) << at << "+" << n << " ahead " << ahead;
         }
+    }
+}
+
+// A walk from stored run to stored run passes only zeros, and every byte written lies in a run,
+// however finely the file system keeps its holes.
+TEST(ByteSource, StoredRangesLeaveOutOnlyZeros)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sparse.img");
+    const std::vector<std::pair<qint64, QByteArray>> pieces = {
+        {0, "head"}, {3 << 20, QByteArray(5000, 'x')}, {(8 << 20) + 7, "tail"}};
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize((10 << 20) + 100));
+        for (const auto &[at, bytes] : pieces)
+            ASSERT_TRUE(f.seek(at) && f.write(bytes) == bytes.size());
+    }
+    const ByteSource source(path, ByteSource::Access::PlainReads);
+    std::vector<std::pair<qint64, qint64>> runs;
+    for (qint64 at = 0; at < source.size();) {
+        const ByteSource::StoredRange run = source.nextStoredRange(at);
+        ASSERT_GE(run.start, at);
+        ASSERT_GE(run.end, run.start);
+        ASSERT_LE(run.end, source.size());
+        EXPECT_EQ(source.readAt(at, run.start - at), QByteArray(run.start - at, '\0')) << "passed from " << at;
+        if (run.start == run.end)
+            break;
+        runs.emplace_back(run.start, run.end);
+        at = run.end;
+    }
+    for (const auto &[at, bytes] : pieces) {
+        const bool stored = std::any_of(runs.begin(), runs.end(),
+                                        [&](const auto &r) { return r.first <= at && at + bytes.size() <= r.second; });
+        EXPECT_TRUE(stored) << "piece at " << at;
     }
 }

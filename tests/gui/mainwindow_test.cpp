@@ -9,6 +9,7 @@
 #include "picture_widgets.h"
 #include "shell/settings.h"
 #include "shell/settings_store.h"
+#include "carve_writer.h"
 #include "thumbsdb_writer.h"
 
 #include <QAction>
@@ -89,7 +90,7 @@ class MainWindowTest : public QObject {
 
 private:
     QTemporaryDir dir;
-    QString settingsDir, langDir, thumbs, damaged, withoutPicture;
+    QString settingsDir, langDir, thumbs, damaged, withoutPicture, carved;
     bool resizeNewWindows = true;
 
     std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates),
@@ -151,6 +152,11 @@ private slots:
         QFile f(damaged);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a thumbnail file at all");
+        f.close();
+        carved = dir.filePath("hiberfil.sys");
+        QFile c(carved);
+        QVERIFY(c.open(QIODevice::WriteOnly));
+        c.write(fx::carvingFile(40000, {{512, fx::jfifImage(96, 72, 1)}, {9000, fx::jfifImage(120, 90, 2)}, {30000, fx::jfifImage(64, 64, 3)}}));
     }
 
     void init()
@@ -280,6 +286,69 @@ private slots:
         QVERIFY(w->action(ActionId::ShowHiddenFiles)->isChecked());
     }
 
+    // Brute Force Attack: its file dialog, the carved rows with their preview and details, then
+    // "Sorry!" for a file without images and the error report for one that cannot be read.
+    void bruteForceCommand()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        dialogs.fileToOpen = carved;
+        // The bar is shown while the scan runs, and reaches 100.
+        auto *bar = child<QProgressBar>(*w, "newProgressBar1");
+        QList<int> shownValues;
+        connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+            if (bar->isVisible())
+                shownValues << value;
+        });
+        w->action(ActionId::BruteForce)->trigger();
+        QVERIFY(shownValues.contains(100));
+        QCOMPARE(dialogs.fileDialogs, 1);
+        QCOMPARE(dialogs.messages, QStringList{"Show hidden files and folders?"});
+        QCOMPARE(dialogs.lastFilters.size(), 3);
+        QCOMPARE(dialogs.lastFilters[1].text, QStringLiteral("Swap and Hibernation files "));
+        QCOMPARE(dialogs.lastFilters[1].patterns, (QStringList{"pagefile.sys", "win386.swp", "hiber*.sys"}));
+        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 3);
+        QCOMPARE((QStringList{cell(*w, 2, 0), cell(*w, 2, 1), cell(*w, 2, 2)}), (QStringList{"3", "---", "---"}));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
+        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("hiberfil.sys"));
+        QCOMPARE(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")),
+                 (QStringList{"File Name: hiberfil.sys", "Directory Name: " + QDir::toNativeSeparators(dir.path() + "/"), "Size: 40000"}));
+        QVERIFY(!bar->isVisible());
+        QVERIFY(!child<QWidget>(*w, "pageNavPanel")->isVisible());
+        // The first row is shown; selecting another previews its range.
+        auto *preview = child<PictureWidget>(*w, "PreImage");
+        QCOMPARE(preview->image().size(), QSize(96, 72));
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("Image Info"));
+        auto *list = child<QTableView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(2, 0));
+        QCOMPARE(preview->image().size(), QSize(64, 64));
+        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0), QStringLiteral("#3"));
+
+        dialogs.messages.clear();
+        dialogs.fileToOpen = damaged;
+        w->action(ActionId::BruteForce)->trigger();
+        QCOMPARE(dialogs.messages.value(1), QStringLiteral("Sorry!"));
+        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 0"));
+        QVERIFY(preview->image().isNull());
+
+        dialogs.messages.clear();
+        const QString gone = dir.filePath("gone.sys");
+        dialogs.fileToOpen = gone;
+        w->action(ActionId::BruteForce)->trigger();
+        QCOMPARE(dialogs.messages.value(1), QStringLiteral("Some error(s) occures, see File Details"));
+        QCOMPARE(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")),
+                 (QStringList{"Errors List", "  Fatal error!", "  " + gone + " : No such file or directory"}));
+
+        // A cancelled dialog changes nothing.
+        dialogs.fileToOpen = carved;
+        w->action(ActionId::BruteForce)->trigger();
+        dialogs.fileToOpen.clear();
+        w->action(ActionId::BruteForce)->trigger();
+        QCOMPARE(list->model()->rowCount(), 3);
+        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
+    }
+
     void sortingAndMarks()
     {
         ScriptedDialogs dialogs;
@@ -337,7 +406,7 @@ private slots:
         for (ActionId id : {SelectAll, UnselectAll, Invert, LeftRotate, RightRotate, BestFit})
             QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
         // Later stages' commands stay off; the found-file commands are hidden without a search.
-        for (ActionId id : {SearchAll, BruteForce, ExtractNew, View, OrigView})
+        for (ActionId id : {SearchAll, ExtractNew, View, OrigView})
             QVERIFY2(!w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
         QVERIFY(!w->action(ShowThumb)->isVisible());
         // A 96 x 48 picture fits the preview: Actual Size may be chosen.
@@ -590,9 +659,10 @@ private slots:
         const auto enabled = [&](ActionId id) { return w->action(id)->isEnabled(); };
         for (ActionId id : {SelectAll, LeftRotate, RightRotate, BestFit, ActualSize, View, ViewfromImage, MoreDetails, SearchAll})
             QVERIFY2(!enabled(id), qPrintable(w->action(id)->objectName()));
-        for (const char *button : {"ToolButton1", "TeSpeedButton4", "TeSpeedButton7", "BruteForceBtn"})
+        for (const char *button : {"ToolButton1", "TeSpeedButton4", "TeSpeedButton7"})
             QVERIFY2(!child<QWidget>(*w, button)->isEnabled(), button);
-        QVERIFY(enabled(HelpAbout) && enabled(Open) && enabled(Exit));
+        QVERIFY(enabled(HelpAbout) && enabled(Open) && enabled(Exit) && enabled(BruteForce));
+        QVERIFY(child<QWidget>(*w, "BruteForceBtn")->isEnabled());
         // A disabled button also looks disabled: its icon is drawn faint.
         const auto opacity = [](const QImage &image) {
             qint64 sum = 0;

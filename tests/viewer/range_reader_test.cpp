@@ -168,3 +168,26 @@ TEST_F(RangeReader, OutputThatCannotBeCreated)
     EXPECT_FALSE(CopySourceRange(state, output, 0, 10));
     expectLogged(code::Create, output);
 }
+
+// Told to keep what is there, a copy refuses an existing file and a planted link alike, and
+// changes neither.
+TEST_F(RangeReader, CopyThatKeepsExistingFiles)
+{
+    const QString existing = dir.filePath("1_thmb.jpg");
+    QFile file(existing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
+    file.close();
+    EXPECT_FALSE(CopySourceRange(state, existing, 0, 10, ExistingOutput::Keep));
+    expectLogged(code::Create, existing);
+    EXPECT_EQ(readAll(existing), "mine");
+
+    state.errors.clear();
+    const QString link = dir.filePath("2_thmb.jpg"), target = dir.filePath("target");
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_FALSE(CopySourceRange(state, link, 0, 10, ExistingOutput::Keep));
+    EXPECT_FALSE(QFile::exists(target));
+
+    state.errors.clear();
+    EXPECT_TRUE(CopySourceRange(state, dir.filePath("3_thmb.jpg"), 100, 10, ExistingOutput::Keep));
+    EXPECT_EQ(readAll(dir.filePath("3_thmb.jpg")), content.mid(100, 10));
+}

@@ -1,0 +1,262 @@
+// glintra3-cli carve FILE [--csv | --json] [--extract DIR]
+
+#include "cli/cli.h"
+
+#include "carve/carving_scanner.h"
+#include "cli/json_writer.h"
+#include "cli/terminal_progress.h"
+#include "model/display_text.h"
+#include "viewer/detect_file.h"
+#include "viewer/range_reader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <sys/stat.h>
+
+namespace glintra::cli {
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+extern "C" void onInterrupt(int)
+{
+    interrupted.store(true);
+}
+
+// Ctrl+C ends the scan (or the extraction) after the block at hand, and what was found so far
+// is printed; a second Ctrl+C ends the program at once.
+class InterruptScope {
+public:
+    InterruptScope()
+    {
+        interrupted.store(false);
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &previous_);
+    }
+    ~InterruptScope() { ::sigaction(SIGINT, &previous_, nullptr); }
+    InterruptScope(const InterruptScope &) = delete;
+    InterruptScope &operator=(const InterruptScope &) = delete;
+
+private:
+    struct sigaction previous_ {};
+};
+
+enum class Format { Text, Csv, Json };
+
+struct CarveRun {
+    QString path;
+    Format format = Format::Text;
+    QString extractTo; // empty: nothing is written
+    CarveOutcome outcome;
+    std::vector<QString> written; // per row, the file its range went to; empty when none
+};
+
+bool nameTaken(const QString &path)
+{
+    // lstat: a dangling symbolic link takes its name too.
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// N_thmb.jpg, or the first of N_thmb0.jpg ... N_thmb999.jpg that is free; empty when none is.
+QString freeOutputName(const QDir &folder, const CompactText &number)
+{
+    const QString stem = folder.filePath(number.toString() + QStringLiteral("_thmb"));
+    if (!nameTaken(stem + QStringLiteral(".jpg")))
+        return stem + QStringLiteral(".jpg");
+    for (int n = 0; n <= 999; ++n)
+        if (const QString candidate = stem + QString::number(n) + QStringLiteral(".jpg"); !nameTaken(candidate))
+            return candidate;
+    return {};
+}
+
+// Each row's range into the folder, never over a file already there.
+void extractRows(ViewerState &state, CarveRun &run)
+{
+    const QDir folder(run.extractTo);
+    run.written.assign(size_t(state.list.rowCount()), QString());
+    for (int i = 0; i < state.list.rowCount() && !interrupted.load(); ++i) {
+        const TAList &record = *state.list.row(i).record;
+        const QString name = freeOutputName(folder, record.numberText);
+        if (name.isEmpty()) {
+            state.errors.logError(code::Create, folder.filePath(record.numberText.toString() + QStringLiteral("_thmb.jpg")),
+                                  QStringLiteral("every numbered name is taken"));
+            continue;
+        }
+        if (CopySourceRange(state, name, record.startOffset, record.dataSize, ExistingOutput::Keep))
+            run.written[size_t(i)] = name;
+    }
+}
+
+QString writtenFile(const CarveRun &run, int row)
+{
+    return size_t(row) < run.written.size() ? run.written[size_t(row)] : QString();
+}
+
+void printText(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
+{
+    const bool files = !run.extractTo.isEmpty();
+    out.line(files ? QStringLiteral("Number\tStart\tEnd\tSize\tFile") : QStringLiteral("Number\tStart\tEnd\tSize"));
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        const TAList &r = *state.list.row(i).record;
+        QString line = QStringLiteral("%1\t%2\t%3\t%4").arg(r.numberText.toString()).arg(r.startOffset).arg(r.endOffset).arg(r.dataSize);
+        if (files)
+            line += QLatin1Char('\t') + escapedText(writtenFile(run, i));
+        out.line(line);
+    }
+}
+
+void printCsv(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
+{
+    const bool files = !run.extractTo.isEmpty();
+    out.line(files ? QStringLiteral("number,startOffset,endOffset,dataSize,file") : QStringLiteral("number,startOffset,endOffset,dataSize"));
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        const TAList &r = *state.list.row(i).record;
+        QString line = QStringLiteral("%1,%2,%3,%4").arg(r.numberText.toString()).arg(r.startOffset).arg(r.endOffset).arg(r.dataSize);
+        if (files)
+            line += QLatin1Char(',') + csvText(writtenFile(run, i));
+        out.line(line);
+    }
+}
+
+// {"complete", "kind", "path", "rows": [{"dataSize", "endOffset", "file", "number",
+// "startOffset"}], "scanned", "size"}: keys in their sorted order, as everywhere in the CLI.
+void printJson(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
+{
+    JsonWriter json(out, JsonWriter::LoneHalves::Replace);
+    json.beginObject();
+    json.key("complete");
+    json.boolean(run.outcome.complete);
+    json.field("kind", QLatin1StringView("Carved"));
+    json.field("path", run.path);
+    json.key("rows");
+    json.beginArray();
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        const TAList &r = *state.list.row(i).record;
+        json.beginObject();
+        json.field("dataSize", r.dataSize);
+        json.field("endOffset", r.endOffset);
+        if (!run.extractTo.isEmpty()) {
+            json.key("file");
+            if (const QString file = writtenFile(run, i); file.isEmpty())
+                json.null();
+            else
+                json.string(file);
+        }
+        json.field("number", r.numberText);
+        json.field("startOffset", r.startOffset);
+        json.endObject();
+    }
+    json.endArray();
+    json.field("scanned", run.outcome.scanned);
+    json.field("size", run.outcome.size);
+    json.endObject();
+}
+
+void scan(ViewerState &state, CarveRun &run)
+{
+    TerminalProgress progress;
+    CarveOptions options;
+    options.stop = &interrupted;
+    if (progress.shown())
+        options.afterBlock = [&](qint64 scanned, qint64 size) { progress.update(scanned, size, state.list.rowCount()); };
+    BruteForceScan(state, run.path, options, &run.outcome);
+}
+
+bool parseCarveArgs(const QStringList &argv, CarveRun &run, int &error)
+{
+    Args args;
+    QString message;
+    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json")}, {QStringLiteral("--extract")}, args, message)) {
+        error = usageError(message);
+        return false;
+    }
+    if (args.positional.size() != 1) {
+        error = usageError(usageOf("carve"));
+        return false;
+    }
+    if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json"))) {
+        error = usageError(QStringLiteral("--csv and --json exclude each other"));
+        return false;
+    }
+    run.path = args.positional[0];
+    run.format = args.has(QStringLiteral("--json")) ? Format::Json : args.has(QStringLiteral("--csv")) ? Format::Csv : Format::Text;
+    run.extractTo = args.options.value(QStringLiteral("--extract"));
+    if (args.options.contains(QStringLiteral("--extract")) && run.extractTo.isEmpty()) {
+        error = usageError(QStringLiteral("--extract needs a folder"));
+        return false;
+    }
+    return true;
+}
+
+int exitStatus(const ViewerState &state, const CarveRun &run)
+{
+    const QString file = escapedText(run.path);
+    if (run.outcome.stopped) {
+        printLine(QStringLiteral("glintra3-cli: %1: stopped at offset %2 of %3; the last row ends there")
+                      .arg(file)
+                      .arg(run.outcome.scanned)
+                      .arg(run.outcome.size),
+                  stderr);
+        return ExitInterrupted;
+    }
+    if (interrupted.load()) {
+        const auto written = std::count_if(run.written.begin(), run.written.end(), [](const QString &f) { return !f.isEmpty(); });
+        printLine(QStringLiteral("glintra3-cli: %1: extraction stopped after %2 of %3 rows").arg(file).arg(written).arg(state.list.rowCount()),
+                  stderr);
+        return ExitInterrupted;
+    }
+    if (run.outcome.complete && state.list.isEmpty())
+        printLine(QStringLiteral("glintra3-cli: %1: no JFIF image found").arg(file), stderr);
+    return run.outcome.complete && state.errors.isEmpty() ? ExitOk : ExitNotRecognised;
+}
+
+} // namespace
+
+int runCarve(const QStringList &argv)
+{
+    CarveRun run;
+    int error = ExitUsage;
+    if (!parseCarveArgs(argv, run, error))
+        return error;
+    CliHost host;
+    ViewerState state;
+    state.host = &host;
+    const InterruptScope interruptScope;
+    scan(state, run);
+    if (run.outcome.openError != 0) {
+        printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.path) + QStringLiteral(": ")
+                      + escapedText(openFailureReason(run.outcome.openError)),
+                  stderr);
+        return ExitNotRecognised;
+    }
+    if (!run.extractTo.isEmpty() && !state.list.isEmpty() && !interrupted.load()) {
+        if (!QDir().mkpath(run.extractTo)) {
+            printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.extractTo) + QStringLiteral(": cannot make the folder"), stderr);
+            return ExitNotRecognised;
+        }
+        extractRows(state, run);
+    }
+    {
+        OutputBuffer out(stdout);
+        switch (run.format) {
+        case Format::Text: printText(out, state, run); break;
+        case Format::Csv: printCsv(out, state, run); break;
+        case Format::Json: printJson(out, state, run); break;
+        }
+    }
+    reportFailuresWithoutOffset(state);
+    reportFailureOffsets(state);
+    return exitStatus(state, run);
+}
+
+} // namespace glintra::cli

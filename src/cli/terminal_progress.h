@@ -1,0 +1,38 @@
+#pragma once
+// A progress line on standard error for long commands run at a terminal: the share done, the
+// throughput and the time left. Nothing at all when standard error is not a terminal, so that
+// logs and pipes get only the output.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QtGlobal>
+
+namespace glintra::cli {
+
+class TerminalProgress {
+public:
+    // Shown when standard error is a terminal.
+    TerminalProgress();
+    ~TerminalProgress() { finish(); }
+    TerminalProgress(const TerminalProgress &) = delete;
+    TerminalProgress &operator=(const TerminalProgress &) = delete;
+
+    bool shown() const { return shown_; }
+    // Redraws the line, at most five times a second.
+    void update(qint64 done, qint64 total, int found);
+    // Clears the line.
+    void finish();
+
+private:
+    bool shown_;
+    bool drawn_ = false;
+    QElapsedTimer clock_;
+    qint64 lastDraw_ = -1000;
+};
+
+// "1.25 GB/s", "310 MB/s", "12 kB/s": decimal units, as disks are sold.
+QByteArray rateText(double bytesPerSecond);
+// "0:07", "12:30", "1:02:03".
+QByteArray durationText(qint64 seconds);
+
+} // namespace glintra::cli

@@ -1,0 +1,32 @@
+# glintra3-cli carve FILE --extract OUTDIR, twice, with a symbolic link planted at the first name.
+# -DCLI=<program> -DFILE=<carve/three_images.bin> -DOUTDIR=<folder, emptied first>
+file(REMOVE_RECURSE "${OUTDIR}")
+file(MAKE_DIRECTORY "${OUTDIR}")
+file(CREATE_LINK "${OUTDIR}/planted_target" "${OUTDIR}/1_thmb.jpg" SYMBOLIC)
+
+function(run_carve expected_out)
+  execute_process(COMMAND "${CLI}" carve "${FILE}" --extract "${OUTDIR}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "${expected_out}")
+    message(FATAL_ERROR "exit status ${rc}\nstdout:\n${out}\nstderr:\n${err}\nexpected:\n${expected_out}")
+  endif()
+endfunction()
+
+run_carve("^Number\tStart\tEnd\tSize\tFile\n1\t512\t8999\t8487\t[^\n]*/1_thmb0\\.jpg\n2\t9000\t29999\t20999\t[^\n]*/2_thmb\\.jpg\n3\t30000\t40000\t10000\t[^\n]*/3_thmb\\.jpg\n$")
+run_carve("\n1\t[^\n]*/1_thmb1\\.jpg\n2\t[^\n]*/2_thmb0\\.jpg\n3\t[^\n]*/3_thmb0\\.jpg\n$")
+
+if(EXISTS "${OUTDIR}/planted_target")
+  message(FATAL_ERROR "the planted link was followed")
+endif()
+file(READ "${FILE}" source HEX)
+foreach(entry "1_thmb0.jpg;512;8487" "2_thmb.jpg;9000;20999" "3_thmb0.jpg;30000;10000")
+  list(GET entry 0 name)
+  list(GET entry 1 start)
+  list(GET entry 2 size)
+  file(READ "${OUTDIR}/${name}" written HEX)
+  math(EXPR hex_start "${start} * 2")
+  math(EXPR hex_size "${size} * 2")
+  string(SUBSTRING "${source}" ${hex_start} ${hex_size} expected)
+  if(NOT written STREQUAL expected)
+    message(FATAL_ERROR "${name} does not hold bytes ${start} to ${start} + ${size} of the file")
+  endif()
+endforeach()
