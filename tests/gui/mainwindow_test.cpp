@@ -865,8 +865,13 @@ private slots:
         w->resize(size.value(0).toInt(), size.value(1).toInt());
         if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_LANG"))
             w->LangClick(qEnvironmentVariable("GLINTRA_SCREENSHOT_LANG"));
+        // GLINTRA_SCREENSHOT_CARVE=FILE shows the rows carved out of FILE instead.
+        if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_CARVE")) {
+            dialogs.fileToOpen = qEnvironmentVariable("GLINTRA_SCREENSHOT_CARVE");
+            w->action(ActionId::BruteForce)->trigger();
+        }
         auto *list = child<QTableView>(*w, "ListView1");
-        list->setCurrentIndex(list->model()->index(3, 0));
+        list->setCurrentIndex(list->model()->index(qEnvironmentVariable("GLINTRA_SCREENSHOT_ROW", "3").toInt(), 0));
         QTest::qWait(100);
         QVERIFY(w->grab().save(path));
     }
