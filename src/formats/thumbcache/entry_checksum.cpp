@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define GLINTRA_CLMUL_CRC 1
+#endif
+
 namespace glintra {
 
 namespace {
@@ -43,20 +48,102 @@ constexpr qint64 kSampledPiece = kDataChecksumStride * 2621;
 // image is read once more, whole up to a piece's size.
 constexpr qint64 kFirstRead = 4096;
 
+quint64 crc64Tables(const std::byte *data, size_t size, quint64 crc)
+{
+    const auto &t = kTables;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        crc ^= qFromLittleEndian<quint64>(data + i);
+        crc = t[7][crc & 0xFF] ^ t[6][(crc >> 8) & 0xFF] ^ t[5][(crc >> 16) & 0xFF] ^ t[4][(crc >> 24) & 0xFF]
+            ^ t[3][(crc >> 32) & 0xFF] ^ t[2][(crc >> 40) & 0xFF] ^ t[1][(crc >> 48) & 0xFF] ^ t[0][crc >> 56];
+    }
+    for (; i < size; ++i)
+        crc = t[0][size_t((crc ^ std::to_integer<quint64>(data[i])) & 0xFF)] ^ (crc >> 8);
+    return crc;
+}
+
+#ifdef GLINTRA_CLMUL_CRC
+// Carry-less multiplication folds 16 bytes at a time instead of looking up eight tables per
+// eight bytes: the table CRC ran at about 1 GB/s and set the pace of verifying a whole cache.
+//
+// In this reflected CRC, bit i of a little-endian 64-bit word is the coefficient of x^(63-i),
+// and a product of two such words comes out multiplied by x once more. Folding a 16-byte block
+// L·x^64 + H over the next n bits takes L·(x^(n+63) mod P) + H·(x^(n-1) mod P); whatever is
+// left at the end is 16 bytes whose table CRC from zero is the CRC of all before it.
+
+constexpr quint64 reflect64(quint64 v)
+{
+    quint64 r = 0;
+    for (int i = 0; i < 64; ++i)
+        r |= ((v >> i) & 1) << (63 - i);
+    return r;
+}
+
+// x^n mod P, reflected.
+constexpr quint64 powerModP(int n)
+{
+    const quint64 low = reflect64(kPolynomial); // P without its x^64 term, bit i for x^i
+    quint64 r = 1;
+    for (int i = 0; i < n; ++i)
+        r = (r >> 63) ? (r << 1) ^ low : r << 1;
+    return reflect64(r);
+}
+
+constexpr quint64 kFold128Low = powerModP(128 + 63), kFold128High = powerModP(128 - 1);
+constexpr quint64 kFold512Low = powerModP(512 + 63), kFold512High = powerModP(512 - 1);
+
+__attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i k, __m128i next)
+{
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+__attribute__((target("pclmul,sse2"))) quint64 crc64Folded(const std::byte *data, size_t size, quint64 crc)
+{
+    const auto load = [](const std::byte *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    const __m128i k128 = _mm_set_epi64x(qint64(kFold128High), qint64(kFold128Low));
+    __m128i x = _mm_xor_si128(load(data), _mm_cvtsi64_si128(qint64(crc)));
+    size_t at = 16;
+    if (size >= 128) {
+        // Four blocks in flight: four independent multiplications per 64 bytes.
+        const __m128i k512 = _mm_set_epi64x(qint64(kFold512High), qint64(kFold512Low));
+        __m128i x1 = load(data + 16), x2 = load(data + 32), x3 = load(data + 48);
+        for (at = 64; at + 64 <= size; at += 64) {
+            x = fold(x, k512, load(data + at));
+            x1 = fold(x1, k512, load(data + at + 16));
+            x2 = fold(x2, k512, load(data + at + 32));
+            x3 = fold(x3, k512, load(data + at + 48));
+        }
+        x = fold(fold(fold(x, k128, x1), k128, x2), k128, x3);
+    }
+    for (; at + 16 <= size; at += 16)
+        x = fold(x, k128, load(data + at));
+    alignas(16) std::byte rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(rest), x);
+    return crc64Tables(data + at, size - at, crc64Tables(rest, 16, 0));
+}
+
+bool haveClmul()
+{
+    static const bool have = __builtin_cpu_supports("pclmul");
+    return have;
+}
+#endif
+
 } // namespace
 
 quint64 crc64(Bytes bytes, quint64 crc)
 {
-    const auto &t = kTables;
-    size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        crc ^= qFromLittleEndian<quint64>(bytes.data() + i);
-        crc = t[7][crc & 0xFF] ^ t[6][(crc >> 8) & 0xFF] ^ t[5][(crc >> 16) & 0xFF] ^ t[4][(crc >> 24) & 0xFF]
-            ^ t[3][(crc >> 32) & 0xFF] ^ t[2][(crc >> 40) & 0xFF] ^ t[1][(crc >> 48) & 0xFF] ^ t[0][crc >> 56];
-    }
-    for (; i < bytes.size(); ++i)
-        crc = t[0][size_t((crc ^ std::to_integer<quint64>(bytes[i])) & 0xFF)] ^ (crc >> 8);
-    return crc;
+#ifdef GLINTRA_CLMUL_CRC
+    // Below 32 bytes the tables are as quick as setting up the fold.
+    if (bytes.size() >= 32 && haveClmul())
+        return crc64Folded(bytes.data(), bytes.size(), crc);
+#endif
+    return crc64Tables(bytes.data(), bytes.size(), crc);
+}
+
+quint64 crc64TablesOnly(Bytes bytes, quint64 crc)
+{
+    return crc64Tables(bytes.data(), bytes.size(), crc);
 }
 
 quint64 cacheHeaderChecksum(Bytes header, const CacheLayout &layout)

@@ -17,6 +17,9 @@ class ByteSource;
 
 // CRC-64 with the reflected polynomial 0x92C64265D32139A4, no final XOR, continued from crc.
 quint64 crc64(Bytes bytes, quint64 crc);
+// The same with lookup tables alone, which crc64 takes where the processor cannot fold; tests
+// hold both to the same results.
+quint64 crc64TablesOnly(Bytes bytes, quint64 crc);
 
 // The header checksum: over the header up to its checksum field, from all one bits.
 quint64 cacheHeaderChecksum(Bytes header, const CacheLayout &layout);

@@ -24,7 +24,32 @@ QByteArray pseudoRandom(qsizetype size, quint32 seed)
     return out;
 }
 
+quint64 bitwiseCrc64(const QByteArray &data, quint64 crc)
+{
+    for (const char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0x92C64265D32139A4ULL : crc >> 1;
+    }
+    return crc;
+}
+
 } // namespace
+
+// The folding CRC against a bit-by-bit one at every length around its block sizes (16 and 64
+// bytes, the 32-byte switch from the tables), from both start values, at unaligned addresses.
+TEST(EntryChecksum, Crc64AtEveryLength)
+{
+    const QByteArray buffer = pseudoRandom(3000, 7);
+    for (const quint64 start : {quint64(0), ~quint64(0), quint64(0x0123456789ABCDEF)})
+        for (qsizetype size = 0; size <= 1100; size += size < 300 ? 1 : 97)
+            for (const qsizetype at : {0, 1, 13}) {
+                const QByteArray piece = buffer.mid(at, size);
+                const quint64 expected = bitwiseCrc64(piece, start);
+                EXPECT_EQ(crc64(asBytes(piece), start), expected) << size << " at " << at;
+                EXPECT_EQ(crc64TablesOnly(asBytes(piece), start), expected) << size << " at " << at;
+            }
+}
 
 // The data checksum against the generator's bit-by-bit one, around every edge of the sampling:
 // the head alone, a tail too short for a sample, one and two samples, and a picture larger
