@@ -30,6 +30,7 @@ constexpr SeedFolder kPreview{"fuzz_preview", 256 << 10};
 constexpr SeedFolder kLanguage{"fuzz_language", 64 << 10};
 constexpr SeedFolder kShareStream{"fuzz_share_stream", 256 << 10};
 constexpr SeedFolder kCarve{"fuzz_carve", 256 << 10};
+constexpr SeedFolder kSearchDb{"fuzz_searchdb", 256 << 10};
 
 class SeedWriter {
 public:
@@ -77,6 +78,8 @@ void addFixtures(SeedWriter &out, const QString &fixtureDir)
             out.add(kCarve, name, bytes);
         if (bytes.startsWith(compound))
             out.add(kThumbsDb, name, bytes);
+        else if (bytes.startsWith(QByteArrayLiteral("SQLite format 3")))
+            out.add(kSearchDb, name, bytes);
         else if (hasTag(bytes, 0, "CMMM"))
             out.add(kCache, name, bytes);
         else if (hasTag(bytes, 0, "IMMM") || hasTag(bytes, 4, "IMMM"))

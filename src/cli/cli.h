@@ -65,7 +65,7 @@ struct Subcommand {
     const char *summary;
 };
 inline constexpr Subcommand kSubcommands[] = {
-    {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify]", runList,
+    {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--search-db DB]", runList,
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified."},
     {"details", "glintra3-cli details FILE [--row N] [--json]", runDetails,
      "Prints the file-details tree, each raw value with its field, offset and length under --json."},
@@ -83,6 +83,7 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}"},
     {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code"},
     {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
+    {"list", "--search-db DB", "names each row's file from a Windows Search database (Windows.db), never changing it"},
     {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},

@@ -1,13 +1,15 @@
-// glintra3-cli list FILE [--csv | --json] [--decode] [--verify]
+// glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--search-db DB]
 
 #include "cli/cli.h"
 
 #include "cli/json_writer.h"
 #include "cli/record_fields.h"
 #include "core/byte_source.h"
+#include "core/filetime.h"
 #include "model/display_text.h"
 #include "viewer/cache_lookup.h"
 #include "viewer/document_reader.h"
+#include "viewer/search_names.h"
 
 #include <QFileInfo>
 
@@ -52,6 +54,7 @@ struct RowOutput {
     std::vector<IndexSizeResolution> sizes;
     std::optional<EntryChecksums> checksums;                 // a cache row's
     std::vector<std::optional<EntryChecksums>> sizeChecksums; // per size, an index row's
+    SearchIndex::Match original; // the file --search-db names for the row
     // Whether any entry of the row fails its checksums.
     bool fails() const
     {
@@ -91,6 +94,7 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
     // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
     out.values[1] = documentReader(state).indexLayout() ? FieldValue::ofText(rowName(state, row)) : FieldValue::ofText(row.subItems.text(0));
     out.values[2] = FieldValue::ofText(row.subItems.text(1));
+    out.original = SearchMatchForRecord(state, *row.record);
     for (int i = kFirstDecodePlace; i < kDamagedPlace; ++i)
         out.values[size_t(i)] = FieldValue();
     if (decoded) {
@@ -101,6 +105,38 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
             out.values[kFirstDecodePlace + 2] = FieldValue::ofNumber(decoded->code);
         }
     }
+}
+
+// What the search database says of the row's file; the keys in their sorted order.
+void writeOriginalFile(JsonWriter &json, const SearchIndex::Match &m)
+{
+    json.key(kOriginalFileKey);
+    json.beginObject();
+    json.field("fileName", m.file->fileName);
+    json.field("matchedBy", searchOrderName(m.order));
+    if (m.file->modified > 0) {
+        json.field("modified", fileTimeText(quint64(m.file->modified)));
+        json.field("modifiedFiletime", m.file->modified);
+    }
+    json.field("path", m.file->path);
+    if (m.file->size >= 0)
+        json.field("size", m.file->size);
+    json.field("workId", m.file->workId);
+    json.endObject();
+}
+
+// The CSV columns --search-db adds.
+const QStringList kOriginalColumns = {QStringLiteral("originalPath"), QStringLiteral("originalFileName"),
+                                      QStringLiteral("originalSize"), QStringLiteral("originalModified"),
+                                      QStringLiteral("matchedBy")};
+
+QString originalCsv(const SearchIndex::Match &m)
+{
+    if (!m)
+        return QString(kOriginalColumns.size() - 1, QLatin1Char(','));
+    return QStringList{csvText(m.file->path), csvText(m.file->fileName), m.file->size >= 0 ? QString::number(m.file->size) : QString(),
+                       m.file->modified > 0 ? csvText(fileTimeText(quint64(m.file->modified))) : QString(), searchOrderName(m.order)}
+        .join(QLatin1Char(','));
 }
 
 void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *layout)
@@ -120,6 +156,11 @@ void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *lay
         if (place == kChecksumsPlace) {
             if (row.checksums)
                 writeChecksums(json, *row.checksums);
+            continue;
+        }
+        if (place == kOriginalFilePlace) {
+            if (row.original)
+                writeOriginalFile(json, row.original);
             continue;
         }
         const FieldValue &v = row.values[size_t(place)];
@@ -161,14 +202,26 @@ QString decodeText(const Decoded &d)
     return text.isEmpty() ? QStringLiteral("\tdecode failed (%1)").arg(d.code) : QStringLiteral("\t%1 (%2)").arg(text).arg(d.code);
 }
 
+// The heading of the column --search-db adds to the text output.
+const QString kOriginalPathHeading = QStringLiteral("Original Path");
+
 void printText(OutputBuffer &out, const ViewerState &state, const std::vector<Decoded> *decoded)
 {
-    const QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
-    out.line(decoded ? heading + QLatin1Char('\t') + kDecodedHeading : heading);
+    const bool named = state.searchIndex != nullptr;
+    QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
+    if (decoded)
+        heading += QLatin1Char('\t') + kDecodedHeading;
+    out.line(named ? heading + QLatin1Char('\t') + kOriginalPathHeading : heading);
     for (int i = 0; i < state.list.rowCount(); ++i) {
         const ThumbnailRow &row = state.list.row(i);
-        const QString line = textRow(row.caption, rowName(state, row), row.subItems.value(1));
-        out.line(decoded ? line + decodeText((*decoded)[size_t(i)]) : line);
+        QString line = textRow(row.caption, rowName(state, row), row.subItems.value(1));
+        if (decoded)
+            line += decodeText((*decoded)[size_t(i)]);
+        if (named) {
+            const auto m = SearchMatchForRecord(state, *row.record);
+            line += QLatin1Char('\t') + (m ? escapedText(m.file->path) : QString());
+        }
+        out.line(line);
     }
 }
 
@@ -237,7 +290,11 @@ void printFailing(OutputBuffer &out, Listing &l)
 
 void printCsv(OutputBuffer &out, Listing &l)
 {
-    out.line(csvColumns(l.decode).join(QLatin1Char(',')));
+    const bool named = l.state.searchIndex != nullptr;
+    QStringList heading = csvColumns(l.decode);
+    if (named)
+        heading += kOriginalColumns;
+    out.line(heading.join(QLatin1Char(',')));
     const int columns = csvColumnCount(l.decode);
     RowOutput row;
     for (int i = 0; i < l.state.list.rowCount(); ++i) {
@@ -249,6 +306,8 @@ void printCsv(OutputBuffer &out, Listing &l)
                 line += QLatin1Char(',');
             line += csvField(row.values[size_t(c)]);
         }
+        if (named)
+            line += QLatin1Char(',') + originalCsv(row.original);
         out.line(line);
     }
 }
@@ -295,7 +354,7 @@ int runList(const QStringList &argv)
     Args args;
     QString error;
     if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify")},
-                   {}, args, error))
+                   {QStringLiteral("--search-db")}, args, error))
         return usageError(error);
     if (args.positional.size() != 1)
         return usageError(usageOf("list"));
@@ -305,9 +364,26 @@ int runList(const QStringList &argv)
     CliHost host;
     ViewerState state;
     state.host = &host;
+    // The database first: a listing that cannot name its rows as asked lists nothing.
+    if (args.options.contains(QStringLiteral("--search-db"))) {
+        const QString db = args.options.value(QStringLiteral("--search-db"));
+        if (const QString failure = AttachSearchIndex(state, db); !failure.isEmpty()) {
+            printLine(QStringLiteral("glintra3-cli: ") + escapedText(db) + QStringLiteral(": ") + failure, stderr);
+            return ExitNotRecognised;
+        }
+    }
     QString kind;
     if (!openForCli(state, args.positional[0], &kind))
         return ExitNotRecognised;
+    if (state.searchIndex) {
+        const SearchMatchCounts counts = CountSearchMatches(state);
+        printLine(QStringLiteral("glintra3-cli: Windows Search: %1 of %2 rows named (%3 by the id in file order, %4 by the id reversed)")
+                      .arg(counts.total())
+                      .arg(state.list.rowCount())
+                      .arg(counts.fileOrder)
+                      .arg(counts.reversed),
+                  stderr);
+    }
 
     Listing l(state);
     l.decode = args.has(QStringLiteral("--decode"));

@@ -65,6 +65,7 @@ const char *rowKey(int place)
     case kDamagedPlace: return kDamagedKey;
     case kCacheOffsetsPlace: return kCacheOffsetsKey;
     case kSizesPlace: return kSizesKey;
+    case kOriginalFilePlace: return kOriginalFileKey;
     default: return kChecksumsKey;
     }
 }

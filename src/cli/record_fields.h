@@ -66,6 +66,9 @@ inline constexpr const char *kSizesKey = "sizes";
 // Cache rows, and each cache entry an index row's sizes find: {"data", "header"}, each
 // {"computed", "ok", "stored"} (the checksum's 8 bytes in file order, in hexadecimal).
 inline constexpr const char *kChecksumsKey = "checksums";
+// With --search-db, on a row whose id the database knows: {"fileName", "matchedBy",
+// "modified", "modifiedFiletime", "path", "size", "workId"}.
+inline constexpr const char *kOriginalFileKey = "originalFile";
 
 // Every key of a listed row has a place: the CSV columns in their order (row columns, record
 // fields, decode columns), then the keys only JSON prints.
@@ -76,6 +79,7 @@ enum RowPlace : int {
     kCacheOffsetsPlace,
     kSizesPlace,
     kChecksumsPlace,
+    kOriginalFilePlace,
     kRowPlaces
 };
 // The key at each place.

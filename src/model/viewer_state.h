@@ -2,6 +2,7 @@
 // The viewer's whole state without a window: the window binds its widgets to one instance,
 // the CLI and the tests own theirs.
 
+#include "formats/searchdb/search_index.h"
 #include "i18n/ui_texts.h"
 #include "model/command_state.h"
 #include "model/details_tree.h"
@@ -64,6 +65,9 @@ struct ViewerState {
     TAList *currentItem = nullptr; // non-owning
     QString lastEntryName;         // name of the cache entry read last by a lookup
     EmptyListReason emptyList;     // set by the open when the document lists no rows
+    // A Windows Search database that names the files behind rows' cache ids; kept across
+    // documents, since one database serves every cache of its machine.
+    std::shared_ptr<const SearchIndex> searchIndex;
 
     QImage preview;
     QImage extrImage;

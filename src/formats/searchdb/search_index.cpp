@@ -1,0 +1,67 @@
+#include "formats/searchdb/search_index.h"
+
+#include "formats/searchdb/windows_db.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace glintra {
+
+namespace {
+
+quint64 key(const ThumbnailCacheId &id)
+{
+    quint64 k = 0;
+    for (size_t i = 0; i < id.size(); ++i)
+        k |= quint64(id[i]) << (8 * i);
+    return k;
+}
+
+} // namespace
+
+void SearchIndex::add(const ThumbnailCacheId &stored, IndexedFile file)
+{
+    // A file indexed twice keeps its first row: both name the same picture.
+    if (const quint64 k = key(stored); k != 0 && !files_.contains(k))
+        files_.insert(k, std::move(file));
+}
+
+SearchIndex::Match SearchIndex::find(const ThumbnailCacheId &id) const
+{
+    const quint64 k = key(id);
+    if (k == 0)
+        return {};
+    if (const auto it = files_.constFind(k); it != files_.cend())
+        return {&*it, Order::FileOrder};
+    ThumbnailCacheId reversed = id;
+    std::reverse(reversed.begin(), reversed.end());
+    if (const auto it = files_.constFind(key(reversed)); it != files_.cend())
+        return {&*it, Order::Reversed};
+    return {};
+}
+
+SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {nullptr, QStringLiteral("No such file")};
+    if (info.isDir())
+        return {nullptr, QStringLiteral("Is a folder")};
+    // A FIFO or a device would block the database engine or feed it endlessly.
+    if (!info.isFile())
+        return {nullptr, QStringLiteral("not a regular file")};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {nullptr, file.errorString()};
+    const QByteArray head = file.read(16);
+    file.close();
+    if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return loadWindowsDb(path, workFolder);
+    if (head.size() >= 8 && head.mid(4, 4) == QByteArrayLiteral("\xEF\xCD\xAB\x89"))
+        return {nullptr, QStringLiteral("an ESE database (Windows.edb of Windows Vista to 10) is not supported yet")};
+    return {nullptr, QStringLiteral("not a Windows Search database (neither SQLite nor ESE)")};
+}
+
+} // namespace glintra

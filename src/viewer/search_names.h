@@ -1,0 +1,29 @@
+#pragma once
+// Naming rows after the files a Windows Search database recorded: cache and index rows and the
+// streams of a network-share Thumbs.db carry the thumbnail cache id the database keeps beside
+// each file's path.
+
+#include "formats/searchdb/search_index.h"
+#include "model/viewer_state.h"
+
+namespace glintra {
+
+// Reads the database at path into state.searchIndex (a private copy, when one is needed, goes
+// into the private temporary folder). On failure state is left as it was and the one-line
+// reason is returned.
+QString AttachSearchIndex(ViewerState &state, const QString &path);
+
+// The file the row's id names, if any.
+SearchIndex::Match SearchMatchForRecord(const ViewerState &state, const TAList &record);
+
+struct SearchMatchCounts {
+    int fileOrder = 0; // rows whose id the database stores as the cache does
+    int reversed = 0;  // rows whose id it stores byte-reversed
+    int total() const { return fileOrder + reversed; }
+};
+SearchMatchCounts CountSearchMatches(const ViewerState &state);
+
+// "by the id as stored" / "by the id reversed": how a match was made.
+QString searchOrderName(SearchIndex::Order order);
+
+} // namespace glintra
