@@ -3,6 +3,7 @@
 #include "shell/desktop_entry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -26,6 +27,16 @@ void runTool(const QString &tool, const QStringList &arguments)
     // A hung tool must not hold the first run: the caches are rebuilt at the next login too.
     if (!process.waitForFinished(10000))
         process.kill();
+}
+
+// Rewritten only when it differs, so that a later first run (a new settings folder) does not
+// rebuild the desktop's caches for nothing. True when the file was written.
+bool writeWhenChanged(const QString &path, const QByteArray &text)
+{
+    QFile old(path);
+    if (old.open(QIODevice::ReadOnly) && old.size() == text.size() && old.readAll() == text)
+        return false;
+    return writeDesktopEntry(path, text, false);
 }
 
 } // namespace
@@ -86,8 +97,7 @@ bool RegisterFileAssociation(SettingsStore &store, const AssociationFiles &files
             && store.writeString(Hive::HKCR, kClassKey.toString(), QString(), request.typeName)
             && store.writeString(Hive::HKCR, kCommandKey.toString(), QString(), associationCommandLine(request.programPath));
     }
-    const QByteArray mime = mimePackageText(request.typeName);
-    writeDesktopEntry(files.mimePackage(), mime, false);
+    bool changed = writeWhenChanged(files.mimePackage(), mimePackageText(request.typeName));
     DesktopEntry entry;
     entry.name = request.productName;
     entry.comment = request.typeName;
@@ -95,8 +105,9 @@ bool RegisterFileAssociation(SettingsStore &store, const AssociationFiles &files
     entry.icon = request.icon;
     entry.mimeTypes = {kMimeType.toString()};
     entry.hidden = true;
-    writeDesktopEntry(files.openEntry(), desktopEntryText(entry), false);
-    notifyAssociationsChanged(files.dataHome);
+    changed = writeWhenChanged(files.openEntry(), desktopEntryText(entry)) || changed;
+    if (changed)
+        notifyAssociationsChanged(files.dataHome);
     return written;
 }
 

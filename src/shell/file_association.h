@@ -38,7 +38,8 @@ struct AssociationRequest {
 };
 
 // Writes the three keys when "\.db" is not in the classes root yet (true when it did), and
-// the MIME type and its launcher in any case; then tells the desktop that types changed.
+// the MIME type and its launcher in any case; then tells the desktop that types changed
+// (when one of those files changed: nothing else is ours to announce).
 // A failed write is not reported.
 bool RegisterFileAssociation(SettingsStore &store, const AssociationFiles &files, const AssociationRequest &request);
 

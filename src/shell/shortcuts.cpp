@@ -60,6 +60,13 @@ QStringList programDataFolders(const QString &programFolder)
     return {program.absolutePath(), QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/glintra3")))};
 }
 
+QStringList languageFolders(const QString &programFolder)
+{
+    const QDir program(programFolder);
+    return {program.absolutePath(), program.absoluteFilePath(QStringLiteral("lang")),
+            QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../share/glintra3/lang")))};
+}
+
 QString findHelpFile(const QString &programFolder)
 {
     return firstFile(programDataFolders(programFolder), {QStringLiteral("Glintra3.chm"), QStringLiteral("Glintra3.html")});

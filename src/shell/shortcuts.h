@@ -21,6 +21,8 @@ bool CreateShellLink(const QString &linkPath, const QString &name, const QString
 
 // Where the program's data lies: its own folder (a build), then <prefix>/share/glintra3.
 QStringList programDataFolders(const QString &programFolder);
+// The language files: beside the program, in its lang folder (a build), in the data folder.
+QStringList languageFolders(const QString &programFolder);
 // Glintra3.chm when one was put beside the program, else the HTML user guide; empty when none.
 QString findHelpFile(const QString &programFolder);
 // The icon file, for launchers made from a build folder; the theme's name once installed.
