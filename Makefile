@@ -8,6 +8,9 @@ CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n \
                libgsf-1-dev libjpeg-dev libgtest-dev libbenchmark-dev
 
+# `make package` alone: cpack's Debian generator asks dpkg-shlibdeps and file.
+PACKAGE_PACKAGES = dpkg-dev file
+
 # libFuzzer is part of clang's runtime; `make fuzz` alone needs these.
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 
@@ -51,6 +54,7 @@ install: deps
 
 # A Debian package (build/glintra3_<version>_<arch>.deb) installing under /usr.
 package: deps
+	$(call install_missing,$(PACKAGE_PACKAGES))
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr
 	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli UninstallGlintra3
 	cd $(BUILD) && cpack -G DEB

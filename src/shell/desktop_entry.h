@@ -31,8 +31,8 @@ QString shortcutFileName(const QString &productName);
 
 // Writes the file whole or not at all (a new file beside it, then renamed over the old one),
 // so a launcher never reads half an entry. Refuses when a symbolic link or anything but a plain
-// file is at path. The folder is created when missing. Executable, as desktops ask of a
-// launcher before they trust it.
-bool writeDesktopEntry(const QString &path, const QByteArray &text, QString *error = nullptr);
+// file is at path. The folder is created when missing. A launcher is made executable when
+// asked: desktops want that of one on the desktop before they trust it.
+bool writeDesktopEntry(const QString &path, const QByteArray &text, bool executable, QString *error = nullptr);
 
 } // namespace glintra

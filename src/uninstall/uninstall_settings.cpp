@@ -24,7 +24,7 @@ QString decodeName(const QString &name)
     QString out;
     for (qsizetype i = 0; i < name.size(); ++i) {
         if (name[i] == QLatin1Char('%') && i + 2 < name.size() && hex(name[i + 1]) >= 0 && hex(name[i + 2]) >= 0) {
-            out += QChar(hex(name[i + 1]) * 16 + hex(name[i + 2]));
+            out += QChar(ushort(hex(name[i + 1]) * 16 + hex(name[i + 2])));
             i += 2;
         } else {
             out += name[i];
