@@ -22,7 +22,9 @@ void runTool(const QString &tool, const QStringList &arguments)
     if (path.isEmpty())
         return;
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Its warnings (a data folder the desktop does not search) are no concern of the viewer's.
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(path, arguments);
     // A hung tool must not hold the first run: the caches are rebuilt at the next login too.
     if (!process.waitForFinished(10000))

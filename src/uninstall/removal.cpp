@@ -102,6 +102,8 @@ void runTool(const QString &tool, const QString &folder)
     if (path.isEmpty() || !QDir(folder).exists())
         return;
     QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
     process.start(path, {folder});
     if (!process.waitForFinished(10000))
         process.kill();

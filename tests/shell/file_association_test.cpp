@@ -15,7 +15,7 @@ QByteArray contentOf(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct Setup {
+struct Association {
     QTemporaryDir dir;
     SettingsStore store{dir.filePath(QStringLiteral("config"))};
     AssociationFiles files{dir.filePath(QStringLiteral("data"))};
@@ -32,7 +32,7 @@ struct Setup {
 
 TEST(FileAssociation, FirstRegistrationWritesTheKeysTheTypeAndItsLauncher)
 {
-    Setup s;
+    Association s;
     EXPECT_TRUE(RegisterFileAssociation(s.store, s.files, s.request));
     EXPECT_EQ(s.value(association::kExtensionKey), QStringLiteral("Glintra3"));
     EXPECT_EQ(s.value(association::kClassKey), QStringLiteral("Thumbnail cache files"));
@@ -53,7 +53,7 @@ TEST(FileAssociation, FirstRegistrationWritesTheKeysTheTypeAndItsLauncher)
 
 TEST(FileAssociation, AnExtensionAlreadyTakenIsLeftAlone)
 {
-    Setup s;
+    Association s;
     ASSERT_TRUE(s.store.writeString(Hive::HKCR, QStringLiteral("\\.db"), QString(), QStringLiteral("OtherApp")));
     EXPECT_FALSE(RegisterFileAssociation(s.store, s.files, s.request));
     EXPECT_EQ(s.value(association::kExtensionKey), QStringLiteral("OtherApp"));
