@@ -7,6 +7,7 @@
 #include "mainwindow.h"
 #include "shell/settings_store.h"
 #include "shell/shortcuts.h"
+#include "uninstall/uninstall_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,6 +133,46 @@ private slots:
         for (const QString &file : installedFiles())
             QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         QVERIFY(QFileInfo(bin("UninstallGlintra3")).isExecutable());
+    }
+
+    // The uninstaller's own reading of the settings files against the viewer's writing of them:
+    // what it removes is gone, everything else reads back as it was written.
+    void ownSettingsAccessMatchesTheViewers()
+    {
+        const QString folder = dir->filePath("store");
+        SettingsStore store(folder);
+        const struct {
+            const char *key, *name, *value;
+        } kept[] = {
+            {"Software\\Corvane\\Other", "Quote", "a \"quoted\" \\ text\nwith a break"},
+            {"Software\\Corvane\\100%\\x", "", "per cent in the key"},
+            {"Software\\Corvane\\Glintra3 Beta", "Name", "a sibling whose name starts alike"},
+        };
+        for (const auto &k : kept)
+            QVERIFY(store.writeString(Hive::HKCU, k.key, k.name, k.value));
+        QVERIFY(store.writeString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language", "DEU"));
+        QVERIFY(store.writeString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "Geometry", "x"));
+        QVERIFY(store.writeString(Hive::HKCR, "\\.db", QString(), "Glin\"tra3"));
+
+        uninstall::HiveFile user(store.hiveFile(Hive::HKCU));
+        QVERIFY(user.keyExists("software\\corvane\\GLINTRA3\\sys"));
+        QVERIFY(user.keyExists("Software\\Corvane\\100%\\x"));
+        QVERIFY(user.deleteKey("Software\\Corvane\\Glintra3"));
+        QVERIFY(!user.deleteKey("Software\\Corvane\\Glintra3"));
+        QVERIFY(user.save());
+        QCOMPARE(uninstall::HiveFile(store.hiveFile(Hive::HKCR)).defaultValue("\\.DB"), QStringLiteral("Glin\"tra3"));
+
+        QVERIFY(!store.keyExists(Hive::HKCU, "Software\\Corvane\\Glintra3"));
+        for (const auto &k : kept)
+            QCOMPARE(store.readString(Hive::HKCU, k.key, k.name).value_or("<none>"), QString::fromUtf8(k.value));
+        // A link at the file's place is never written through.
+        const QString elsewhere = dir->filePath("elsewhere.ini");
+        QVERIFY(QFile::copy(store.hiveFile(Hive::HKCU), elsewhere));
+        QVERIFY(QFile::remove(store.hiveFile(Hive::HKCU)));
+        QVERIFY(QFile::link(elsewhere, store.hiveFile(Hive::HKCU)));
+        uninstall::HiveFile linked(store.hiveFile(Hive::HKCU));
+        QVERIFY(!linked.keyExists("Software\\Corvane\\Other"));
+        QCOMPARE(contentOf(elsewhere), contentOf(store.hiveFile(Hive::HKCU)));
     }
 
     void removesEverythingTwice()
