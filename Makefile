@@ -8,12 +8,15 @@ CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n \
                libgsf-1-dev libjpeg-dev libgtest-dev libbenchmark-dev
 
+# `make package` alone: cpack's Debian generator asks dpkg-shlibdeps and file.
+PACKAGE_PACKAGES = dpkg-dev file
+
 # libFuzzer is part of clang's runtime; `make fuzz` alone needs these.
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps fuzz-deps build run test asan bench fuzz clean
+.PHONY: deps fuzz-deps build run test asan bench fuzz clean install package
 
 # Installs those of the Debian packages $(1) that are missing.
 define install_missing
@@ -40,6 +43,21 @@ build: deps $(BUILD)/build.ninja
 
 run: build
 	@./scripts/run-demo.sh $(BUILD)
+
+# The desktop entries name the programs by their installed paths, so the prefix is set when
+# configuring. PREFIX=$$HOME/.local installs for one user; DESTDIR=... stages.
+PREFIX ?= /usr/local
+install: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli UninstallGlintra3
+	cmake --install $(BUILD)
+
+# A Debian package (build/glintra3_<version>_<arch>.deb) installing under /usr.
+package: deps
+	$(call install_missing,$(PACKAGE_PACKAGES))
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli UninstallGlintra3
+	cd $(BUILD) && cpack -G DEB
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON

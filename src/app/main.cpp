@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "shell/settings_store.h"
+#include "shell/shortcuts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,9 +14,7 @@ namespace {
 // Language files beside the program, then in its data folder.
 QStringList languageFolders()
 {
-    const QString program = QCoreApplication::applicationDirPath();
-    QStringList folders{program, QDir(program).filePath(QStringLiteral("lang")),
-                        QDir(program).absoluteFilePath(QStringLiteral("../share/glintra3/lang"))};
+    QStringList folders = glintra::languageFolders(QCoreApplication::applicationDirPath());
     for (const QString &data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         folders << QDir(data).filePath(QStringLiteral("glintra3/lang"));
     return folders;

@@ -93,6 +93,9 @@ void TForm1::FormActivate()
         if (proposal->openNow && QFileInfo(proposal->path()).isFile())
             openDocument(proposal->path());
     }
+    // After the texts are applied: the type's name is UI text 66 of the chosen language.
+    if (firstRun_)
+        RegisterFileAssociation();
 }
 
 void TForm1::ActionExitExecute()

@@ -8,6 +8,7 @@
 #include "model/page_strip.h"
 #include "model/viewer_state.h"
 #include "shell/hidden_files.h"
+#include "shell/shortcuts.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -58,6 +59,8 @@ struct WindowOptions {
     QStringList arguments;          // the command line without the program
     int windowsMajorVersion = 0;    // 0 here: no default thumbnail file is proposed
     QString explorerFolder;         // where Vista and later keep thumbcache_idx.db
+    QString programPath;            // the viewer's executable; empty: the running one
+    QString dataHome;               // where the association's desktop files go; empty: $XDG_DATA_HOME
 };
 
 class TForm1 : public QMainWindow, public ViewHost {
@@ -90,6 +93,10 @@ public:
     void ActionNoShowHiddenFilesExecute();
     void ActionHelpAboutExecute();
     void ActionHelpOnlineExecute();
+    void ActionHelpExecute();
+    void ActionDesktopIconExecute();
+    void ActionQuickLaunchIconExecute();
+    void RegisterFileAssociation();
     void ListView1Change14();
     void RadioBtn32_1024Click(int sizeNumber);
     void ActionMoreDetailsExecute();
@@ -170,6 +177,10 @@ private:
     void fillList(const std::function<void()> &fill);
     void runHiddenFilesCommand(int tag);
     void applyLanguageLocale();
+    // mainwindow_shell.cpp
+    QString programPath() const;
+    QString programFolder() const;
+    void createShortcut(ShortcutPlace place, int failureText);
 
     ViewerState state_;
     WindowOptions options_;

@@ -35,7 +35,7 @@ void TForm1::startSettings(const WindowOptions &options)
     languageCode_ = startup.languageCode;
     firstRun_ = startup.firstRun;
     state_.firstRun = firstRun_;
-    webAddress_ = QStringLiteral("https://corvane.example/glintra3");
+    webAddress_ = readSetting(*settings_, settings::WebAddress).value_or(settings::WebAddress.defaultValue.toString());
     hiddenMenu_ = ReadShowHiddenFilesState(*settings_);
 }
 

@@ -30,6 +30,8 @@ inline constexpr QStringView kVersionText = u"ver. 3.1";
 
 inline constexpr StringSetting Language{Hive::HKCU, kSysKey, u"Language", u"ENU"};
 inline constexpr StringSetting Version{Hive::HKCU, kSysKey, u"Version", kVersionText};
+// Opened by Online Support, the toolbar link and the About box's link.
+inline constexpr StringSetting WebAddress{Hive::HKCU, kSysKey, u"WebAddress", u"https://corvane.example/glintra3"};
 
 // Where the window was left: its geometry, its splitters and the list's column widths.
 inline constexpr QStringView kWindowKey = u"Software\\Corvane\\Glintra3\\Window";

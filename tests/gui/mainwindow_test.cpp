@@ -32,6 +32,7 @@
 #include <QTreeView>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QUrl>
 
 using namespace glintra;
 namespace fx = glintra::fixtures;
@@ -91,6 +92,7 @@ class MainWindowTest : public QObject {
 private:
     QTemporaryDir dir;
     QString settingsDir, langDir, thumbs, damaged, withoutPicture, carved;
+    QString programPath; // the viewer as the window believes it runs
     bool resizeNewWindows = true;
 
     std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates),
@@ -104,6 +106,7 @@ private:
         options.locale = locale;
         options.dialogs = &dialogs;
         options.arguments = args;
+        options.programPath = programPath;
         auto window = std::make_unique<TForm1>(options);
         if (resizeNewWindows)
             window->resize(1000, 700);
@@ -134,6 +137,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
+        // The first runs register the association and the tests make launchers: all of it
+        // goes into this folder, never the user's.
+        qputenv("HOME", QFile::encodeName(dir.filePath("home")));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("home/.config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("home/.local/share")));
+        programPath = dir.filePath("My Programs/bin/Glintra3");
         langDir = dir.filePath("lang");
         QDir().mkpath(langDir);
         for (const char *code : {"DEU", "ESN", "FRA", "RUS"})
@@ -711,6 +720,96 @@ private slots:
         QVERIFY(picture->pixmap().toImage() != first);
         QTest::mouseClick(picture, Qt::LeftButton);
         QVERIFY(box.showsSecondPicture()); // without Shift nothing changes
+    }
+
+    void firstRunRegistersTheAssociation()
+    {
+        ScriptedDialogs dialogs;
+        {
+            auto w = makeWindow(dialogs, {}, QLocale(QLocale::German, QLocale::Germany));
+            QVERIFY(w->firstRun());
+        }
+        SettingsStore store(settingsDir);
+        const auto value = [&store](const char *key) { return store.readString(Hive::HKCR, key, QString()).value_or("<none>"); };
+        QCOMPARE(value("\\.db"), QStringLiteral("Glintra3"));
+        UiTexts german;
+        QVERIFY(german.loadLanguage("DEU", langDir));
+        QCOMPARE(value("\\Glintra3"), german.text(TxtThumbnailCacheFiles));
+        QCOMPARE(value("\\Glintra3\\shell\\open\\command"), QLatin1Char('"') + programPath + QStringLiteral("\" \"%1\""));
+        const QString data = dir.filePath("home/.local/share");
+        QVERIFY(QFileInfo(data + "/mime/packages/glintra3-thumbnail-cache.xml").isFile());
+        QFile launcher(data + "/applications/glintra3-thumbnail-cache.desktop");
+        QVERIFY(launcher.open(QIODevice::ReadOnly));
+        QVERIFY(launcher.readAll().contains("\nExec=\"" + QFile::encodeName(programPath) + "\" %f\n"));
+
+        // Only the first run registers: a later start leaves a removed association removed.
+        QVERIFY(store.deleteKey(Hive::HKCR, "\\.db"));
+        auto w = makeWindow(dialogs);
+        QVERIFY(!w->firstRun());
+        QVERIFY(!store.keyExists(Hive::HKCR, "\\.db"));
+    }
+
+    void desktopAndQuickLaunchIcons()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        const QString desktop = dir.filePath("home/Desktop/Glintra.desktop");
+        const QString quickLaunch = dir.filePath("home/.local/share/applications/Glintra.desktop");
+        QFile::remove(desktop);
+        QFile::remove(quickLaunch);
+        QVERIFY(w->action(ActionId::DesktopIcon)->isEnabled() && w->action(ActionId::QuickLaunchIcon)->isEnabled());
+        w->action(ActionId::DesktopIcon)->trigger();
+        w->action(ActionId::DesktopIcon)->trigger();
+        w->action(ActionId::QuickLaunchIcon)->trigger();
+        QCOMPARE(dialogs.messages, QStringList({"Operation complete", "Operation complete", "Operation complete"}));
+        for (const QString &path : {desktop, quickLaunch}) {
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+            const QByteArray text = f.readAll();
+            QVERIFY(text.contains("\nName=Glintra\n"));
+            QVERIFY(text.contains("\nExec=\"" + QFile::encodeName(programPath) + "\"\n"));
+            QVERIFY(text.contains("\nPath=" + QFile::encodeName(QFileInfo(programPath).absolutePath()) + "\n"));
+        }
+        QCOMPARE(QDir(dir.filePath("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList({"Glintra.desktop"}));
+
+        // In German the message is translated; the product name, and so the file, stays.
+        w->LangClick("DEU");
+        dialogs.messages.clear();
+        w->action(ActionId::DesktopIcon)->trigger();
+        UiTexts german;
+        QVERIFY(german.loadLanguage("DEU", langDir));
+        QCOMPARE(dialogs.messages, QStringList({german.text(TxtOperationComplete)}));
+        QCOMPARE(QDir(dir.filePath("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList({"Glintra.desktop"}));
+        w->LangClick("ENU");
+
+        // Something in the way that is no file: the error message of each command.
+        QVERIFY(QFile::remove(desktop) && QFile::remove(quickLaunch));
+        QVERIFY(QDir().mkpath(desktop) && QDir().mkpath(quickLaunch));
+        dialogs.messages.clear();
+        w->action(ActionId::DesktopIcon)->trigger();
+        w->action(ActionId::QuickLaunchIcon)->trigger();
+        QCOMPARE(dialogs.messages, QStringList({"Error: \nUnable to create a desktop icon", "Error: \nUnable to create a Quick Launch icon"}));
+        QVERIFY(QDir().rmdir(desktop) && QDir().rmdir(quickLaunch));
+    }
+
+    void helpOpensTheUserGuide()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        QVERIFY(w->action(ActionId::Help)->isEnabled());
+        // None beside the program nor in its data folder: nothing happens.
+        w->action(ActionId::Help)->trigger();
+        QVERIFY(dialogs.openedAddresses.isEmpty());
+        const QString data = QFileInfo(programPath).absolutePath() + "/../share/glintra3";
+        QVERIFY(QDir().mkpath(data));
+        const QString guide = QDir::cleanPath(data + "/Glintra3.html");
+        QFile f(guide);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html></html>");
+        f.close();
+        w->action(ActionId::Help)->trigger();
+        QCOMPARE(dialogs.openedAddresses, QStringList({QUrl::fromLocalFile(guide).toString()}));
+        QVERIFY(QFile::remove(guide));
     }
 
     void hiddenFilesMarksAtStart()

@@ -1,0 +1,41 @@
+// UninstallGlintra3: removes the viewer, its settings, association, menu folder and shortcuts.
+//
+// --answer=yes|no answers the question without a user and closes the window at the end,
+// printing each text the window shows: for the tests, which run it on the offscreen platform.
+
+#include "uninstall/uninstall_window.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glintra 3 Uninstaller"));
+    QString answer;
+    for (const QString &argument : QCoreApplication::arguments().mid(1))
+        if (argument.startsWith(QStringLiteral("--answer=")))
+            answer = argument.mid(9).toLower();
+
+    uninstall::TForm1 window(uninstall::Places::standard());
+    if (!answer.isEmpty()) {
+        window.onLabel = [](const QString &text) {
+            std::fputs(text.toUtf8().constData(), stdout);
+            std::fputc('\n', stdout);
+            std::fflush(stdout);
+        };
+        QTimer::singleShot(0, &window, [&window, answer] {
+            if (answer == QLatin1String("yes")) {
+                window.yesButton()->click();
+                window.okButton()->click();
+            } else {
+                window.noButton()->click();
+            }
+        });
+    }
+    window.show();
+    return window.exec() == QDialog::Accepted ? 0 : 1;
+}

@@ -1,0 +1,233 @@
+// An installation into a temporary prefix, the viewer's first run and its two launchers, then
+// UninstallGlintra3 run from the prefix with its question answered: every file and key the
+// installation and the viewer made is checked before and after. HOME and the XDG folders point
+// into the temporary folder.
+
+#include "action_table.h"
+#include "mainwindow.h"
+#include "shell/settings_store.h"
+#include "shell/shortcuts.h"
+#include "uninstall/uninstall_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace glintra;
+
+namespace {
+
+struct AutoAnswers : DialogHost {
+    QStringList messages, addresses;
+    MessageAnswer message(QWidget *, const QString &, const QString &text, MessageIcon, MessageButtons) override
+    {
+        messages << text;
+        return MessageAnswer::Ok;
+    }
+    void openAddress(const QString &address) override { addresses << address; }
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QStringList kLanguages = {"DEU.lang", "ESN.lang", "FRA.lang", "RUS.lang"};
+const QStringList kMenuEntries = {"Glintra 3.desktop", "Uninstall Glintra 3.desktop", "Glintra 3 User`s Guide.desktop"};
+const QStringList kProgress = {"", "10%", "20%", "30%", "40%", "45%", "55%", "75%", "90%", "96%", "98%", "100%", "Operation complete!"};
+
+} // namespace
+
+class UninstallTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString prefix, home, data, settings;
+
+    QString bin(const QString &name) const { return prefix + "/bin/" + name; }
+    QString shared(const QString &path) const { return prefix + "/share/" + path; }
+    QString menu() const { return data + "/applications/Corvane/Glintra3"; }
+    QString desktopLink() const { return home + "/Desktop/Glintra.desktop"; }
+    QString quickLaunchLink() const { return data + "/applications/Glintra.desktop"; }
+    QString mimePackage() const { return data + "/mime/packages/glintra3-thumbnail-cache.xml"; }
+    QString openEntry() const { return data + "/applications/glintra3-thumbnail-cache.desktop"; }
+
+    // What the viewer does on its first run and when asked for its two launchers.
+    void runViewer()
+    {
+        AutoAnswers answers;
+        WindowOptions options;
+        options.programPath = bin("Glintra3");
+        options.languageFolders = languageFolders(QFileInfo(options.programPath).absolutePath());
+        options.locale = QLocale(QLocale::German, QLocale::Germany);
+        options.dialogs = &answers;
+        TForm1 window(options);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.firstRun());
+        // The installed language files and guide are found from the program's folder.
+        QCOMPARE(window.action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
+        window.action(ActionId::Help)->trigger();
+        QCOMPARE(answers.addresses, QStringList({QUrl::fromLocalFile(shared("glintra3/Glintra3.html")).toString()}));
+        window.action(ActionId::DesktopIcon)->trigger();
+        window.action(ActionId::QuickLaunchIcon)->trigger();
+        QCOMPARE(answers.messages.size(), 2);
+    }
+
+    QStringList runUninstaller(const QString &answer, int expectedExit)
+    {
+        QProcess process;
+        process.start(bin("UninstallGlintra3"), {"--answer=" + answer});
+        if (!process.waitForFinished(60000))
+            return {"<timed out>"};
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+        if (process.exitCode() != expectedExit)
+            return {"<exit " + QString::number(process.exitCode()) + ">", QString::fromUtf8(process.readAllStandardError())};
+        return lines.mid(0, lines.size() - 1);
+    }
+
+    QStringList installedFiles() const
+    {
+        QStringList files{bin("Glintra3"), bin("glintra3-cli"), shared("glintra3/Glintra3.html"),
+                          shared("icons/hicolor/scalable/apps/glintra3.svg")};
+        for (const QString &lang : kLanguages)
+            files << shared("glintra3/lang/" + lang);
+        for (const QString &entry : kMenuEntries)
+            files << menu() + "/" + entry;
+        return files;
+    }
+    QStringList viewerFiles() const { return {desktopLink(), quickLaunchLink(), mimePackage(), openEntry()}; }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        prefix = dir->filePath("prefix");
+        home = dir->filePath("home");
+        // The user's data folder is the prefix's, as for `make install PREFIX=~/.local`: the
+        // menu folder installed there is the one the uninstaller looks in.
+        data = prefix + "/share";
+        settings = home + "/.config/Corvane/Glintra3";
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + "/.config"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data));
+        QProcess install;
+        install.setProcessChannelMode(QProcess::MergedChannels);
+        install.start(QStringLiteral(GLINTRA_CMAKE), {"--install", GLINTRA_BUILD_DIR, "--prefix", prefix});
+        QVERIFY(install.waitForFinished(120000));
+        QVERIFY2(install.exitCode() == 0, install.readAll().constData());
+        for (const QString &file : installedFiles())
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+        QVERIFY(QFileInfo(bin("UninstallGlintra3")).isExecutable());
+    }
+
+    // The uninstaller's own reading of the settings files against the viewer's writing of them:
+    // what it removes is gone, everything else reads back as it was written.
+    void ownSettingsAccessMatchesTheViewers()
+    {
+        const QString folder = dir->filePath("store");
+        SettingsStore store(folder);
+        const struct {
+            const char *key, *name, *value;
+        } kept[] = {
+            {"Software\\Corvane\\Other", "Quote", "a \"quoted\" \\ text\nwith a break"},
+            {"Software\\Corvane\\100%\\x", "", "per cent in the key"},
+            {"Software\\Corvane\\Glintra3 Beta", "Name", "a sibling whose name starts alike"},
+        };
+        for (const auto &k : kept)
+            QVERIFY(store.writeString(Hive::HKCU, k.key, k.name, k.value));
+        QVERIFY(store.writeString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language", "DEU"));
+        QVERIFY(store.writeString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "Geometry", "x"));
+        QVERIFY(store.writeString(Hive::HKCR, "\\.db", QString(), "Glin\"tra3"));
+
+        uninstall::HiveFile user(store.hiveFile(Hive::HKCU));
+        QVERIFY(user.keyExists("software\\corvane\\GLINTRA3\\sys"));
+        QVERIFY(user.keyExists("Software\\Corvane\\100%\\x"));
+        QVERIFY(user.deleteKey("Software\\Corvane\\Glintra3"));
+        QVERIFY(!user.deleteKey("Software\\Corvane\\Glintra3"));
+        QVERIFY(user.save());
+        QCOMPARE(uninstall::HiveFile(store.hiveFile(Hive::HKCR)).defaultValue("\\.DB"), QStringLiteral("Glin\"tra3"));
+
+        QVERIFY(!store.keyExists(Hive::HKCU, "Software\\Corvane\\Glintra3"));
+        for (const auto &k : kept)
+            QCOMPARE(store.readString(Hive::HKCU, k.key, k.name).value_or("<none>"), QString::fromUtf8(k.value));
+        // A link at the file's place is never written through.
+        const QString elsewhere = dir->filePath("elsewhere.ini");
+        QVERIFY(QFile::copy(store.hiveFile(Hive::HKCU), elsewhere));
+        QVERIFY(QFile::remove(store.hiveFile(Hive::HKCU)));
+        QVERIFY(QFile::link(elsewhere, store.hiveFile(Hive::HKCU)));
+        uninstall::HiveFile linked(store.hiveFile(Hive::HKCU));
+        QVERIFY(!linked.keyExists("Software\\Corvane\\Other"));
+        QCOMPARE(contentOf(elsewhere), contentOf(store.hiveFile(Hive::HKCU)));
+    }
+
+    void removesEverythingTwice()
+    {
+        runViewer();
+        SettingsStore store(settings);
+        QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
+        QCOMPARE(store.readString(Hive::HKCR, "\\.db", QString()).value_or(""), QStringLiteral("Glintra3"));
+        QVERIFY(store.keyExists(Hive::HKCR, "\\Glintra3\\shell\\open\\command"));
+        QVERIFY(store.writeString(Hive::HKCU, "Software\\Corvane\\Other", "Kept", "yes"));
+        for (const QString &file : viewerFiles())
+            QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
+
+        QCOMPARE(runUninstaller("yes", 0), kProgress);
+        for (const QString &file : installedFiles() + viewerFiles())
+            QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+        for (const QString &folder : {menu(), shared("glintra3")})
+            QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
+        QVERIFY(QFileInfo(data + "/applications/Corvane").isDir()); // the maker's folder stays
+        QVERIFY(QFileInfo(bin("UninstallGlintra3")).isFile());
+        QVERIFY(!store.keyExists(Hive::HKCU, "Software\\Corvane\\Glintra3"));
+        QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Other", "Kept").value_or(""), QStringLiteral("yes"));
+        for (const char *key : {"\\.db", "\\Glintra3"})
+            QVERIFY2(!store.keyExists(Hive::HKCR, key), key);
+
+        // Everything is gone already; it says so all the same.
+        QCOMPARE(runUninstaller("yes", 0), kProgress);
+    }
+
+    void keepsWhatIsNotItsOwn()
+    {
+        runViewer();
+        SettingsStore store(settings);
+        // ".db" taken by another program since; a file of the user's in the menu folder; the
+        // language folder swapped for a link to a folder elsewhere.
+        QVERIFY(store.writeString(Hive::HKCR, "\\.db", QString(), "OtherApp"));
+        writeFile(menu() + "/Notes.desktop", "mine");
+        const QString elsewhere = dir->filePath("elsewhere");
+        writeFile(elsewhere + "/DEU.lang", "foreign");
+        QVERIFY(QDir(shared("glintra3/lang")).removeRecursively());
+        QVERIFY(QFile::link(elsewhere, shared("glintra3/lang")));
+
+        QCOMPARE(runUninstaller("no", 1), QStringList());
+        QVERIFY(QFileInfo(bin("Glintra3")).isFile());
+        QVERIFY(store.keyExists(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys"));
+
+        QCOMPARE(runUninstaller("yes", 0), kProgress);
+        QCOMPARE(store.readString(Hive::HKCR, "\\.db", QString()).value_or(""), QStringLiteral("OtherApp"));
+        QVERIFY(!store.keyExists(Hive::HKCR, "\\Glintra3"));
+        QCOMPARE(QDir(menu()).entryList(QDir::Files), QStringList({"Notes.desktop"}));
+        QCOMPARE(contentOf(elsewhere + "/DEU.lang"), QByteArray("foreign"));
+        QVERIFY(QFileInfo(shared("glintra3/lang")).isSymLink());
+        QVERIFY(!QFileInfo::exists(bin("Glintra3")) && !QFileInfo::exists(desktopLink()));
+    }
+};
+
+QTEST_MAIN(UninstallTest)
+#include "uninstall_test.moc"
