@@ -153,12 +153,15 @@ ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &optio
     RowExporter exporter(state, destination, RowExporter::Purpose::Batch);
     PercentSteps steps(*state.progress, outcome.selectedCount);
     int reportRow = 0;
+    int done = 0;
     for (int i = 0; i < state.list.rowCount() && !outcome.failure; ++i) {
         if (!selected(i))
             continue;
         const ThumbnailRow &row = state.list.row(i);
         state.currentItem = row.record.get();
         const RowExport result = exporter.exportRow(i);
+        if (options.afterRow)
+            options.afterRow(++done, outcome.selectedCount);
         if (result.dropped) {
             outcome.droppedRows.push_back(i);
             continue;

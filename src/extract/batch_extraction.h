@@ -21,6 +21,8 @@ struct ExtractionOptions {
     QString languageCode;  // the report's head ("DEU", "RUS", ...)
     // Which rows (list positions) to extract; unset: the checked rows.
     std::function<bool(int row)> selected;
+    // Told after every selected row (the CLI's progress line).
+    std::function<void(int done, int total)> afterRow;
 };
 
 struct ExtractedRow {
