@@ -83,6 +83,11 @@ QString safeExtension(const QString &typeTag)
 
 QString MakeOutputName(const ThumbnailRow &row, const QString &folder)
 {
+    return freeName(plainOutputName(row, folder));
+}
+
+QString plainOutputName(const ThumbnailRow &row, const QString &folder)
+{
     const QString nameText = row.subItems.value(0);
     QString path;
     if (nameText == kNoNameText) {
@@ -95,7 +100,7 @@ QString MakeOutputName(const ThumbnailRow &row, const QString &folder)
         const QString type = row.record ? row.record->typeTag.toString() : QStringLiteral(".jpg");
         path = withTrailingSeparator(folder) + (stem.isEmpty() ? QString() : safeFileName(stem)) + kThumbSuffix + safeExtension(type);
     }
-    return freeName(path);
+    return path;
 }
 
 QString hashOutputName(const std::array<quint8, 8> &hash, const QString &typeTag, const QString &folder)

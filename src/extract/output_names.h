@@ -26,6 +26,8 @@ QString safeFileName(const QString &name);
 // An extension as ".xyz" made of letters and digits only; ".jpg" when nothing of it is usable.
 QString safeExtension(const QString &typeTag);
 
+// folder + stem + "_thmb" + type, taken or not: MakeOutputName's name before numbering.
+QString plainOutputName(const ThumbnailRow &row, const QString &folder);
 // folder + stem + "_thmb" + type: the stem is the name text's file-name part without its
 // extension, or the row's number for rows without a name ("---"). A taken name gives its
 // MakeUniqueName variant.

@@ -64,6 +64,7 @@ struct ViewerState {
     TAList *currentItem = nullptr; // non-owning
     QString lastEntryName;         // name of the cache entry read last by a lookup
     EmptyListReason emptyList;     // set by the open when the document lists no rows
+    QStringList temporaryFiles;    // files written into the temporary folder for viewing, shredded on request at exit
 
     QImage preview;
     QImage extrImage;
