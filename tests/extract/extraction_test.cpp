@@ -228,6 +228,7 @@ TEST(ExtractRows, AFailingRangeCopyDropsTheRowAFailingStreamKeepsIt)
         CarveDocument(state, fixtureFile("carve/three_images.bin"));
         checkAll(state);
         state.list.row(1).record->startOffset = -1;
+        QDir().mkpath(out.filePath("carved"));
         const ExtractionOutcome outcome = ExtractRows(state, {out.filePath("carved"), "ENU", {}});
         EXPECT_EQ(outcome.droppedRows, std::vector<int>{1});
         EXPECT_EQ(outcome.rows.size(), size_t(state.list.rowCount() - 1));
