@@ -84,9 +84,9 @@ bool DialogHost::openPath(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void DialogHost::openWith(QWidget *parent, const QString &path)
+void DialogHost::openWith(QWidget *parent, const QString &path, const QString &title, const QString &browseText)
 {
-    OpenWithDialog dialog(path, parent);
+    OpenWithDialog dialog(path, title, browseText, parent);
     dialog.exec();
 }
 

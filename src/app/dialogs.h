@@ -35,8 +35,8 @@ public:
     // Hands a file or folder to the desktop's default program; false when none took it.
     virtual bool openPath(const QString &path);
     // Our own Open With dialog: the programs that declare the file's type, or one the user
-    // browses for.
-    virtual void openWith(QWidget *parent, const QString &path);
+    // browses for (the button browseText).
+    virtual void openWith(QWidget *parent, const QString &path, const QString &title, const QString &browseText);
 };
 
 } // namespace glintra

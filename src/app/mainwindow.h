@@ -190,6 +190,7 @@ private:
     // The highlighted row's image into the temporary folder; empty when nothing was written.
     QString writeForViewing();
     QString savePreview(const QString &folder);
+    void openWithDialog(const QString &path);
 
     ViewerState state_;
     WindowOptions options_;

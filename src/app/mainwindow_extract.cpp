@@ -130,7 +130,12 @@ void TForm1::ActionOpenWithExecute()
     // Numbered like every other file written for viewing: nothing is overwritten.
     const QString path = writeForViewing();
     if (!path.isEmpty())
-        dialogs_->openWith(this, path);
+        openWithDialog(path);
+}
+
+void TForm1::openWithDialog(const QString &path)
+{
+    dialogs_->openWith(this, path, state_.ui(TxtOpenSelectedFileWith), state_.ui(TxtOpen) + QStringLiteral("..."));
 }
 
 void TForm1::OpenFileWithShell(const QString &path)
@@ -138,7 +143,7 @@ void TForm1::OpenFileWithShell(const QString &path)
     ++openedForViewing_;
     // A script is never run by its default program: the user picks one.
     if (!opensDirectly(path) || !dialogs_->openPath(path))
-        dialogs_->openWith(this, path);
+        openWithDialog(path);
 }
 
 void TForm1::ActionOrigViewExecute()

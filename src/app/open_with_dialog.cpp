@@ -94,10 +94,11 @@ QStringList commandFor(const DesktopProgram &program, const QString &file)
     return out;
 }
 
-OpenWithDialog::OpenWithDialog(const QString &file, QWidget *parent) : QDialog(parent), file_(file)
+OpenWithDialog::OpenWithDialog(const QString &file, const QString &title, const QString &browseText, QWidget *parent)
+    : QDialog(parent), file_(file)
 {
     setObjectName(QStringLiteral("OpenWithDialog"));
-    setWindowTitle(QFileInfo(file).fileName());
+    setWindowTitle(title);
     const QString type = QMimeDatabase().mimeTypeForFile(file).name();
     programs_ = programsForType(type, QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation));
     list_ = new QListWidget(this);
@@ -106,7 +107,7 @@ OpenWithDialog::OpenWithDialog(const QString &file, QWidget *parent) : QDialog(p
         list_->addItem(p.name);
     list_->setCurrentRow(0);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Cancel, this);
-    QPushButton *other = buttons->addButton(tr("Other program..."), QDialogButtonBox::ActionRole);
+    QPushButton *other = buttons->addButton(browseText, QDialogButtonBox::ActionRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &OpenWithDialog::startChosen);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(other, &QPushButton::clicked, this, &OpenWithDialog::browse);

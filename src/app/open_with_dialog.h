@@ -25,7 +25,7 @@ QStringList commandFor(const DesktopProgram &program, const QString &file);
 class OpenWithDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit OpenWithDialog(const QString &file, QWidget *parent = nullptr);
+    OpenWithDialog(const QString &file, const QString &title, const QString &browseText, QWidget *parent = nullptr);
 
 private:
     void startChosen();

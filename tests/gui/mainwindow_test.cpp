@@ -78,7 +78,7 @@ struct ScriptedDialogs : DialogHost {
         openedPaths << path;
         return true;
     }
-    void openWith(QWidget *, const QString &path) override { openedWith << path; }
+    void openWith(QWidget *, const QString &path, const QString &, const QString &) override { openedWith << path; }
 };
 
 QStringList treeLines(const QTreeWidget *tree)
