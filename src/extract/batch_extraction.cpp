@@ -15,8 +15,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/time.h>
 
 namespace glintra {
 
@@ -103,11 +102,12 @@ bool stampFileDate(const QString &path, const QDateTime &when)
         return false;
     qint64 seconds = when.toSecsSinceEpoch();
     seconds -= seconds & 1; // DOS file times keep even seconds
-    struct timespec times[2];
+    struct timeval times[2];
     times[0].tv_sec = time_t(seconds);
-    times[0].tv_nsec = 0;
+    times[0].tv_usec = 0;
     times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    // lutimes: a link put in the file's place is never followed.
+    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
 }
 
 QByteArray manifestText(const std::vector<ExtractedRow> &rows, const QString &destination)
