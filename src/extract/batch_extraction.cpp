@@ -6,6 +6,7 @@
 #include "extract/html_report.h"
 #include "extract/output_names.h"
 #include "extract/row_export.h"
+#include "model/list_sort.h"
 #include "model/viewer_state.h"
 #include "viewer/document_reader.h"
 #include "viewer/thumbsdb_document.h"

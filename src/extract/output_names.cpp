@@ -130,11 +130,4 @@ QString freeName(const QString &path)
     return pathTaken(path) ? MakeUniqueName(path) : path;
 }
 
-QString StripSortMark(const QString &caption)
-{
-    if (caption.endsWith(QLatin1Char('^')) || caption.endsWith(QLatin1Char('v')))
-        return caption.chopped(1).trimmed();
-    return caption;
-}
-
 } // namespace glintra

@@ -39,7 +39,5 @@ QString hashOutputName(const std::array<quint8, 8> &hash, const QString &typeTag
 QString MakeUniqueName(const QString &path);
 // path when it is free, else its MakeUniqueName variant.
 QString freeName(const QString &path);
-// A column caption without its trailing sort mark ("^" or "v").
-QString StripSortMark(const QString &caption);
 
 } // namespace glintra

@@ -46,6 +46,14 @@ QStringList manifestLines(const QString &folder)
     return lines;
 }
 
+ExtractionOptions options(const QString &folder)
+{
+    ExtractionOptions o;
+    o.destination = folder;
+    o.languageCode = QStringLiteral("ENU");
+    return o;
+}
+
 void checkAll(ViewerState &state)
 {
     for (int i = 0; i < state.list.rowCount(); ++i)
@@ -139,7 +147,7 @@ TEST_P(ExtractDocuments, FilesReportAndManifestAgree)
     ASSERT_GT(state.list.rowCount(), 0);
     checkAll(state);
     QTemporaryDir out;
-    const ExtractionOutcome outcome = ExtractRows(state, {out.path(), "ENU", {}});
+    const ExtractionOutcome outcome = ExtractRows(state, options(out.path()));
     ASSERT_FALSE(outcome.failure);
     EXPECT_EQ(int(outcome.rows.size()) + int(outcome.droppedRows.size()), state.list.rowCount());
 
@@ -155,8 +163,9 @@ TEST_P(ExtractDocuments, FilesReportAndManifestAgree)
         EXPECT_EQ(QFileInfo(f.path).absolutePath(), QDir(out.path()).absolutePath());
         const QByteArray content = readAll(f.path);
         EXPECT_EQ(QCryptographicHash::hash(content, QCryptographicHash::Sha256), f.sha256) << f.path.toStdString();
-        if (c.byteExact)
+        if (c.byteExact) {
             EXPECT_EQ(content, bytesAt(f.source, f.offset, f.size)) << f.path.toStdString();
+        }
         EXPECT_TRUE(report.contains("<IMG SRC='" + htmlEscaped(QFileInfo(f.path).fileName()) + "'  ALT=")
                     || report.contains("<IMG SRC='" + htmlEscaped(QFileInfo(f.path).fileName()) + "' ALT="));
     }
@@ -184,14 +193,14 @@ TEST(ExtractRows, VistaCacheEntriesAreNamedByHashAndRepeatedRunsNeverOverwrite)
     OpenDocument(state, fixtureFile("thumbcache/vista_mixed.db"));
     checkAll(state);
     QTemporaryDir out;
-    const ExtractionOutcome first = ExtractRows(state, {out.path(), "ENU", {}});
+    const ExtractionOutcome first = ExtractRows(state, options(out.path()));
     ASSERT_TRUE(first.rows.at(0).file);
     const std::array<quint8, 8> &hash = state.list.row(first.rows[0].row).record->entryHash;
     QString hex;
     for (quint8 b : hash)
         hex += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     EXPECT_EQ(QFileInfo(first.rows[0].file->path).fileName(), "_" + hex + "_thmb" + state.list.row(0).record->typeTag.toString());
-    const ExtractionOutcome second = ExtractRows(state, {out.path(), "ENU", {}});
+    const ExtractionOutcome second = ExtractRows(state, options(out.path()));
     EXPECT_EQ(QFileInfo(second.rows[0].file->path).fileName(), "_" + hex + "_thmb0" + state.list.row(0).record->typeTag.toString());
 }
 
@@ -202,12 +211,12 @@ TEST(ExtractRows, Windows8IndexEntriesSharingANameGetNumberedFiles)
     checkAll(state);
     QTemporaryDir out;
     std::vector<std::pair<QString, QByteArray>> firstRun;
-    for (const ExtractedRow &row : ExtractRows(state, {out.path(), "ENU", {}}).rows)
+    for (const ExtractedRow &row : ExtractRows(state, options(out.path())).rows)
         if (row.file)
             firstRun.push_back({row.file->path, readAll(row.file->path)});
     ASSERT_FALSE(firstRun.empty());
     QStringList secondRun;
-    for (const ExtractedRow &row : ExtractRows(state, {out.path(), "ENU", {}}).rows)
+    for (const ExtractedRow &row : ExtractRows(state, options(out.path())).rows)
         if (row.file)
             secondRun << row.file->path;
     // Every file of both runs is its own, and the first run's files are as they were written.
@@ -229,7 +238,7 @@ TEST(ExtractRows, AFailingRangeCopyDropsTheRowAFailingStreamKeepsIt)
         checkAll(state);
         state.list.row(1).record->startOffset = -1;
         QDir().mkpath(out.filePath("carved"));
-        const ExtractionOutcome outcome = ExtractRows(state, {out.filePath("carved"), "ENU", {}});
+        const ExtractionOutcome outcome = ExtractRows(state, options(out.filePath("carved")));
         EXPECT_EQ(outcome.droppedRows, std::vector<int>{1});
         EXPECT_EQ(outcome.rows.size(), size_t(state.list.rowCount() - 1));
     }
@@ -238,7 +247,7 @@ TEST(ExtractRows, AFailingRangeCopyDropsTheRowAFailingStreamKeepsIt)
         OpenDocument(state, fixtureFile("entry2_stream_missing.db"));
         checkAll(state);
         QDir().mkpath(out.filePath("streams"));
-        const ExtractionOutcome outcome = ExtractRows(state, {out.filePath("streams"), "ENU", {}});
+        const ExtractionOutcome outcome = ExtractRows(state, options(out.filePath("streams")));
         EXPECT_TRUE(outcome.droppedRows.empty());
         ASSERT_EQ(outcome.rows.size(), size_t(state.list.rowCount()));
         EXPECT_FALSE(outcome.rows[1].file);
@@ -254,7 +263,7 @@ TEST(ExtractRows, FilesAreDatedFromTheirRows)
     OpenDocument(state, fixtureFile("complete_jpeg.db"));
     checkAll(state);
     QTemporaryDir out;
-    const ExtractionOutcome outcome = ExtractRows(state, {out.path(), "ENU", {}});
+    const ExtractionOutcome outcome = ExtractRows(state, options(out.path()));
     const ExtractedRow &row = outcome.rows.at(0);
     ASSERT_TRUE(row.file);
     const QDateTime stated = parseRowDate(state.list.row(row.row).subItems.value(1));
@@ -282,7 +291,7 @@ TEST_P(ReportPaging, SinglePageUpTo500)
     ASSERT_EQ(state.list.rowCount(), c.rows);
     checkAll(state);
     QTemporaryDir out;
-    const ExtractionOutcome outcome = ExtractRows(state, {out.path(), "ENU", {}});
+    const ExtractionOutcome outcome = ExtractRows(state, options(out.path()));
     ASSERT_FALSE(outcome.failure);
     EXPECT_EQ(outcome.singlePage, c.singlePage);
     EXPECT_EQ(outcome.reportPages, c.pages);
