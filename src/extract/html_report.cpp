@@ -125,7 +125,8 @@ QString ReportTexts::pageHeader(const QString &documentPath, const QString &titl
 QString ReportTexts::row(int rowNumber, const QString &outputPath, const QString &originalPath, const QString &label) const
 {
     const int column = rowNumber % 5;
-    const bool linked = !originalPath.isEmpty() && QFileInfo::exists(originalPath);
+    // A name read from a file may hold a NUL, which no path can: such an original is not there.
+    const bool linked = !originalPath.isEmpty() && !originalPath.contains(QChar(0)) && QFileInfo::exists(originalPath);
     QString out;
     if (column == 1)
         out += QStringLiteral("<TR>");
