@@ -93,7 +93,7 @@ void plainCopy(benchmark::State &bench, const QString &document)
         const QString folder = freshFolder();
         bench.ResumeTiming();
         const int in = ::open(QFile::encodeName(document).constData(), O_RDONLY | O_CLOEXEC);
-        std::vector<char> buffer(size_t(share));
+        std::vector<char> buffer(static_cast<size_t>(share));
         for (int k = 0; k < kRows; ++k) {
             const ssize_t n = ::pread(in, buffer.data(), buffer.size(), off_t(k) * share);
             const QByteArray name = QFile::encodeName(folder + QStringLiteral("/%1.bin").arg(k));
