@@ -74,8 +74,10 @@ inline constexpr ActionRow kActionTable[] = {
      .handler = &TForm1::ActionViewfromImageExecute, .icon = QStyle::SP_FileDialogDetailedView},
     {.id = ActionId::OpenWith, .name = "ActionOpenWith", .caption = TxtOpenSelectedFileWith, .hint = TxtOpenSelectedFileWith,
      .handler = &TForm1::ActionOpenWithExecute},
+    // Its handler is built, but no reader here knows where a row's original file lies, so the
+    // command state keeps it off.
     {.id = ActionId::OrigView, .name = "ActionOrigView", .caption = TxtOriginalFileView, .hint = TxtOriginalFileView,
-     .handler = &TForm1::ActionOrigViewExecute},
+     .handler = &TForm1::ActionOrigViewExecute, .availability = Availability::NotYet},
     {.id = ActionId::MoreDetails, .name = "ActionMoreDetails", .caption = TxtMoreDetails, .hint = TxtMoreDetails,
      .handler = &TForm1::ActionMoreDetailsExecute, .icon = QStyle::SP_FileDialogInfoView},
     // No caption among the UI texts; only the hint is translated.

@@ -469,8 +469,11 @@ private slots:
         w->openDocument(thumbs);
         for (ActionId id : {SelectAll, UnselectAll, Invert, LeftRotate, RightRotate, BestFit})
             QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
-        // Later stages' commands stay off; the found-file commands are hidden without a search.
-        for (ActionId id : {SearchAll, ExtractNew, View, OrigView})
+        // The extraction commands come on with the rows; later stages' commands stay off, and the
+        // found-file commands are hidden without a search.
+        for (ActionId id : {ExtractNew, View})
+            QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
+        for (ActionId id : {SearchAll, OrigView})
             QVERIFY2(!w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
         QVERIFY(!w->action(ShowThumb)->isVisible());
         // A 96 x 48 picture fits the preview: Actual Size may be chosen.
