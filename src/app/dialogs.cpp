@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include "app/about_box.h"
+#include "app/open_with_dialog.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -64,6 +65,29 @@ void DialogHost::about(QWidget *parent, const QString &webAddress, const QString
 void DialogHost::openAddress(const QString &address)
 {
     QDesktopServices::openUrl(QUrl(address));
+}
+
+QString DialogHost::folderName(QWidget *parent, const QString &caption, const QString &folder)
+{
+    QFileDialog dialog(parent, caption, folder);
+    // Directory mode takes a typed name of a folder not made yet; the command offers to make it.
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool DialogHost::openPath(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void DialogHost::openWith(QWidget *parent, const QString &path, const QString &title, const QString &browseText)
+{
+    OpenWithDialog dialog(path, title, browseText, parent);
+    dialog.exec();
 }
 
 } // namespace glintra

@@ -30,6 +30,13 @@ public:
     virtual void about(QWidget *parent, const QString &webAddress, const QString &versionText);
     // Opens an address in the user's browser.
     virtual void openAddress(const QString &address);
+    // A folder; the user may type one that does not exist yet. Empty: cancelled.
+    virtual QString folderName(QWidget *parent, const QString &caption, const QString &folder);
+    // Hands a file or folder to the desktop's default program; false when none took it.
+    virtual bool openPath(const QString &path);
+    // Our own Open With dialog: the programs that declare the file's type, or one the user
+    // browses for (the button browseText).
+    virtual void openWith(QWidget *parent, const QString &path, const QString &title, const QString &browseText);
 };
 
 } // namespace glintra

@@ -100,6 +100,17 @@ public:
     void ListView1Change14();
     void RadioBtn32_1024Click(int sizeNumber);
     void ActionMoreDetailsExecute();
+    // mainwindow_extract.cpp
+    void ActionExtractNewExecute();
+    void ActionExtractSelectedExecute();
+    void ListView1DblClick();
+    void ActionOpenWithExecute();
+    void ActionOrigViewExecute();
+    void ActionExtractfromImageExecute();
+    void ActionViewfromImageExecute();
+    void OpenFileWithShell(const QString &path);
+    // Files handed to the desktop for viewing; the exit offers to shred the temporary files.
+    int openedForViewing() const { return openedForViewing_; }
     void ListView1ColumnClick(int column);
     void LangClick(const QString &code);
     void ApplyLanguage();
@@ -181,6 +192,16 @@ private:
     QString programPath() const;
     QString programFolder() const;
     void createShortcut(ShortcutPlace place, int failureText);
+    // mainwindow_extract.cpp
+    // The folder picker: a typed folder is made; the chosen folder with its separator, empty
+    // when cancelled.
+    QString chooseFolder(int caption);
+    void enableBatchCommands(bool enabled);
+    void askToOpenFolder(const QString &folder);
+    // The highlighted row's image into the temporary folder; empty when nothing was written.
+    QString writeForViewing();
+    QString savePreview(const QString &folder);
+    void openWithDialog(const QString &path);
 
     ViewerState state_;
     WindowOptions options_;
@@ -242,6 +263,8 @@ private:
     HeaderPanel *thumbInfoHPanel_ = nullptr;
     QTreeWidget *thumbDetailsTreeView_ = nullptr;
     std::array<QLabel *, 4> statusPanels_{};
+    int openedForViewing_ = 0;
+    QString originalFilePath_; // the original image of the row shown, when known
 };
 
 } // namespace glintra

@@ -110,6 +110,7 @@ QWidget *TForm1::buildLeftPart()
     listView1_->setSelectionMode(QAbstractItemView::SingleSelection);
     listView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     listView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(listView1_, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
     listView1_->setContextMenuPolicy(Qt::CustomContextMenu);
     listView1_->horizontalHeader()->setSectionsClickable(true);
     listView1_->horizontalHeader()->setSortIndicatorShown(false);

@@ -12,7 +12,8 @@ namespace glintra::cli {
 
 // 1: the file cannot be read as a thumbnail file (missing, a folder, unreadable, not a
 // thumbnail file, damaged, or of a format version not read yet); for carve, a file that cannot
-// be read to its end. 130 (128 + SIGINT): carve stopped by Ctrl+C, what it found printed.
+// be read to its end; for extract, a file, the report or the manifest that cannot be written.
+// 130 (128 + SIGINT): carve stopped by Ctrl+C, what it found printed.
 enum ExitCode : int { ExitOk = 0, ExitNotRecognised = 1, ExitUsage = 2, ExitInterrupted = 130 };
 
 // Message boxes are answered and not printed: what they announce ("see File Details", a
@@ -56,6 +57,7 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName);
 int runList(const QStringList &args);
 int runDetails(const QStringList &args);
 int runCarve(const QStringList &args);
+int runExtract(const QStringList &args);
 
 // The subcommands, each with its usage line and what it does.
 struct Subcommand {
@@ -71,6 +73,8 @@ inline constexpr Subcommand kSubcommands[] = {
      "Prints the file-details tree, each raw value with its field, offset and length under --json."},
     {"carve", "glintra3-cli carve FILE [--csv | --json] [--extract DIR]", runCarve,
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range."},
+    {"extract", "glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes]", runExtract,
+     "Writes every row's image (or those of LIST) into DIR with the HTML report index.html and manifest.csv."},
 };
 // The options of each subcommand, for the help.
 struct OptionHelp {
@@ -89,6 +93,10 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
     {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
     {"carve", "--extract DIR", "writes each range to DIR as N_thmb.jpg, never over a file already there"},
+    {"extract", "-o DIR", "the folder (made when missing); files already there are never replaced"},
+    {"extract", "--rows LIST", "only these rows, counted from 1: 1,3,5-9"},
+    {"extract", "--json", "a JSON document {\"destination\", \"dropped\", \"kind\", \"manifest\", \"path\", \"report\", \"rows\", \"selected\"}"},
+    {"extract", "--hashes", "adds each written file's SHA-256 to the summary"},
 };
 // "usage: " and the subcommand's usage line.
 QString usageOf(const char *name);

@@ -174,6 +174,7 @@ QString helpText()
           << QStringLiteral("     not a thumbnail file (a compound file without a Catalog stream among them), damaged,")
           << QStringLiteral("     or a cache or index format version not supported yet; standard error says which")
           << QStringLiteral("     (carve: a file that cannot be read to its end; the rows found so far are printed)")
+          << QStringLiteral("     (extract: a file, the report or the manifest cannot be written; standard error says which)")
           << QStringLiteral("  2  bad usage")
           << QStringLiteral("  130  carve stopped by Ctrl+C; the rows found so far are printed")
           << QString() << QStringLiteral("Decode codes (list --decode: decodeResult, or the text column):");

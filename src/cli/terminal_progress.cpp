@@ -36,6 +36,22 @@ void TerminalProgress::update(qint64 done, qint64 total, int found)
     drawn_ = true;
 }
 
+void TerminalProgress::updateItems(qint64 done, qint64 total, const char *items)
+{
+    if (!shown_ || clock_.elapsed() - lastDraw_ < kRedrawMs)
+        return;
+    lastDraw_ = clock_.elapsed();
+    const double share = total > 0 ? double(done) / double(total) : 1.0;
+    const int filled = int(share * kBarWidth);
+    const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, '.');
+    const double rate = double(done) / std::max(0.001, lastDraw_ / 1000.0);
+    const QByteArray left = rate > 0 ? durationText(qint64(double(total - done) / rate)) : QByteArray("?");
+    std::fprintf(stderr, "\r\033[K%3d%% [%s] %lld of %lld %s, %s left", int(share * 100), bar.constData(), qlonglong(done),
+                 qlonglong(total), items, left.constData());
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
 void TerminalProgress::finish()
 {
     if (!drawn_)

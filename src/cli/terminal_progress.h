@@ -20,6 +20,8 @@ public:
     bool shown() const { return shown_; }
     // Redraws the line, at most five times a second.
     void update(qint64 done, qint64 total, int found);
+    // The same for a count of items: "done of total files" in place of the throughput.
+    void updateItems(qint64 done, qint64 total, const char *items);
     // Clears the line.
     void finish();
 

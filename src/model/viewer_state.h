@@ -68,6 +68,7 @@ struct ViewerState {
     // A Windows Search database that names the files behind rows' cache ids; kept across
     // documents, since one database serves every cache of its machine.
     std::shared_ptr<const SearchIndex> searchIndex;
+    QStringList temporaryFiles;    // files written into the temporary folder for viewing, shredded on request at exit
 
     QImage preview;
     QImage extrImage;

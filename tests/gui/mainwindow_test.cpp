@@ -34,6 +34,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <unistd.h>
+
 using namespace glintra;
 namespace fx = glintra::fixtures;
 
@@ -69,6 +71,15 @@ struct ScriptedDialogs : DialogHost {
     }
     void about(QWidget *, const QString &, const QString &) override { ++aboutBoxes; }
     void openAddress(const QString &address) override { openedAddresses << address; }
+    QString folderToChoose;
+    QStringList openedPaths, openedWith;
+    QString folderName(QWidget *, const QString &, const QString &) override { return folderToChoose; }
+    bool openPath(const QString &path) override
+    {
+        openedPaths << path;
+        return true;
+    }
+    void openWith(QWidget *, const QString &path, const QString &, const QString &) override { openedWith << path; }
 };
 
 QStringList treeLines(const QTreeWidget *tree)
@@ -296,6 +307,59 @@ private slots:
     }
 
     // Brute Force Attack: its file dialog, the carved rows with their preview and details, then
+    // The checked rows into a folder the picker names (made when missing), with the report and
+    // the manifest; the highlighted row into a folder, or into the temporary folder to be opened.
+    void extractionCommands()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        for (ActionId id : {ActionId::ExtractNew, ActionId::ExtractSelected, ActionId::View, ActionId::OpenWith,
+                            ActionId::ViewfromImage, ActionId::ExtractfromImage})
+            QVERIFY2(w->action(id)->isEnabled(), w->action(id)->objectName().toLatin1());
+        const int rows = child<QTableView>(*w, "ListView1")->model()->rowCount();
+        w->action(ActionId::SelectAll)->trigger();
+        dialogs.folderToChoose = dir.filePath("extracted/new");
+        w->action(ActionId::ExtractNew)->trigger();
+        const QDir out(dialogs.folderToChoose);
+        QVERIFY(out.exists("index.html"));
+        QCOMPARE(out.entryList({"*_thmb*.jpg"}).size(), rows);
+        QFile manifest(out.filePath("manifest.csv"));
+        QVERIFY(manifest.open(QIODevice::ReadOnly));
+        QCOMPARE(manifest.readAll().count('\n'), rows + 1);
+        QCOMPARE(dialogs.messages, (QStringList{"Run HTML File", "Do you want to open destination folder?"}));
+        QVERIFY(w->action(ActionId::Open)->isEnabled());
+
+        // Only the highlighted row, though every row is checked.
+        dialogs.messages.clear();
+        dialogs.folderToChoose = dir.filePath("extracted/one");
+        w->action(ActionId::ExtractSelected)->trigger();
+        QCOMPARE(QDir(dialogs.folderToChoose).entryList(QDir::Files).size(), 1);
+        QVERIFY(dialogs.messages.value(0).startsWith("Operation complete!\nFile:\n" + dialogs.folderToChoose));
+
+        // Viewing twice writes two temporary files, both noted for the exit, and opens them.
+        w->action(ActionId::View)->trigger();
+        w->action(ActionId::View)->trigger();
+        w->action(ActionId::OpenWith)->trigger();
+        QCOMPARE(dialogs.openedPaths.size(), 2);
+        QVERIFY(dialogs.openedPaths[0] != dialogs.openedPaths[1]);
+        QCOMPARE(dialogs.openedWith.size(), 1);
+        QCOMPARE(w->openedForViewing(), 2);
+        const QStringList temporary = w->state().temporaryFiles;
+        QCOMPARE(temporary.size(), 3);
+        w->action(ActionId::ViewfromImage)->trigger();
+        const QSize shown = w->state().preview.size();
+        QVERIFY(dialogs.openedPaths.value(2).endsWith(QStringLiteral("%1x%2.jpg").arg(shown.width()).arg(shown.height())));
+        QCOMPARE(QImage(dialogs.openedPaths.value(2)).size(), shown);
+        // A script goes to the Open With dialog, never to its default program.
+        w->OpenFileWithShell(dir.filePath("x.JS"));
+        QCOMPARE(dialogs.openedWith.size(), 2);
+        QCOMPARE(dialogs.openedPaths.size(), 3);
+        for (const QString &path : w->state().temporaryFiles) {
+            QVERIFY(QFileInfo(path).absolutePath().endsWith(QStringLiteral("glintra3-%1").arg(::getuid())));
+            QFile::remove(path);
+        }
+    }
+
     // "Sorry!" for a file without images and the error report for one that cannot be read.
     void bruteForceCommand()
     {
@@ -414,8 +478,11 @@ private slots:
         w->openDocument(thumbs);
         for (ActionId id : {SelectAll, UnselectAll, Invert, LeftRotate, RightRotate, BestFit})
             QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
-        // Later stages' commands stay off; the found-file commands are hidden without a search.
-        for (ActionId id : {SearchAll, ExtractNew, View, OrigView})
+        // The extraction commands come on with the rows; later stages' commands stay off, and the
+        // found-file commands are hidden without a search.
+        for (ActionId id : {ExtractNew, View})
+            QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
+        for (ActionId id : {SearchAll, OrigView})
             QVERIFY2(!w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
         QVERIFY(!w->action(ShowThumb)->isVisible());
         // A 96 x 48 picture fits the preview: Actual Size may be chosen.

@@ -1,0 +1,193 @@
+// Extraction from the window: the checked rows into a folder with the report, the highlighted
+// row into a folder or the temporary folder (to open it), the preview saved as a JPEG, and the
+// original file.
+
+#include "app/mainwindow.h"
+
+#include "extract/batch_extraction.h"
+#include "extract/output_names.h"
+#include "extract/single_item.h"
+#include "shell/special_folder.h"
+#include "viewer/open_document.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace glintra {
+
+namespace {
+
+enum ExtractText : int { TxtOperationComplete = 33, TxtOpenDestinationFolder = 64, TxtRunHtmlFile = 65 };
+
+// The commands that would start another long operation while a run goes on.
+constexpr ActionId kBatchCommands[] = {ActionId::Open, ActionId::BruteForce, ActionId::ExtractNew, ActionId::ExtractSelected,
+                                       ActionId::ExtractfromImage, ActionId::ViewfromImage, ActionId::SearchAll};
+
+} // namespace
+
+QString TForm1::chooseFolder(int caption)
+{
+    const QString start = state_.documentPath.isEmpty() ? QString() : QFileInfo(state_.documentPath).absolutePath();
+    const QString chosen = dialogs_->folderName(this, state_.ui(caption), start);
+    if (chosen.isEmpty())
+        return {};
+    if (!QFileInfo(chosen).isDir() && !QDir().mkpath(chosen)) {
+        messageBox(state_.ui(TxtFatalError) + QStringLiteral("!\n") + state_.ui(TxtFile) + QStringLiteral(":\n") + chosen,
+                   MessageIcon::Error, MessageButtons::Ok);
+        return {};
+    }
+    return withTrailingSeparator(QFileInfo(chosen).absoluteFilePath());
+}
+
+void TForm1::enableBatchCommands(bool enabled)
+{
+    if (!enabled) {
+        for (ActionId id : kBatchCommands)
+            action(id)->setEnabled(false);
+        return;
+    }
+    action(ActionId::Open)->setEnabled(true);
+    action(ActionId::BruteForce)->setEnabled(true);
+    RefreshCommandState();
+}
+
+void TForm1::askToOpenFolder(const QString &folder)
+{
+    if (messageBox(state_.ui(TxtOpenDestinationFolder), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes)
+        dialogs_->openPath(folder);
+}
+
+void TForm1::ActionExtractNewExecute()
+{
+    if (state_.list.isEmpty())
+        return;
+    const QString folder = chooseFolder(TxtExtractCheckedFiles);
+    if (folder.isEmpty())
+        return;
+    update();
+    const bool sizesShown = gammaPanel_ && gammaPanel_->isVisible();
+    if (sizesShown)
+        gammaPanel_->hide();
+    setBusyCursor(true);
+    enableBatchCommands(false);
+    ExtractionOptions options;
+    options.destination = folder;
+    options.languageCode = languageCode_;
+    const ExtractionOutcome outcome = ExtractRows(state_, options);
+    setBusyCursor(false);
+    if (outcome.failure) {
+        messageBox(state_.ui(TxtFatalError) + QStringLiteral("! (%1)\n").arg(outcome.failure->code) + outcome.failure->detail,
+                   MessageIcon::Error, MessageButtons::Ok);
+    } else if (outcome.selectedCount > 0) {
+        if (messageBox(state_.ui(TxtRunHtmlFile), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes)
+            dialogs_->openPath(folder + QStringLiteral("index.html"));
+        askToOpenFolder(folder);
+    }
+    enableBatchCommands(true);
+    if (sizesShown)
+        gammaPanel_->show();
+    if (!state_.errors.isEmpty())
+        ShowErrorSummary(state_);
+}
+
+void TForm1::ActionExtractSelectedExecute()
+{
+    const QString folder = chooseFolder(TxtExtractSelectedFile);
+    const int row = currentRow();
+    if (folder.isEmpty() || row < 0 || !state_.list.row(row).record)
+        return;
+    const QString path = exportSingleRow(state_, row, folder);
+    const QString fileLine = state_.ui(TxtFile) + QStringLiteral(":\n");
+    if (path.isEmpty()) {
+        messageBox(state_.ui(TxtFatalError) + QStringLiteral("!\n") + fileLine, MessageIcon::Error, MessageButtons::Ok);
+        return;
+    }
+    messageBox(state_.ui(TxtOperationComplete) + QStringLiteral("!\n") + fileLine + path, MessageIcon::Information,
+               MessageButtons::Ok);
+    askToOpenFolder(folder);
+}
+
+QString TForm1::writeForViewing()
+{
+    const int row = currentRow();
+    const QString temp = SpecialFolder(FolderTemp);
+    if (row < 0 || temp.isEmpty() || !state_.list.row(row).record)
+        return {};
+    const QString path = exportSingleRow(state_, row, temp);
+    noteTemporaryFile(state_, path);
+    return path;
+}
+
+void TForm1::ListView1DblClick()
+{
+    const QString path = writeForViewing();
+    if (!path.isEmpty())
+        OpenFileWithShell(path);
+}
+
+void TForm1::ActionOpenWithExecute()
+{
+    // Numbered like every other file written for viewing: nothing is overwritten.
+    const QString path = writeForViewing();
+    if (!path.isEmpty())
+        openWithDialog(path);
+}
+
+void TForm1::openWithDialog(const QString &path)
+{
+    dialogs_->openWith(this, path, state_.ui(TxtOpenSelectedFileWith), state_.ui(TxtOpen) + QStringLiteral("..."));
+}
+
+void TForm1::OpenFileWithShell(const QString &path)
+{
+    ++openedForViewing_;
+    // A script is never run by its default program: the user picks one.
+    if (!opensDirectly(path) || !dialogs_->openPath(path))
+        openWithDialog(path);
+}
+
+void TForm1::ActionOrigViewExecute()
+{
+    if (originalFilePath_.isEmpty() || !QFileInfo::exists(originalFilePath_)) {
+        action(ActionId::OrigView)->setEnabled(false);
+        if (orgFileViewBtn_)
+            orgFileViewBtn_->hide();
+        return;
+    }
+    OpenFileWithShell(originalFilePath_);
+}
+
+QString TForm1::savePreview(const QString &folder)
+{
+    const int row = currentRow();
+    if (folder.isEmpty() || row < 0 || !state_.list.row(row).record || state_.preview.isNull())
+        return {};
+    QString path = previewOutputName(state_, row, folder, state_.preview.size());
+    if (!savePreviewJpeg(state_.preview, path)) {
+        messageBox(state_.ui(TxtFatalError) + QStringLiteral("!\n") + state_.ui(TxtFile) + QStringLiteral(":\n") + path,
+                   MessageIcon::Error, MessageButtons::Ok);
+        return {};
+    }
+    return path;
+}
+
+void TForm1::ActionExtractfromImageExecute()
+{
+    const QString folder = chooseFolder(TxtExtractSelectedFile);
+    const QString path = savePreview(folder);
+    if (path.isEmpty())
+        return;
+    messageBox(state_.ui(TxtOperationComplete) + QStringLiteral("!\n") + state_.ui(TxtFile) + QStringLiteral(":\n") + path,
+               MessageIcon::Information, MessageButtons::Ok);
+    askToOpenFolder(folder);
+}
+
+void TForm1::ActionViewfromImageExecute()
+{
+    const QString path = savePreview(SpecialFolder(FolderTemp));
+    noteTemporaryFile(state_, path);
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        OpenFileWithShell(path);
+}
+
+} // namespace glintra

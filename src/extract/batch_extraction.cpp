@@ -1,0 +1,192 @@
+#include "extract/batch_extraction.h"
+
+#include "core/filetime.h"
+#include "core/safe_write.h"
+#include "extract/cache_export.h"
+#include "extract/html_report.h"
+#include "extract/output_names.h"
+#include "extract/row_export.h"
+#include "model/list_sort.h"
+#include "model/viewer_state.h"
+#include "viewer/document_reader.h"
+#include "viewer/thumbsdb_document.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <sys/time.h>
+
+namespace glintra {
+
+namespace {
+
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
+        && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString fileNamePart(const QString &path)
+{
+    return path.mid(std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+// The report's label and original path of a row.
+struct RowLabel {
+    QString label;
+    QString originalPath;
+};
+
+RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QString &documentFolder)
+{
+    const qint32 kind = row.record->kind;
+    const bool nameless = kind == cacheLayout(CacheGeneration::Vista).kind || kind == indexLayout(IndexGeneration::Vista).kind;
+    const QString name = nameless ? QString() : row.subItems.value(0);
+    const QString date = row.subItems.value(1);
+    RowLabel out;
+    out.label = name;
+    if (!date.isEmpty())
+        out.label += QStringLiteral(". ") + StripSortMark(state.columnCaptions[2]) + QStringLiteral(": ") + date;
+    out.originalPath = fileNamePart(name) == name ? documentFolder + name : name;
+    return out;
+}
+
+// The progress display advances once per percent, whatever the number of rows.
+class PercentSteps {
+public:
+    PercentSteps(Progress &progress, int count) : progress_(progress), step_(count / 100) {}
+    void advance()
+    {
+        if (!progress_.active() || ++counter_ < step_)
+            return;
+        counter_ = 0;
+        ++percent_;
+        if (progress_.position() < percent_)
+            progress_.set(std::min(percent_, 100));
+    }
+
+private:
+    Progress &progress_;
+    int step_;
+    int counter_ = 0;
+    int percent_ = 0;
+};
+
+std::optional<Failure> writeManifest(const QString &path, const QByteArray &text)
+{
+    // Like the report, the manifest of a later run replaces the earlier one.
+    auto file = createOutputFile(path);
+    if (!file)
+        return failureOf(code::Create, path);
+    if (file->write(text) != text.size() || !file->flush())
+        return failureOf(code::CopyWriteBlock, path);
+    return std::nullopt;
+}
+
+} // namespace
+
+QDateTime parseRowDate(const QString &dateText)
+{
+    const QLocale locale;
+    return locale.toDateTime(dateText, fileTimeDateFormat(locale) + QLatin1Char(' ') + fileTimeTimeFormat(locale));
+}
+
+bool stampFileDate(const QString &path, const QDateTime &when)
+{
+    if (!when.isValid())
+        return false;
+    qint64 seconds = when.toSecsSinceEpoch();
+    seconds -= seconds & 1; // DOS file times keep even seconds
+    struct timeval times[2];
+    times[0].tv_sec = time_t(seconds);
+    times[0].tv_usec = 0;
+    times[1] = times[0];
+    // lutimes: a link put in the file's place is never followed.
+    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
+}
+
+QByteArray manifestText(const std::vector<ExtractedRow> &rows, const QString &destination)
+{
+    const QString folder = withTrailingSeparator(destination);
+    QString out = QStringLiteral("file,document,stream,offset,size,sha256\n");
+    for (const ExtractedRow &row : rows) {
+        if (!row.file)
+            continue;
+        const WrittenFile &f = *row.file;
+        const QString name = f.path.startsWith(folder) ? f.path.mid(folder.size()) : f.path;
+        out += csvField(name) + QLatin1Char(',') + csvField(f.source) + QLatin1Char(',') + csvField(f.stream) + QLatin1Char(',')
+            + (f.offset >= 0 ? QString::number(f.offset) : QString()) + QLatin1Char(',') + QString::number(f.size)
+            + QLatin1Char(',') + QString::fromLatin1(f.sha256.toHex()) + QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &options)
+{
+    ExtractionOutcome outcome;
+    const auto selected = [&](int i) {
+        const ThumbnailRow &row = state.list.row(i);
+        return row.record && (options.selected ? options.selected(i) : row.checked);
+    };
+    for (int i = 0; i < state.list.rowCount(); ++i) {
+        if (selected(i))
+            ++outcome.selectedCount;
+        if (i % 4096 == 0)
+            state.progress->pump();
+    }
+    if (outcome.selectedCount == 0)
+        return outcome;
+
+    const QString destination = withTrailingSeparator(options.destination);
+    const QString documentFolder = withTrailingSeparator(QFileInfo(state.documentPath).absolutePath());
+    state.errors.clear();
+    outcome.singlePage = outcome.selectedCount <= kSinglePageRows;
+    state.progress->begin(0, 100);
+    ReportWriter report(ReportTexts(state.texts, options.languageCode), destination, state.documentPath, outcome.singlePage,
+                        state.list.rowCount());
+    outcome.failure = report.start();
+    RowExporter exporter(state, destination, RowExporter::Purpose::Batch);
+    PercentSteps steps(*state.progress, outcome.selectedCount);
+    int reportRow = 0;
+    int done = 0;
+    for (int i = 0; i < state.list.rowCount() && !outcome.failure; ++i) {
+        if (!selected(i))
+            continue;
+        const ThumbnailRow &row = state.list.row(i);
+        state.currentItem = row.record.get();
+        const RowExport result = exporter.exportRow(i);
+        if (options.afterRow)
+            options.afterRow(++done, outcome.selectedCount);
+        if (result.dropped) {
+            outcome.droppedRows.push_back(i);
+            continue;
+        }
+        if (result.file && !row.subItems.value(1).isEmpty())
+            stampFileDate(result.file->path, parseRowDate(row.subItems.value(1)));
+        ExtractedRow done{i, ++reportRow, result.file};
+        const RowLabel label = rowLabel(state, row, documentFolder);
+        outcome.failure = report.addRow(reportRow, result.file ? result.file->path : result.triedPath, label.originalPath,
+                                        label.label);
+        outcome.rows.push_back(std::move(done));
+        steps.advance();
+        state.progress->pump();
+    }
+    exporter.close();
+    if (!outcome.failure)
+        outcome.failure = report.finish();
+    outcome.reportPages = report.pagesCreated();
+    QString manifestPath = destination + kManifestName;
+    if (auto failure = writeManifest(manifestPath, manifestText(outcome.rows, destination)); failure && !outcome.failure)
+        outcome.failure = failure;
+    state.progress->set(state.progress->maximum());
+    state.progress->end();
+    return outcome;
+}
+
+} // namespace glintra
