@@ -6,6 +6,7 @@
 #include "model/command_state.h"
 #include "model/details_tree.h"
 #include "model/error_log.h"
+#include "model/found_files.h"
 #include "model/item_records.h"
 #include "model/progress.h"
 #include "model/thumbnail_list.h"
@@ -81,6 +82,9 @@ struct ViewerState {
     bool searchRunning = false;
     bool foundPanelShown = false;
     int foundRowCount = 0;
+    FoundFilesList found;     // ListView2's rows, sort state and their records
+    QString searchErrorText;  // the search's error lines (RichEdit2), one per line
+    QStringList temporaryFiles; // every temporary file written for viewing, shredded on request at exit
     bool bestFit = true; // the preview's fit mode
     CommandFlags commands;
 
