@@ -98,7 +98,7 @@ std::optional<double> cellDays(const QString &cell)
     QDateTime t = QDateTime::fromString(head, QStringLiteral("d.M.yyyy H:m:s"));
     if (!t.isValid())
         return std::nullopt;
-    t.setTimeZone(QTimeZone::UTC); // a difference needs no zone, and UTC has no missing hours
+    t = QDateTime(t.date(), t.time(), QTimeZone::utc()); // a difference needs no zone, and UTC has no missing hours
     return double(t.toSecsSinceEpoch()) / 86400.0;
 }
 
@@ -108,11 +108,10 @@ int byColumn(int column, const TdbList &a, const TdbList &b)
     case 0: return QString::compare(a.displayName, b.displayName, Qt::CaseInsensitive);
     case 1: return a.fileSize < b.fileSize ? -1 : a.fileSize > b.fileSize ? 1 : 0;
     case 2: {
-        // An unreadable date counts as equal, as the compare's failure path does.
-        auto da = cellDays(a.modifiedText), db = cellDays(b.modifiedText);
-        if (!da || !db)
-            return 0;
-        double d = std::round((*da - *db) * 100000.0);
+        // A cell without a date sorts first: counting it equal to every row, as a failed compare
+        // would, breaks the ordering a sort needs.
+        constexpr double kNoDate = -1e12;
+        double d = std::round((cellDays(a.modifiedText).value_or(kNoDate) - cellDays(b.modifiedText).value_or(kNoDate)) * 100000.0);
         return d < 0 ? -1 : d > 0 ? 1 : 0;
     }
     default:

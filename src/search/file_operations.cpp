@@ -87,7 +87,7 @@ FileResult ShredFile(const QString &path, Progress *progress)
 
 bool ConfirmFileAction(ViewHost &host, const QString &path, const QString &prompt)
 {
-    return host.messageBox(prompt + u"\n\n" + path, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+    return host.messageBox(prompt + QStringLiteral("\n\n") + path, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
 }
 
 namespace {
@@ -187,7 +187,7 @@ QString fileResultMessage(const FileResult &result, const QString &path)
 QString foundFileDestination(const QString &folder, const TdbList &record)
 {
     QString name = windowsFileName(record.displayName);
-    if (name.isEmpty() || name == u"." || name == u"..")
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return {};
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
@@ -305,7 +305,7 @@ QStringList ShredTemporaryFiles(ViewerState &state)
 {
     if (state.temporaryFiles.isEmpty())
         return {};
-    if (state.host->messageBox(state.ui(ShredTemporaryFiles), MessageIcon::Question, MessageButtons::YesNo)
+    if (state.host->messageBox(state.ui(search_text::ShredTemporaryFiles), MessageIcon::Question, MessageButtons::YesNo)
         != MessageAnswer::Yes)
         return {};
     QStringList names = state.temporaryFiles;
@@ -322,8 +322,8 @@ QStringList ShredTemporaryFiles(ViewerState &state)
     }
     if (!failedNames.isEmpty()) {
         QString folder = QFileInfo(failedNames.first()).absolutePath();
-        state.host->messageBox(state.ui(SomeFilesNotDeleted) + u"!\n" + state.ui(TxtDirectoryName) + u": \n" + folder
-                                   + u"\n" + state.ui(TxtFiles) + u": \n" + failedNames.join(u'\n') + u'\n',
+        state.host->messageBox(state.ui(SomeFilesNotDeleted) + QStringLiteral("!\n") + state.ui(TxtDirectoryName) + QStringLiteral(": \n") + folder
+                                   + QStringLiteral("\n") + state.ui(TxtFiles) + QStringLiteral(": \n") + failedNames.join(u'\n') + u'\n',
                                MessageIcon::Warning, MessageButtons::Ok);
     }
     state.progress->end();

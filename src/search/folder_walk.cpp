@@ -191,8 +191,8 @@ std::optional<struct stat> regularFile(const QString &path)
 bool isDeletedCacheName(const QString &formerPath)
 {
     QString name = windowsFileName(formerPath).toUpper();
-    return name == u"THUMBS.DB"
-        || (name.size() > 14 && name.startsWith(u"THUMBCACHE_") && name.endsWith(u".DB"));
+    return name == QStringLiteral("THUMBS.DB")
+        || (name.size() > 14 && name.startsWith(QStringLiteral("THUMBCACHE_")) && name.endsWith(QStringLiteral(".DB")));
 }
 
 } // namespace
@@ -214,7 +214,7 @@ std::optional<TdbList> foundFileRecord(const QString &path)
 void readRecycleBinIndex(const QString &path, const std::function<void(TdbList)> &found)
 {
     QString upper = path.toUpper();
-    if (!upper.contains(u"RECYCLED") && !upper.contains(u"RECYCLER"))
+    if (!upper.contains(QStringLiteral("RECYCLED")) && !upper.contains(QStringLiteral("RECYCLER")))
         return;
     ByteSource file(path, ByteSource::Access::PlainReads);
     if (!file.isOpen())

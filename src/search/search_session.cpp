@@ -14,20 +14,20 @@ using namespace search_text;
 
 QString folderStatusText(const UiTexts &t, qint32 fileCount, qint32 folderCount, const QString &name)
 {
-    return t(TxtFiles) + u": " + QString::number(fileCount) + u", " + t(Folders) + u": "
-        + QString::number(folderCount) + u",  " + name;
+    return t(TxtFiles) + QStringLiteral(": ") + QString::number(fileCount) + QStringLiteral(", ") + t(Folders) + QStringLiteral(": ")
+        + QString::number(folderCount) + QStringLiteral(",  ") + name;
 }
 
 QString finalCountsText(const UiTexts &t, qint32 fileCount, qint32 folderCount)
 {
-    return t(TxtFiles) + u": " + QString::number(fileCount) + u". " + t(Folders) + u": "
+    return t(TxtFiles) + QStringLiteral(": ") + QString::number(fileCount) + QStringLiteral(". ") + t(Folders) + QStringLiteral(": ")
         + QString::number(folderCount);
 }
 
 QString searchReportCaption(const UiTexts &t, const QString &root, int rows, qint64 seconds)
 {
-    return t(Root) + u": " + root + u". " + t(ThumbsDbFiles) + u": " + QString::number(rows) + u". "
-        + t(Time) + u": " + QString::number(seconds) + u" " + t(TxtSec) + u".";
+    return t(Root) + QStringLiteral(": ") + root + QStringLiteral(". ") + t(ThumbsDbFiles) + QStringLiteral(": ") + QString::number(rows) + QStringLiteral(". ")
+        + t(Time) + QStringLiteral(": ") + QString::number(seconds) + QStringLiteral(" ") + t(TxtSec) + QStringLiteral(".");
 }
 
 int chooseRowAfterSearch(int rowCount, int savedRowCount, int savedCurrent)
@@ -45,7 +45,7 @@ int AddFoundRow(ViewerState &state, TdbList row)
 {
     int at = state.found.add(std::move(row));
     if (at >= 0)
-        state.statusPanels[3] = state.ui(Found) + u": " + QString::number(state.found.rowCount());
+        state.statusPanels[3] = state.ui(Found) + QStringLiteral(": ") + QString::number(state.found.rowCount());
     return at;
 }
 
@@ -53,7 +53,7 @@ void AddSearchError(ViewerState &state, const QString &path, const QString &mess
 {
     if (!state.searchErrorText.isEmpty())
         state.searchErrorText += u'\n';
-    state.searchErrorText += message + u": " + path;
+    state.searchErrorText += message + QStringLiteral(": ") + path;
 }
 
 int RegisterOpenedDocument(ViewerState &state, const QString &path)
@@ -87,7 +87,8 @@ void SearchSession::start(const QString &root, int savedRowCount, int savedCurre
         return;
     savedRowCount_ = savedRowCount;
     savedCurrent_ = savedCurrent;
-    outcome_ = SearchOutcome{.root = root};
+    outcome_ = SearchOutcome();
+    outcome_.root = root;
     state_.statusPanels[2].clear();
     state_.searchErrorText.clear();
     state_.searchRunning = true;
@@ -109,7 +110,7 @@ void SearchSession::start(const QString &root, int savedRowCount, int savedCurre
         outcome_.fileCount = files;
         outcome_.folderCount = folders;
         state_.statusPanels[2] = finalCountsText(state_.texts, files, folders);
-        state_.statusPanels[3] = state_.ui(Found) + u": " + QString::number(state_.found.rowCount());
+        state_.statusPanels[3] = state_.ui(Found) + QStringLiteral(": ") + QString::number(state_.found.rowCount());
     };
     worker_ = new TThreadSearch(root, this, std::move(events), counts);
     // The counts are queued before the thread ends, so they are taken before this runs.
