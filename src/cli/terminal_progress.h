@@ -20,6 +20,8 @@ public:
     bool shown() const { return shown_; }
     // Redraws the line, at most five times a second.
     void update(qint64 done, qint64 total, int found);
+    // The same for a walk, whose end is not known: folders and files met, files found.
+    void updateWalk(qint64 folders, qint64 files, int found);
     // Clears the line.
     void finish();
 

@@ -105,7 +105,11 @@ void SearchSession::start(const QString &root, int savedRowCount, int savedCurre
         if (AddFoundRow(state_, std::move(row)) >= 0 && progressed)
             progressed();
     };
-    events.error = [this](const QString &path, const QString &message) { AddSearchError(state_, path, message); };
+    events.error = [this](const QString &path, const QString &message) {
+        AddSearchError(state_, path, message);
+        if (errorAdded)
+            errorAdded(path, message);
+    };
     auto counts = [this](qint32 files, qint32 folders) {
         outcome_.fileCount = files;
         outcome_.folderCount = folders;

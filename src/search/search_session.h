@@ -62,6 +62,11 @@ public:
     std::function<void(const SearchOutcome &)> ended;
     // Told after each row added and each folder entered (the CLI's progress, a window's status).
     std::function<void()> progressed;
+    // Told for each folder that could not be listed, after its line joined the error text.
+    std::function<void(const QString &path, const QString &message)> errorAdded;
+    // The counts so far.
+    qint32 folderCount() const { return outcome_.folderCount; }
+    qint32 fileCount() const { return outcome_.fileCount; }
 
 private:
     void SearchThreadTerminate();

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace glintra {
@@ -51,14 +54,74 @@ Walked walkTree(const QString &root, std::function<void()> onFolder = {})
     return w;
 }
 
+// The walk as an unprivileged user, so that a mode-000 folder cannot be listed even when the
+// tests run as root: a child process gives up root and writes back what it met.
+Walked walkUnprivileged(const QString &root)
+{
+    if (::geteuid() != 0)
+        return walkTree(root);
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(1);
+        Walked w = walkTree(root);
+        QByteArray text = QByteArray::number(w.files) + '\n' + QByteArray::number(w.folders) + '\n';
+        for (const TdbList &r : w.rows)
+            text += "R" + r.fullPath.toUtf8() + '\n';
+        for (const QString &e : w.errors)
+            text += "E" + e.toUtf8() + '\n';
+        ssize_t ignored = ::write(fds[1], text.constData(), size_t(text.size()));
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Walked w;
+    QList<QByteArray> lines = text.split('\n');
+    if (lines.size() < 2)
+        return w;
+    w.files = lines[0].toInt();
+    w.folders = lines[1].toInt();
+    for (const QByteArray &line : lines.mid(2)) {
+        if (line.startsWith('R'))
+            w.rows.push_back(TdbList{.fullPath = QString::fromUtf8(line.mid(1))});
+        else if (line.startsWith('E'))
+            w.errors << QString::fromUtf8(line.mid(1));
+    }
+    return w;
+}
+
 class SearchTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override { tree = fx::writeSearchTree(dir.path()); }
+    void SetUp() override
+    {
+        tree = fx::writeSearchTree(dir.path());
+        // Open to the unprivileged walker; QTemporaryDir makes its folder private.
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    }
     void TearDown() override { fx::restoreSearchTree(tree); }
     QSet<QString> expectedRows() const
     {
         QSet<QString> p(tree.cacheFiles.begin(), tree.cacheFiles.end());
         p << tree.deletedThumbs << tree.recycleFolder + "/DC9.db";
+        return p;
+    }
+    // What a walk in this process lists: root lists the locked folder too.
+    QSet<QString> visibleRows() const
+    {
+        QSet<QString> p = expectedRows();
+        if (asRoot())
+            p << tree.unreadableFolder + "/Thumbs.db";
         return p;
     }
     static bool asRoot() { return ::geteuid() == 0; }
@@ -89,12 +152,10 @@ TEST(SearchNames, CacheNamesInAnyCaseAndNothingElse)
 
 TEST_F(SearchTreeTest, ListsCacheFilesAndDeletedOnesAndReportsTheLockedFolder)
 {
-    Walked w = walkTree(dir.path());
+    Walked w = walkUnprivileged(dir.path());
     EXPECT_EQ(w.paths(), expectedRows());
     EXPECT_EQ(w.rows.size(), size_t(expectedRows().size())); // each once
     EXPECT_EQ(w.folders, tree.folderCount);
-    if (asRoot())
-        return; // root lists the locked folder too
     EXPECT_EQ(w.files, tree.fileCount);
     EXPECT_EQ(w.errors, QStringList{"Permission denied: " + tree.unreadableFolder});
 }
@@ -122,7 +183,7 @@ TEST_F(SearchTreeTest, InfoTwoOutsideARecycleBinFolderIsNotRead)
     QDir(dir.path()).mkpath("plain");
     QFile::copy(tree.recycleFolder + "/INFO2", dir.filePath("plain/INFO2"));
     QFile::copy(tree.deletedThumbs, dir.filePath("plain/DC5.db"));
-    EXPECT_EQ(walkTree(dir.path()).paths(), expectedRows());
+    EXPECT_EQ(walkTree(dir.path()).paths(), visibleRows());
 }
 
 // A link back to a folder on the walk is not entered again; links elsewhere are walked.
@@ -184,7 +245,7 @@ TEST_F(SearchTreeTest, SessionFillsTheListOnTheMainThreadAndASecondSearchAddsNot
     EXPECT_TRUE(state.searchRunning);
     session.waitForEnd();
     ASSERT_EQ(outcomes.size(), 1u);
-    const int rows = int(expectedRows().size());
+    const int rows = int(visibleRows().size());
     EXPECT_EQ(state.found.rowCount(), rows);
     EXPECT_EQ(outcomes[0].rowToSelect, 0);
     EXPECT_TRUE(outcomes[0].caption.startsWith(QString("Root: %1. Thumbs.db files: %2. Time: ").arg(dir.path()).arg(rows)));
