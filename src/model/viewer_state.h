@@ -81,7 +81,6 @@ struct ViewerState {
     int selectedRow = -1;
     bool searchRunning = false;
     bool foundPanelShown = false;
-    int foundRowCount = 0;
     FoundFilesList found;     // ListView2's rows, sort state and their records
     QString searchErrorText;  // the search's error lines (RichEdit2), one per line
     QStringList temporaryFiles; // every temporary file written for viewing, shredded on request at exit
