@@ -138,13 +138,18 @@ bool copyBlocks(int from, QFile &to, qint64 size, Progress *progress)
 FileResult CopyFileWithProgress(const QString &source, const QString &destination, bool confirmOverwrite,
                                 ViewHost &host, const QString &overwritePrompt, Progress *progress)
 {
-    const QByteArray to = QFile::encodeName(destination);
-    if (FileResult r = clearDestination(to, destination, confirmOverwrite, host, overwritePrompt); !r.ok())
-        return r;
+    // The source is looked at first, so that an existing destination is never removed for a
+    // copy that cannot happen.
     const QByteArray from = QFile::encodeName(source);
     struct stat st {};
     if (::stat(from.constData(), &st) != 0)
         return failed(copy_code::SourceAttributes);
+    const QByteArray to = QFile::encodeName(destination);
+    struct stat there {};
+    if (::stat(to.constData(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino)
+        return failed(copy_code::SameFile, 0);
+    if (FileResult r = clearDestination(to, destination, confirmOverwrite, host, overwritePrompt); !r.ok())
+        return r;
     int in = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return failed(copy_code::SourceOpen);
@@ -177,6 +182,8 @@ FileResult CopyFileWithProgress(const QString &source, const QString &destinatio
 
 QString fileResultMessage(const FileResult &result, const QString &path)
 {
+    if (result.code == copy_code::SameFile && result.errorNumber == 0)
+        return QStringLiteral("Refused: %1 is the file itself.").arg(path);
     bool linkRefused = (result.code == shred_code::Link || result.code == copy_code::Link) && result.errorNumber == 0;
     if (linkRefused || result.errorNumber == ELOOP || result.errorNumber == EEXIST)
         return QStringLiteral("Refused: %1 is a symbolic link or not a regular file; nothing was written through it.")
@@ -231,7 +238,7 @@ bool copyRow(ViewerState &state, const TdbList &record, const QString &destinati
     FileResult r = CopyFileWithProgress(record.fullPath, destination, true, *state.host,
                                         state.ui(ConfirmFileOverwrite), state.progress.get());
     if (!r.ok() && r.code != copy_code::Declined)
-        showFailure(state, r, r.code == copy_code::Link ? destination : record.fullPath);
+        showFailure(state, r, r.code == copy_code::Link || r.code == copy_code::SameFile ? destination : record.fullPath);
     return r.ok();
 }
 

@@ -38,6 +38,7 @@ inline constexpr int DestinationAttributes = 5;
 inline constexpr int Transfer = 6;    // a read or write failed or fell short
 inline constexpr int Declined = 7;    // the user kept the existing destination
 inline constexpr int Link = 8;        // source or destination is a symbolic link: refused
+inline constexpr int SameFile = 9;    // the destination is the source itself: replacing it would lose it
 } // namespace copy_code
 
 struct FileResult {

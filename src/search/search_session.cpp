@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace glintra {
 
@@ -148,8 +149,12 @@ void SearchSession::SearchThreadTerminate()
 
 void SearchSession::waitForEnd()
 {
-    while (worker_)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A loop that sleeps in the event dispatcher until the worker's events come, never spinning.
+    while (worker_) {
+        QEventLoop loop;
+        QTimer::singleShot(20, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 } // namespace glintra

@@ -137,6 +137,17 @@ TEST_F(FoundFilesTest, CopyAndMoveNeverWriteThroughALinkAtTheDestination)
     EXPECT_GE(rowOf(source), 0);
 }
 
+// Copying or moving a file into its own folder would replace it with itself: refused, kept.
+TEST_F(FoundFilesTest, CopyOrMoveOntoItselfIsRefused)
+{
+    const QString source = tree.cacheFiles[1];
+    const QByteArray bytes = contents(source);
+    EXPECT_FALSE(CopySelectedTo(state, rowOf(source), QFileInfo(source).absolutePath()));
+    EXPECT_FALSE(MoveSelectedTo(state, rowOf(source), QFileInfo(source).absolutePath()));
+    EXPECT_EQ(host.lastMessage, "Refused: " + source + " is the file itself.");
+    EXPECT_EQ(contents(source), bytes);
+}
+
 TEST_F(FoundFilesTest, MoveCopiesThenShredsTheSourceAndDropsItsRow)
 {
     const QString source = tree.cacheFiles[2]; // b/deep/er/THUMBS.DB
