@@ -72,8 +72,9 @@ TEST(ShredFile, OverwritesAndDeletesPlainFilesAndRefusesLinks)
         if (c.mode)
             writeFile(path, c.bytes, c.mode);
         EXPECT_EQ(ShredFile(path).code, c.code) << c.name;
-        if (c.code == shred_code::Done)
+        if (c.code == shred_code::Done) {
             EXPECT_FALSE(QFileInfo::exists(path)) << c.name;
+        }
     }
     EXPECT_EQ(contents(target), "keep me");
     EXPECT_TRUE(QFileInfo(dir.filePath("link")).isSymLink());
@@ -173,7 +174,7 @@ TEST_F(FoundFilesTest, ShredAsksThenRemovesTheRowAndALinkIsRefusedWithItsTargetK
     const QString target = writeFile(dir.filePath("precious"), "precious");
     const QString link = dir.filePath("tree/d/thumbcache_96.db");
     QFile::link(target, link);
-    state.found.add(TdbList{.displayName = "thumbcache_96.db", .fullPath = link});
+    state.found.add(TdbList{.displayName = "thumbcache_96.db", .fileSize = 0, .modifiedText = {}, .folder = {}, .fullPath = link});
     EXPECT_FALSE(ShredSelected(state, rowOf(link)));
     EXPECT_TRUE(host.lastMessage.startsWith("Refused: " + link));
     EXPECT_EQ(contents(target), "precious");

@@ -93,9 +93,11 @@ Walked walkUnprivileged(const QString &root)
     w.files = lines[0].toInt();
     w.folders = lines[1].toInt();
     for (const QByteArray &line : lines.mid(2)) {
-        if (line.startsWith('R'))
-            w.rows.push_back(TdbList{.fullPath = QString::fromUtf8(line.mid(1))});
-        else if (line.startsWith('E'))
+        if (line.startsWith('R')) {
+            TdbList row;
+            row.fullPath = QString::fromUtf8(line.mid(1));
+            w.rows.push_back(row);
+        } else if (line.startsWith('E'))
             w.errors << QString::fromUtf8(line.mid(1));
     }
     return w;

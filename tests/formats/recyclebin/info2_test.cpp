@@ -2,6 +2,7 @@
 
 #include "core/byte_source.h"
 #include "fixtures/search_tree.h"
+#include "fixtures/thumbsdb_writer.h"
 
 #include <QDir>
 #include <QFile>
