@@ -132,7 +132,7 @@ void TForm1::buildFoundList()
     searchListPopup_->addAction(action(CopySelected));
     searchListPopup_->addAction(action(MoveSelected));
     searchListPopup_->addSeparator();
-    searchListPopup_->addAction(action(ShredSelected));
+    searchListPopup_->addAction(action(ActionId::ShredSelected));
     listView2_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(listView2_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (!state_.found.isEmpty())
@@ -324,7 +324,7 @@ void TForm1::ActionShredSelectedExecute()
     const int row = foundCurrentRow();
     if (row < 0)
         return;
-    ShredSelected(state_, row);
+    glintra::ShredSelected(state_, row);
     showState();
     RefreshCommandState();
 }
