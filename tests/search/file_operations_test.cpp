@@ -89,8 +89,10 @@ protected:
         QDir(dir.path()).mkpath("tree");
         tree = fixtures::writeSearchTree(dir.filePath("tree"));
         QDir(dir.path()).mkpath("to");
-        for (const QString &path : tree.cacheFiles + QStringList{tree.deletedThumbs})
+        for (const QString &path : tree.cacheFiles)
             state.found.add(*foundFileRecord(path));
+        // The deleted files as the search lists them: under their former names.
+        readRecycleBinIndex(tree.recycleFolder + "/INFO2", [&](TdbList row) { state.found.add(std::move(row)); });
     }
     void TearDown() override { fixtures::restoreSearchTree(tree); }
     int rowOf(const QString &path) const { return state.found.find(path); }
