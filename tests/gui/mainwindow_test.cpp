@@ -476,6 +476,7 @@ private slots:
         CommandFlags &c = w->state().commands;
         c.view = c.extractSelected = c.extractNew = c.selectionCommands = c.origView = true;
         c.rotate = c.bestFit = c.actualSize = c.moreDetails = true;
+        c.foundPopup = c.foundFileActionsVisible = true; // the found-file commands show with found rows
         w->refreshCommandState();
         for (const ActionRow &command : kActionTable)
             QVERIFY2(w->action(command.id)->isEnabled() == (command.availability == Availability::Now), command.name);
