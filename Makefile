@@ -71,7 +71,7 @@ test: build asan
 # corpus entries go to $(FUZZ_BUILD)/corpus/<harness>, crashes to $(FUZZ_BUILD)/crashes/<harness>,
 # each run's output to $(FUZZ_BUILD)/logs/<harness>.log. Fails when a harness found something.
 FUZZ_SECONDS ?= 300
-FUZZ_HARNESSES ?= fuzz_thumbsdb fuzz_cache fuzz_index fuzz_preview fuzz_language fuzz_share_stream fuzz_carve fuzz_searchdb
+FUZZ_HARNESSES ?= fuzz_thumbsdb fuzz_cache fuzz_index fuzz_preview fuzz_language fuzz_share_stream fuzz_carve fuzz_searchdb fuzz_info2
 FUZZ_FLAGS ?=
 # -max_len per harness: compound files run larger than caches, indexes and pictures.
 FUZZ_MAX_LEN_fuzz_thumbsdb = 1048576
@@ -82,6 +82,7 @@ FUZZ_MAX_LEN_fuzz_language = 65536
 FUZZ_MAX_LEN_fuzz_share_stream = 262144
 FUZZ_MAX_LEN_fuzz_carve    = 262144
 FUZZ_MAX_LEN_fuzz_searchdb = 262144
+FUZZ_MAX_LEN_fuzz_info2    = 65536
 
 # One harness's run as shell text; a harness that stops on a finding is added to $$failed.
 # libtiff and libpng write their complaints straight to stderr: -close_fd_mask=2 drops them,

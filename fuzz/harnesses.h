@@ -17,6 +17,7 @@ int fuzzLanguage(const uint8_t *data, size_t size);
 int fuzzShareStream(const uint8_t *data, size_t size);
 int fuzzCarve(const uint8_t *data, size_t size);
 int fuzzSearchDb(const uint8_t *data, size_t size);
+int fuzzInfo2(const uint8_t *data, size_t size);
 
 using HarnessBody = int (*)(const uint8_t *, size_t);
 
@@ -28,7 +29,7 @@ struct Harness {
 inline constexpr Harness kHarnesses[] = {
     {"fuzz_thumbsdb", fuzzThumbsDb}, {"fuzz_cache", fuzzCache},       {"fuzz_index", fuzzIndex},
     {"fuzz_preview", fuzzPreview},   {"fuzz_language", fuzzLanguage},   {"fuzz_share_stream", fuzzShareStream},
-    {"fuzz_carve", fuzzCarve},       {"fuzz_searchdb", fuzzSearchDb},
+    {"fuzz_carve", fuzzCarve},       {"fuzz_searchdb", fuzzSearchDb}, {"fuzz_info2", fuzzInfo2},
 };
 
 // Once per process, before the first input: Qt's messages dropped, and an application object

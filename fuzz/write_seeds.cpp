@@ -7,6 +7,7 @@
 // language files.
 
 #include "cache_writer.h"
+#include "search_tree.h"
 #include "thumbsdb_writer.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ constexpr SeedFolder kLanguage{"fuzz_language", 64 << 10};
 constexpr SeedFolder kShareStream{"fuzz_share_stream", 256 << 10};
 constexpr SeedFolder kCarve{"fuzz_carve", 256 << 10};
 constexpr SeedFolder kSearchDb{"fuzz_searchdb", 256 << 10};
+constexpr SeedFolder kInfo2{"fuzz_info2", 64 << 10};
 
 class SeedWriter {
 public:
@@ -180,6 +182,20 @@ void addShareStreams(SeedWriter &out)
         out.add(kShareStream, QLatin1String(name), bytes);
 }
 
+// Recycle Bin indexes of both record lengths, naming deleted caches the harness puts beside them,
+// a purged record and a drive past Z among them.
+void addInfo2(SeedWriter &out)
+{
+    const std::vector<fx::Info2Entry> entries = {
+        {"C:\\Photos\\Thumbs.db", 5, 2, 129000000000000000ULL, 2048},
+        {"", 6, 2, 0, 0},
+        {"A:\\thumbcache_256.DB", 0, 0, 1, 10},
+        {"C:\\x\\Thumbs.db", 1, 40, 0, 1},
+    };
+    out.add(kInfo2, QStringLiteral("info2_800.bin"), fx::info2Bytes(entries, 800));
+    out.add(kInfo2, QStringLiteral("info2_280.bin"), fx::info2Bytes(entries, 280));
+}
+
 void addLanguages(SeedWriter &out, const QString &langDir)
 {
     for (const QFileInfo &info : QDir(langDir).entryInfoList({QStringLiteral("*.lang")}, QDir::Files)) {
@@ -203,6 +219,7 @@ int main(int argc, char **argv)
     addCombinedIndexes(out);
     addPictures(out);
     addShareStreams(out);
+    addInfo2(out);
     addLanguages(out, QString::fromLocal8Bit(argv[3]));
     QTextStream(stdout) << out.written() << " seeds written\n";
     if (out.failed() > 0)

@@ -32,6 +32,12 @@ MessageAnswer DialogHost::message(QWidget *parent, const QString &title, const Q
     }
 }
 
+QString DialogHost::existingFolder(QWidget *parent, const QString &caption, const QString &folder)
+{
+    // Qt's own dialog offers "Create New Folder" on every desktop.
+    return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::DontUseNativeDialog);
+}
+
 QString DialogHost::openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &fileName,
                                  const QList<FileFilter> &filters, bool showHidden)
 {

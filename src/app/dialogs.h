@@ -26,6 +26,8 @@ public:
     // An empty result means the user cancelled.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &fileName,
                                  const QList<FileFilter> &filters, bool showHidden);
+    // A folder, chosen in a dialog that can also make a new one; empty when cancelled.
+    virtual QString existingFolder(QWidget *parent, const QString &caption, const QString &folder);
     // Shows the About box modally.
     virtual void about(QWidget *parent, const QString &webAddress, const QString &versionText);
     // Opens an address in the user's browser.

@@ -5,6 +5,8 @@
 #include "viewer/item_selection.h"
 #include "i18n/language_menu.h"
 #include "viewer/open_document.h"
+#include "search/file_operations.h"
+#include "search/search_session.h"
 #include "app/picture_widgets.h"
 #include "shell/settings_store.h"
 #include "shell/special_folder.h"
@@ -40,6 +42,7 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
     buildLayout();
     buildMenus();
     buildToolBar();
+    buildFoundList();
     state_.errors.onLogged = [this] { RefreshCommandState(); };
     ResetPageStrip();
     newProgressBar1_->hide();
@@ -53,6 +56,9 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
 
 TForm1::~TForm1()
 {
+    // A running search is stopped and waited for: its events name the state.
+    search_.reset();
+    state_.found.observer = nullptr;
     // The widgets and the list model read the state; they go before the state does, not in
     // the base class's destructor after it.
     listView1_->setModel(nullptr);
@@ -105,6 +111,8 @@ void TForm1::ActionExitExecute()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    // FormClose: the temporary files written for viewing are offered for shredding.
+    ShredTemporaryFiles(state_);
     handlerAttached_ = false;
     saveWindowLayout();
     QMainWindow::closeEvent(event);

@@ -39,6 +39,8 @@ class QTreeView;
 
 namespace glintra {
 class ReportList;
+class SearchSession;
+struct SearchOutcome;
 }
 class QTreeWidget;
 
@@ -120,6 +122,19 @@ public:
     void smImageClick(int slot);
     void LayoutPageStrip();
     void FormResize();
+    // mainwindow_search.cpp
+    void ActionSearchAllExecute();
+    void ActionStopSearchExecute();
+    void ListView2DblClick();
+    void ListView2ColumnClick(int column);
+    void ActionCopySelectedExecute();
+    void ActionMoveSelectedExecute();
+    void ActionShredSelectedExecute();
+    bool searchRunning() const;
+    // The selected row of the found-files list, or -1.
+    int foundCurrentRow() const;
+    // RegisterOpenedDocument: the opened or carved file joins the shown found-files list.
+    void registerOpenedDocument(const QString &path);
 
     // ViewHost
     MessageAnswer messageBox(const QString &text, MessageIcon icon, MessageButtons buttons) override;
@@ -164,6 +179,14 @@ private:
     void showSizeSelector(const IndexLayout &layout, const IndexRowView &view);
     // One button per size of a layout beyond the five fixed ones, made when its rows are first shown.
     void makeSizeButtons(const IndexLayout &layout);
+    // mainwindow_search.cpp
+    void buildFoundList();
+    void SearchThreadTerminate(const SearchOutcome &outcome);
+    void SetDocumentCommandsEnabled(bool enabled);
+    void setFoundCurrentRow(int row);
+    void showSearchStatus();
+    // Copy or move: asks for the folder, then runs the library's command on the selected row.
+    void runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &));
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
     void showState();
@@ -265,6 +288,16 @@ private:
     std::array<QLabel *, 4> statusPanels_{};
     int openedForViewing_ = 0;
     QString originalFilePath_; // the original image of the row shown, when known
+
+    // The folder search: the session while the window lives, the list as it was before a
+    // search that appends (-1: a fresh list), the root shown as the panel's hint.
+    std::unique_ptr<SearchSession> search_;
+    std::unique_ptr<FoundFilesList::Observer> foundMirror_;
+    int savedFoundRows_ = -1;
+    int savedFoundCurrent_ = -1;
+    bool foundDblClickAttached_ = true;
+    QMenu *searchListPopup_ = nullptr;
+    QElapsedTimer searchStatusClock_;
 };
 
 } // namespace glintra

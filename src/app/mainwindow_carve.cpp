@@ -33,6 +33,7 @@ void TForm1::ActionBruteForceExecute()
 void TForm1::carveDocument(const QString &path)
 {
     fillList([&] { CarveDocument(state_, path); });
+    registerOpenedDocument(path);
 }
 
 } // namespace glintra

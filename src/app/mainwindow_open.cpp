@@ -50,7 +50,10 @@ void TForm1::openDocument(const QString &path)
 {
     pageControl1_->setCurrentWidget(mainTabSheet_);
     pageControl1_->setTabVisible(2, false);
-    fillList([&] { OpenDocument(state_, path); });
+    ThumbFileKind kind = ThumbFileKind::NotRecognised;
+    fillList([&] { kind = OpenDocument(state_, path); });
+    if (kind.format != FileFormat::NotRecognised && kind.format != FileFormat::OtherIndex)
+        registerOpenedDocument(path);
 }
 
 void TForm1::fillList(const std::function<void()> &fill)

@@ -12,8 +12,9 @@ namespace glintra::cli {
 
 // 1: the file cannot be read as a thumbnail file (missing, a folder, unreadable, not a
 // thumbnail file, damaged, or of a format version not read yet); for carve, a file that cannot
-// be read to its end; for extract, a file, the report or the manifest that cannot be written.
-// 130 (128 + SIGINT): carve stopped by Ctrl+C, what it found printed.
+// be read to its end; for extract, a file, the report or the manifest that cannot be written;
+// for search, a root that is no folder it can list. 130 (128 + SIGINT): carve or search stopped
+// by Ctrl+C, what it found printed.
 enum ExitCode : int { ExitOk = 0, ExitNotRecognised = 1, ExitUsage = 2, ExitInterrupted = 130 };
 
 // Message boxes are answered and not printed: what they announce ("see File Details", a
@@ -58,6 +59,7 @@ int runList(const QStringList &args);
 int runDetails(const QStringList &args);
 int runCarve(const QStringList &args);
 int runExtract(const QStringList &args);
+int runSearch(const QStringList &args);
 
 // The subcommands, each with its usage line and what it does.
 struct Subcommand {
@@ -75,6 +77,8 @@ inline constexpr Subcommand kSubcommands[] = {
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range."},
     {"extract", "glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes]", runExtract,
      "Writes every row's image (or those of LIST) into DIR with the HTML report index.html and manifest.csv."},
+    {"search", "glintra3-cli search ROOT [--csv | --json]", runSearch,
+     "Lists the thumbnail caches under ROOT and the deleted ones its Recycle Bin indexes name, as the window's search does."},
 };
 // The options of each subcommand, for the help.
 struct OptionHelp {
@@ -92,6 +96,8 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
     {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
+    {"search", "--csv", "name,size,modified,location,path after a header line"},
+    {"search", "--json", "a JSON document {\"complete\", \"errors\": [...], \"files\", \"folders\", \"root\", \"rows\": [...]}"},
     {"carve", "--extract DIR", "writes each range to DIR as N_thmb.jpg, never over a file already there"},
     {"extract", "-o DIR", "the folder (made when missing); files already there are never replaced"},
     {"extract", "--rows LIST", "only these rows, counted from 1: 1,3,5-9"},

@@ -175,8 +175,10 @@ QString helpText()
           << QStringLiteral("     or a cache or index format version not supported yet; standard error says which")
           << QStringLiteral("     (carve: a file that cannot be read to its end; the rows found so far are printed)")
           << QStringLiteral("     (extract: a file, the report or the manifest cannot be written; standard error says which)")
+          << QStringLiteral("     (search: a root that is no folder or cannot be listed; folders below it that cannot")
+          << QStringLiteral("     be listed are named on standard error and leave the status 0)")
           << QStringLiteral("  2  bad usage")
-          << QStringLiteral("  130  carve stopped by Ctrl+C; the rows found so far are printed")
+          << QStringLiteral("  130  carve stopped by Ctrl+C; the rows found so far are printed (search likewise)")
           << QString() << QStringLiteral("Decode codes (list --decode: decodeResult, or the text column):");
     for (const DecodeCode &d : kDecodeCodes)
         lines << QStringLiteral("  %1  %2").arg(d.code, 4).arg(QLatin1String(d.text));

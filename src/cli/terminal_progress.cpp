@@ -52,6 +52,17 @@ void TerminalProgress::updateItems(qint64 done, qint64 total, const char *items)
     drawn_ = true;
 }
 
+void TerminalProgress::updateWalk(qint64 folders, qint64 files, int found)
+{
+    if (!shown_ || clock_.elapsed() - lastDraw_ < kRedrawMs)
+        return;
+    lastDraw_ = clock_.elapsed();
+    std::fprintf(stderr, "\r\033[K%lld folders, %lld files, %d found, %s", (long long)folders, (long long)files, found,
+                 durationText(lastDraw_ / 1000).constData());
+    std::fflush(stderr);
+    drawn_ = true;
+}
+
 void TerminalProgress::finish()
 {
     if (!drawn_)

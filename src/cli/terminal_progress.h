@@ -22,6 +22,8 @@ public:
     void update(qint64 done, qint64 total, int found);
     // The same for a count of items: "done of total files" in place of the throughput.
     void updateItems(qint64 done, qint64 total, const char *items);
+    // The same for a walk, whose end is not known: folders and files met, files found.
+    void updateWalk(qint64 folders, qint64 files, int found);
     // Clears the line.
     void finish();
 

@@ -7,6 +7,7 @@
 #include "model/command_state.h"
 #include "model/details_tree.h"
 #include "model/error_log.h"
+#include "model/found_files.h"
 #include "model/item_records.h"
 #include "model/progress.h"
 #include "model/thumbnail_list.h"
@@ -68,7 +69,6 @@ struct ViewerState {
     // A Windows Search database that names the files behind rows' cache ids; kept across
     // documents, since one database serves every cache of its machine.
     std::shared_ptr<const SearchIndex> searchIndex;
-    QStringList temporaryFiles;    // files written into the temporary folder for viewing, shredded on request at exit
 
     QImage preview;
     QImage extrImage;
@@ -85,7 +85,9 @@ struct ViewerState {
     int selectedRow = -1;
     bool searchRunning = false;
     bool foundPanelShown = false;
-    int foundRowCount = 0;
+    FoundFilesList found;     // ListView2's rows, sort state and their records
+    QString searchErrorText;  // the search's error lines (RichEdit2), one per line
+    QStringList temporaryFiles; // every temporary file written for viewing, shredded on request at exit
     bool bestFit = true; // the preview's fit mode
     CommandFlags commands;
 

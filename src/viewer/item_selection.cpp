@@ -84,8 +84,8 @@ void RefreshCommandState(ViewerState &state)
     c.extractNew = rows && !state.searchRunning;
     c.selectionCommands = rows;
     c.listPopup = rows;
-    c.foundPopup = state.foundRowCount > 0;
-    c.foundFileActionsVisible = state.foundRowCount > 0 && state.foundPanelShown;
+    c.foundPopup = state.found.rowCount() > 0;
+    c.foundFileActionsVisible = state.found.rowCount() > 0 && state.foundPanelShown;
     state.host->refreshCommandState();
 }
 

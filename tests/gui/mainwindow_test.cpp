@@ -473,8 +473,9 @@ private slots:
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs);
         using enum ActionId;
-        for (ActionId id : {SelectAll, LeftRotate, BestFit, SearchAll, ExtractNew})
+        for (ActionId id : {SelectAll, LeftRotate, BestFit, ExtractNew})
             QVERIFY2(!w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
+        QVERIFY(w->action(SearchAll)->isEnabled());
         w->openDocument(thumbs);
         for (ActionId id : {SelectAll, UnselectAll, Invert, LeftRotate, RightRotate, BestFit})
             QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
@@ -482,7 +483,7 @@ private slots:
         // found-file commands are hidden without a search.
         for (ActionId id : {ExtractNew, View})
             QVERIFY2(w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
-        for (ActionId id : {SearchAll, OrigView})
+        for (ActionId id : {OrigView})
             QVERIFY2(!w->action(id)->isEnabled(), qPrintable(w->action(id)->objectName()));
         QVERIFY(!w->action(ShowThumb)->isVisible());
         // A 96 x 48 picture fits the preview: Actual Size may be chosen.
@@ -551,6 +552,7 @@ private slots:
         CommandFlags &c = w->state().commands;
         c.view = c.extractSelected = c.extractNew = c.selectionCommands = c.origView = true;
         c.rotate = c.bestFit = c.actualSize = c.moreDetails = true;
+        c.foundPopup = c.foundFileActionsVisible = true; // the found-file commands show with found rows
         w->refreshCommandState();
         for (const ActionRow &command : kActionTable)
             QVERIFY2(w->action(command.id)->isEnabled() == (command.availability == Availability::Now), command.name);
@@ -733,11 +735,12 @@ private slots:
         auto w = makeWindow(dialogs);
         using enum ActionId;
         const auto enabled = [&](ActionId id) { return w->action(id)->isEnabled(); };
-        for (ActionId id : {SelectAll, LeftRotate, RightRotate, BestFit, ActualSize, View, ViewfromImage, MoreDetails, SearchAll})
+        for (ActionId id : {SelectAll, LeftRotate, RightRotate, BestFit, ActualSize, View, ViewfromImage, MoreDetails})
             QVERIFY2(!enabled(id), qPrintable(w->action(id)->objectName()));
-        for (const char *button : {"ToolButton1", "TeSpeedButton4", "TeSpeedButton7"})
+        for (const char *button : {"TeSpeedButton4", "TeSpeedButton7"})
             QVERIFY2(!child<QWidget>(*w, button)->isEnabled(), button);
-        QVERIFY(enabled(HelpAbout) && enabled(Open) && enabled(Exit) && enabled(BruteForce));
+        QVERIFY(enabled(HelpAbout) && enabled(Open) && enabled(Exit) && enabled(BruteForce) && enabled(SearchAll));
+        QVERIFY(child<QWidget>(*w, "ToolButton1")->isEnabled());
         QVERIFY(child<QWidget>(*w, "BruteForceBtn")->isEnabled());
         // A disabled button also looks disabled: its icon is drawn faint.
         const auto opacity = [](const QImage &image) {

@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 set(LAYERS
   "core"
   "formats/ole,formats/image"
-  "formats/thumbsdb,formats/thumbcache,formats/searchdb"
+  "formats/thumbsdb,formats/thumbcache,formats/searchdb,formats/recyclebin"
   "i18n"
   "model"
   "shell"

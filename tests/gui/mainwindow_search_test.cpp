@@ -1,0 +1,187 @@
+// The window's folder search and found-files list under the offscreen platform: the search of a
+// generated tree, the second search that adds nothing, sorting, opening, shredding, and the
+// offer to shred temporary files at close. Dialogs are answered through the dialog host.
+
+#include "action_table.h"
+#include "mainwindow.h"
+#include "picture_widgets.h"
+#include "search_tree.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <unistd.h>
+
+using namespace glintra;
+namespace fx = glintra::fixtures;
+
+namespace {
+
+struct FolderDialogs : DialogHost {
+    QStringList messages;
+    QList<MessageAnswer> answers; // in order; No to questions when none is left
+    QString folder;
+    MessageAnswer message(QWidget *, const QString &, const QString &text, MessageIcon, MessageButtons buttons) override
+    {
+        messages << text;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    }
+    QString existingFolder(QWidget *, const QString &, const QString &) override { return folder; }
+};
+
+} // namespace
+
+class MainWindowSearchTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    fx::SearchTree tree;
+    int treeRows = 0;
+
+    std::unique_ptr<TForm1> makeWindow(FolderDialogs &dialogs)
+    {
+        WindowOptions options;
+        options.settingsFolder = dir.filePath("settings");
+        options.dialogs = &dialogs;
+        auto w = std::make_unique<TForm1>(options);
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+    QAbstractItemModel *found(TForm1 &w) { return w.findChild<QTreeView *>("ListView2")->model(); }
+    QStringList column(TForm1 &w, int c)
+    {
+        QStringList cells;
+        for (int r = 0; r < found(w)->rowCount(); ++r)
+            cells << found(w)->index(r, c).data().toString();
+        return cells;
+    }
+    void search(TForm1 &w, FolderDialogs &dialogs, const QString &root)
+    {
+        dialogs.folder = root;
+        w.action(ActionId::SearchAll)->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.searchRunning(), 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QDir(dir.path()).mkpath("tree");
+        tree = fx::writeSearchTree(dir.filePath("tree"));
+        // Six cache files and the two deleted ones; root lists the locked folder's too.
+        treeRows = 8 + (::geteuid() == 0 ? 1 : 0);
+    }
+    void cleanupTestCase() { fx::restoreSearchTree(tree); }
+
+    // The search fills the list on the main thread, shows the panel, selects and opens row 0,
+    // and reports the root, the count and the time; a second search that keeps the list adds
+    // nothing and opens nothing new.
+    void searchTwiceAddsNothing()
+    {
+        FolderDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        auto *panel = w->findChild<HeaderPanel *>("AllDbPanel");
+        QVERIFY(!panel->isVisible());
+        search(*w, dialogs, dir.filePath("tree"));
+        QCOMPARE(found(*w)->rowCount(), treeRows);
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->caption().startsWith(QString("Root: %1. Thumbs.db files: %2. Time: ").arg(dir.filePath("tree")).arg(treeRows)));
+        QCOMPARE(w->foundCurrentRow(), 0);
+        QCOMPARE(w->state().documentPath, w->state().found.row(0).fullPath);
+        QVERIFY(w->action(ActionId::Open)->isEnabled());
+        QVERIFY(w->action(ActionId::ShredSelected)->isVisible());
+        if (::geteuid() != 0)
+            QVERIFY(dialogs.messages.contains("Do you want to see error details?"));
+
+        w->findChild<QTreeView *>("ListView2")->setCurrentIndex(found(*w)->index(3, 0));
+        const QString current = w->state().documentPath;
+        dialogs.messages.clear();
+        dialogs.answers = {MessageAnswer::No}; // "Clear list?": keep it
+        search(*w, dialogs, dir.filePath("tree"));
+        QCOMPARE(dialogs.messages.value(0), QString("Clear list?"));
+        QCOMPARE(found(*w)->rowCount(), treeRows);
+        QCOMPARE(w->foundCurrentRow(), 3);
+        QCOMPARE(w->state().documentPath, current);
+    }
+
+    // Sorting by size puts 9 before 10; a second click reverses; the selected row stays selected.
+    void sortingBySizeKeepsTheSelection()
+    {
+        FolderDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        search(*w, dialogs, dir.filePath("tree"));
+        auto *list = w->findChild<QTreeView *>("ListView2");
+        const QString selected = found(*w)->index(2, 3).data().toString() + found(*w)->index(2, 0).data().toString();
+        list->setCurrentIndex(found(*w)->index(2, 0));
+        w->ListView2ColumnClick(1);
+        QStringList sizes = column(*w, 1);
+        QVERIFY(sizes.indexOf("9") < sizes.indexOf("10"));
+        QVERIFY(sizes.indexOf("10") < sizes.indexOf("1000"));
+        const int row = w->foundCurrentRow();
+        QCOMPARE(found(*w)->index(row, 3).data().toString() + found(*w)->index(row, 0).data().toString(), selected);
+        w->ListView2ColumnClick(1);
+        std::reverse(sizes.begin(), sizes.end());
+        QCOMPARE(column(*w, 1), sizes);
+        QCOMPARE(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    }
+
+    // Shredding the open document asks first, removes its row and empties the thumbnail list.
+    void shreddingTheOpenDocumentResetsTheView()
+    {
+        QTemporaryDir own;
+        QDir(own.path()).mkpath("t");
+        fx::SearchTree copy = fx::writeSearchTree(own.filePath("t"));
+        FolderDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        search(*w, dialogs, own.filePath("t"));
+        const QString document = copy.cacheFiles.first(); // a/Thumbs.db, a real one
+        const int row = w->state().found.find(document);
+        QVERIFY(row >= 0);
+        w->findChild<QTreeView *>("ListView2")->setCurrentIndex(found(*w)->index(row, 0));
+        w->action(ActionId::ShowThumb)->trigger();
+        QCOMPARE(w->state().documentPath, document);
+        QVERIFY(w->findChild<QTableView *>("ListView1")->model()->rowCount() > 0);
+        dialogs.messages.clear();
+        dialogs.answers = {MessageAnswer::Yes};
+        w->action(ActionId::ShredSelected)->trigger();
+        QCOMPARE(dialogs.messages.value(0), "Confirm File Shred\n\n" + document);
+        QCOMPARE(dialogs.messages.value(1), QString("Operation complete"));
+        QVERIFY(!QFileInfo::exists(document));
+        QCOMPARE(w->state().found.find(document), -1);
+        QCOMPARE(found(*w)->rowCount(), w->state().found.rowCount());
+        QCOMPARE(w->findChild<QTableView *>("ListView1")->model()->rowCount(), 0);
+        fx::restoreSearchTree(copy);
+    }
+
+    // Closing asks to shred the temporary files only when some were written.
+    void closingOffersToShredTemporaryFiles()
+    {
+        for (bool written : {false, true}) {
+            FolderDialogs dialogs;
+            auto w = makeWindow(dialogs);
+            const QString temporary = dir.filePath("x_thmb.jpg");
+            QFile f(temporary);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("jpeg");
+            f.close();
+            if (written)
+                w->state().temporaryFiles << temporary;
+            dialogs.answers = {MessageAnswer::Yes};
+            w->close();
+            QCOMPARE(dialogs.messages.contains("Shred Temporary Files?"), written);
+            QCOMPARE(QFileInfo::exists(temporary), !written);
+            QFile::remove(temporary);
+        }
+    }
+};
+
+QTEST_MAIN(MainWindowSearchTest)
+#include "mainwindow_search_test.moc"
