@@ -17,7 +17,7 @@ namespace glintra {
 
 namespace {
 
-enum ExtractText : int { TxtOperationComplete = 33, TxtOpenDestinationFolder = 64, TxtRunHtmlFile = 65 };
+enum ExtractText : int { TxtOpenDestinationFolder = 64, TxtRunHtmlFile = 65 };
 
 // The commands that would start another long operation while a run goes on.
 constexpr ActionId kBatchCommands[] = {ActionId::Open, ActionId::BruteForce, ActionId::ExtractNew, ActionId::ExtractSelected,
