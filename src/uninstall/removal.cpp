@@ -185,14 +185,20 @@ void UnInstallGo(const Places &places, const ProgressHook &progress)
     share.removeFolder("glintra3");
     progress(90);
 
+    // The menu entries lie in the installation's own applications folder, and in the user's
+    // when the installation is the user's (PREFIX=~/.local): both are tried.
+    const auto removeMenu = [](const Folder &applications) {
+        const Folder corvane = applications.sub("Corvane");
+        const Folder menu = corvane.sub("Glintra3");
+        for (const char *entry : kMenuEntries)
+            menu.removeFile(QString::fromUtf8(entry));
+        corvane.removeFolder("Glintra3");
+    };
+    removeMenu(share.sub("applications"));
     // A folder that cannot be found ends the removal, as the steps after it need it too.
     if (places.programsFolder.isEmpty())
         return;
-    const Folder corvane = Folder::open(places.programsFolder).sub("Corvane");
-    const Folder menu = corvane.sub("Glintra3");
-    for (const char *entry : kMenuEntries)
-        menu.removeFile(QString::fromUtf8(entry));
-    corvane.removeFolder("Glintra3");
+    removeMenu(Folder::open(places.programsFolder));
     progress(96);
     if (places.desktopFolder.isEmpty())
         return;
