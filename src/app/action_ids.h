@@ -6,7 +6,7 @@
 namespace glintra {
 
 enum class ActionId {
-    Open, SearchAll, BruteForce, DesktopIcon, QuickLaunchIcon, ShowHiddenFiles, NoShowHiddenFiles, Exit,
+    Open, SearchAll, BruteForce, SearchDatabase, DesktopIcon, QuickLaunchIcon, ShowHiddenFiles, NoShowHiddenFiles, Exit,
     ExtractNew, ExtractSelected, ExtractfromImage, SelectAll, UnselectAll, Invert, ShowThumb, CopySelected,
     MoveSelected, ShredSelected, View, ViewfromImage, OpenWith, OrigView, MoreDetails, StopSearch,
     Help, HelpOnline, HelpAbout, BestFit, ActualSize, LeftRotate, RightRotate,

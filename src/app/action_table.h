@@ -37,6 +37,8 @@ inline constexpr ActionRow kActionTable[] = {
      .handler = &TForm1::ActionSearchAllExecute, .icon = QStyle::SP_FileDialogContentsView},
     {.id = ActionId::BruteForce, .name = "ActionBruteForce", .caption = TxtFileCarving, .hint = TxtFileCarving,
      .handler = &TForm1::ActionBruteForceExecute, .icon = QStyle::SP_DriveHDIcon},
+    {.id = ActionId::SearchDatabase, .name = "ActionSearchDatabase", .caption = TxtSearchDatabase, .hint = TxtSearchDatabase,
+     .handler = &TForm1::ActionSearchDatabaseExecute},
     {.id = ActionId::DesktopIcon, .name = "ActionDesktopIcon", .caption = TxtCreateDesktopIcon, .hint = TxtCreateDesktopIcon,
      .handler = &TForm1::ActionDesktopIconExecute},
     {.id = ActionId::QuickLaunchIcon, .name = "ActionQuickLaunchIcon", .caption = TxtCreateQuickLaunchIcon,

@@ -81,6 +81,7 @@ public:
     void ActionOpenExecute();
     void openDocument(const QString &path);
     void ActionBruteForceExecute();
+    void ActionSearchDatabaseExecute();
     void carveDocument(const QString &path);
     void ActionExitExecute();
     void ActionBestFitExecute();
@@ -209,6 +210,9 @@ private:
     // Runs fill, which puts new rows into the list, with the selection handler detached; then
     // shows the state, the page strip and the first row.
     void fillList(const std::function<void()> &fill);
+    // mainwindow_searchdb.cpp
+    bool attachSearchDatabase(const QString &path, bool quiet);
+    void attachRememberedSearchDatabase(const QString &documentPath);
     void runHiddenFilesCommand(int tag);
     void applyLanguageLocale();
     // mainwindow_shell.cpp

@@ -23,7 +23,7 @@ using enum ActionId;
 using BarEntry = std::optional<ActionId>;
 constexpr BarEntry kSeparator = std::nullopt;
 
-constexpr BarEntry kFileMenu[] = {Open, SearchAll, kSeparator, BruteForce, kSeparator, DesktopIcon, QuickLaunchIcon,
+constexpr BarEntry kFileMenu[] = {Open, SearchAll, kSeparator, BruteForce, SearchDatabase, kSeparator, DesktopIcon, QuickLaunchIcon,
                                   kSeparator, ShowHiddenFiles, NoShowHiddenFiles, kSeparator, Exit};
 constexpr BarEntry kActionsMenu[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
                                      kSeparator, ShowThumb, CopySelected, MoveSelected, ShredSelected, kSeparator,

@@ -50,7 +50,7 @@ void TForm1::ApplyLanguage()
     // Texts built before this language was loaded; an open document's texts were translated
     // by the switch itself (LangClick).
     if (state_.list.isEmpty()) {
-        state_.columnCaptions = {t.text(TxtNumber), t.text(TxtOriginalName), t.text(TxtModified)};
+        state_.columnCaptions = {t.text(TxtNumber), t.text(TxtOriginalName), t.text(TxtModified), t.text(TxtOriginalPath)};
         state_.documentTabCaption = t.text(TxtFile);
     }
     if (state_.list.isEmpty() || state_.selectedRow < 0)

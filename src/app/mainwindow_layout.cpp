@@ -357,6 +357,9 @@ void TForm1::fitListColumns()
         - std::max(header->sectionSizeHint(2), view->sizeHintForColumn(2));
     const int names = std::max(header->sectionSizeHint(1), view->sizeHintForColumn(1));
     listView1_->setColumnWidth(1, std::max(header->sectionSizeHint(1), std::min(names, room)));
+    // With the original paths beside it, the date column gives up the room it stretched over.
+    if (listView1_->model()->columnCount() > 3)
+        listView1_->setColumnWidth(2, std::max(header->sectionSizeHint(2), view->sizeHintForColumn(2)));
 }
 
 } // namespace glintra

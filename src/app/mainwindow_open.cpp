@@ -51,6 +51,7 @@ void TForm1::openDocument(const QString &path)
     pageControl1_->setCurrentWidget(mainTabSheet_);
     pageControl1_->setTabVisible(2, false);
     ThumbFileKind kind = ThumbFileKind::NotRecognised;
+    attachRememberedSearchDatabase(path);
     fillList([&] { kind = OpenDocument(state_, path); });
     if (kind.format != FileFormat::NotRecognised && kind.format != FileFormat::OtherIndex)
         registerOpenedDocument(path);

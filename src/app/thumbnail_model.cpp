@@ -2,6 +2,7 @@
 
 #include "model/display_text.h"
 #include "model/list_sort.h"
+#include "viewer/search_names.h"
 
 namespace glintra {
 
@@ -12,6 +13,14 @@ QString shownTip(const ThumbnailRow &row)
 {
     const auto shown = [&](qsizetype i) { return brokenIntoLines(escapedText(row.subItems.value(i)), kTipLineLength); };
     return ListView1InfoTip(shown(0), shown(1));
+}
+
+// A Windows path as it reads; escaped only when it holds what escaping is for (controls), since
+// the escape would double every backslash.
+QString shownPath(const QString &path)
+{
+    const QString escaped = escapedText(path);
+    return escaped == QString(path).replace(QLatin1Char('\\'), QStringLiteral("\\\\")) ? path : escaped;
 }
 
 } // namespace
@@ -34,7 +43,20 @@ int ThumbnailModel::rowCount(const QModelIndex &parent) const
 
 int ThumbnailModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 3;
+    return parent.isValid() ? 0 : shownColumns();
+}
+
+int ThumbnailModel::shownColumns() const
+{
+    // The original path shows while a search database names the rows.
+    return state_.searchIndex ? 4 : 3;
+}
+
+void ThumbnailModel::columnsChanged()
+{
+    beginResetModel();
+    shownRows_ = suspended_ ? shownRows_ : state_.list.rowCount();
+    endResetModel();
 }
 
 QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
@@ -45,6 +67,10 @@ QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         // Escaped, so a name's controls show instead of breaking the row; the view elides.
+        if (index.column() == 3) {
+            const auto match = row.record ? SearchMatchForRecord(state_, *row.record) : SearchIndex::Match{};
+            return match ? shownPath(match.file->path) : QString();
+        }
         return escapedText(index.column() == 0 ? row.caption.toString() : row.subItems.value(index.column() - 1));
     case Qt::CheckStateRole:
         return index.column() == 0 ? QVariant(row.checked ? Qt::Checked : Qt::Unchecked) : QVariant();
@@ -74,7 +100,7 @@ Qt::ItemFlags ThumbnailModel::flags(const QModelIndex &index) const
 
 QVariant ThumbnailModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 3)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= shownColumns())
         return {};
     return state_.columnCaptions[size_t(section)];
 }
@@ -93,7 +119,7 @@ void ThumbnailModel::setSuspended(bool suspended)
 
 void ThumbnailModel::captionsChanged()
 {
-    emit headerDataChanged(Qt::Horizontal, 0, 2);
+    emit headerDataChanged(Qt::Horizontal, 0, shownColumns() - 1);
 }
 
 void ThumbnailModel::checksChanged()
@@ -105,9 +131,9 @@ void ThumbnailModel::checksChanged()
 void ThumbnailModel::rowTextsChanged(int row)
 {
     if (row >= 0 && row < shownRows_)
-        emit dataChanged(index(row, 0), index(row, 2));
+        emit dataChanged(index(row, 0), index(row, shownColumns() - 1));
     else if (row < 0 && shownRows_ > 0)
-        emit dataChanged(index(0, 0), index(shownRows_ - 1, 2));
+        emit dataChanged(index(0, 0), index(shownRows_ - 1, shownColumns() - 1));
 }
 
 void ThumbnailModel::aboutToReset()

@@ -24,6 +24,8 @@ public:
     // While suspended the view is not told of each batch of rows; resuming resets it once.
     void setSuspended(bool suspended);
     void captionsChanged();
+    // A search database was attached: the original-path column comes (or goes).
+    void columnsChanged();
     void checksChanged();
     void rowTextsChanged(int row); // -1: every row
 
@@ -35,6 +37,8 @@ public:
     void rowsReordered() override;
 
 private:
+    int shownColumns() const;
+
     ViewerState &state_;
     bool suspended_ = false;
     int shownRows_ = 0; // the row count the view has been told of

@@ -71,7 +71,7 @@ struct Subcommand {
 inline constexpr Subcommand kSubcommands[] = {
     {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--search-db DB]", runList,
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified."},
-    {"details", "glintra3-cli details FILE [--row N] [--json]", runDetails,
+    {"details", "glintra3-cli details FILE [--row N] [--json] [--search-db DB]", runDetails,
      "Prints the file-details tree, each raw value with its field, offset and length under --json."},
     {"carve", "glintra3-cli carve FILE [--csv | --json] [--extract DIR]", runCarve,
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range."},
@@ -93,6 +93,7 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
     {"list", "--search-db DB", "names each row's file from a Windows Search database (Windows.db), never changing it"},
     {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
+    {"details", "--search-db DB", "the file details count the rows the database names; a row's details add its original file"},
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
     {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},

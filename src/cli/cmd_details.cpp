@@ -5,6 +5,7 @@
 
 #include "model/display_text.h"
 #include "viewer/document_reader.h"
+#include "viewer/search_names.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,7 +63,7 @@ int runDetails(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--json")}, {QStringLiteral("--row")}, args, error))
+    if (!parseArgs(argv, {QStringLiteral("--json")}, {QStringLiteral("--row"), QStringLiteral("--search-db")}, args, error))
         return usageError(error);
     if (args.positional.size() != 1)
         return usageError(usageOf("details"));
@@ -79,6 +80,13 @@ int runDetails(const QStringList &argv)
     CliHost host;
     ViewerState state;
     state.host = &host;
+    if (args.options.contains(QStringLiteral("--search-db"))) {
+        const QString db = args.options.value(QStringLiteral("--search-db"));
+        if (const QString failure = AttachSearchIndex(state, db); !failure.isEmpty()) {
+            printLine(QStringLiteral("glintra3-cli: ") + escapedText(db) + QStringLiteral(": ") + failure, stderr);
+            return ExitNotRecognised;
+        }
+    }
     QString kind;
     if (!openForCli(state, args.positional[0], &kind)) {
         if (!wantRow)

@@ -117,6 +117,12 @@ const char *const kEnglish[UiTexts::Count] = {
     "Do not show hidden files and folders",
     "Show hidden files and folders",
     "Confirm File Shred",
+    "Windows Search Database...",
+    "Original Path",
+    "Original Size",
+    "Original Modified",
+    "Named by Windows Search",
+    "by the id reversed",
 };
 } // namespace
 

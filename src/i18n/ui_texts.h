@@ -31,11 +31,14 @@ enum UiTextId : int {
     TxtImageDataAbsent = 97, TxtContainedIn = 98, TxtSomeErrors = 99, TxtAvailableMaxSize = 102,
     TxtNoImage = 103, TxtSizeInfo = 104, TxtFileCarving = 105, TxtPage = 106, TxtDoNotShowHiddenFiles = 107,
     TxtShowHiddenFiles = 108,
+    // The Windows Search database, after the texts the program began with.
+    TxtSearchDatabase = 110, TxtOriginalPath = 111, TxtOriginalSize = 112, TxtOriginalModified = 113,
+    TxtNamedBySearch = 114, TxtByIdReversed = 115,
 };
 
 class UiTexts {
 public:
-    static constexpr int Count = 110;
+    static constexpr int Count = 116;
     // Longest line taken as one text; the rest of a longer line counts as the next line.
     static constexpr int MaxLineLength = 4094;
 

@@ -172,10 +172,21 @@ QString StripSortMark(const QString &caption)
     return caption;
 }
 
+// The path a search database gives the row's file; empty when none.
+static QString originalPathOf(const ViewerState &state, const ThumbnailRow &row)
+{
+    if (!state.searchIndex || !row.record)
+        return {};
+    const auto match = state.searchIndex->find(row.record->entryHash);
+    return match ? match.file->path : QString();
+}
+
 int ListView1Compare(ViewerState &state, const ThumbnailRow &a, const ThumbnailRow &b)
 {
     try {
-        const int result = compareColumn(a, b, state.list.sort.column);
+        const int result = state.list.sort.column == 3
+            ? originalPathOf(state, a).compare(originalPathOf(state, b), Qt::CaseInsensitive)
+            : compareColumn(a, b, state.list.sort.column);
         return state.list.sort.ascending ? result : -result;
     } catch (const std::exception &e) {
         state.errors.logError(code::Handler, state.documentPath, exceptionText(e));

@@ -7,7 +7,7 @@ ViewerState::ViewerState() : ViewerState(nullptr) {}
 ViewerState::ViewerState(std::unique_ptr<Progress> progressDisplay)
     : progress(progressDisplay ? std::move(progressDisplay) : std::make_unique<Progress>(texts))
 {
-    columnCaptions = {ui(TxtNumber), ui(TxtOriginalName), ui(TxtModified)};
+    columnCaptions = {ui(TxtNumber), ui(TxtOriginalName), ui(TxtModified), ui(TxtOriginalPath)};
     documentTabCaption = ui(TxtFile);
     previewTabCaption = ui(TxtImageView);
     errors.onLogged = [this] { host->refreshCommandState(); };

@@ -73,7 +73,7 @@ struct ViewerState {
     QImage preview;
     QImage extrImage;
 
-    std::array<QString, 3> columnCaptions;
+    std::array<QString, 4> columnCaptions; // the fourth shows while a search database is attached
     std::array<QString, 4> statusPanels;
     QString documentTabCaption;
     QString previewTabCaption;

@@ -1,5 +1,7 @@
 #include "viewer/item_selection.h"
 
+#include "viewer/search_names.h"
+
 #include "model/list_sort.h"
 #include "model/viewer_state.h"
 #include "viewer/entry_details.h"
@@ -108,6 +110,8 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
     DetailsNode &root = tree.addRoot(state.ui(state.carvedList ? TxtImageInfo : TxtThumbnailInfo));
     root.expanded = true;
     addRecordLines(state, root, row, extension);
+    if (row.record)
+        AddOriginalFileLines(state, root, *row.record);
     state.previewTabCaption = tabText;
     if (state.carvedList)
         root.addChild(state.ui(TxtWhiteImageHint));

@@ -1,5 +1,7 @@
 #include "viewer/open_document.h"
 
+#include "viewer/search_names.h"
+
 #include "core/byte_source.h"
 #include "model/viewer_state.h"
 #include "viewer/detect_file.h"
@@ -31,7 +33,7 @@ void ResetDocumentView(ViewerState &state)
     state.currentItem = nullptr;
     state.list.clear();
     state.list.sort = SortState{};
-    state.columnCaptions = {state.ui(TxtNumber), state.ui(TxtOriginalName), state.ui(TxtModified)};
+    state.columnCaptions = {state.ui(TxtNumber), state.ui(TxtOriginalName), state.ui(TxtModified), state.ui(TxtOriginalPath)};
     state.statusPanels[0].clear();
     state.statusPanels[1].clear();
     state.documentTabCaption = state.ui(TxtFile);
@@ -124,6 +126,7 @@ void showFileDetails(ViewerState &state)
         root.addChild(line);
     root.expanded = true; // the facts are what the user opened the file for
     state.fileDetails.changed();
+    ShowSearchSummary(state);
 }
 
 } // namespace

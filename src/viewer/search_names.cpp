@@ -1,5 +1,7 @@
 #include "viewer/search_names.h"
 
+#include "core/filetime.h"
+#include "model/details_tree.h"
 #include "shell/special_folder.h"
 
 namespace glintra {
@@ -37,6 +39,39 @@ SearchMatchCounts CountSearchMatches(const ViewerState &state)
             ++counts.reversed;
     }
     return counts;
+}
+
+void AddOriginalFileLines(const ViewerState &state, DetailsNode &root, const TAList &record)
+{
+    const auto match = SearchMatchForRecord(state, record);
+    if (!match)
+        return;
+    const QString sep = QStringLiteral(": ");
+    root.addChild(state.ui(TxtOriginalPath) + sep + match.file->path);
+    if (match.file->size >= 0)
+        root.addChild(state.ui(TxtOriginalSize) + sep + QString::number(match.file->size));
+    if (match.file->modified > 0)
+        root.addChild(state.ui(TxtOriginalModified) + sep + fileTimeText(quint64(match.file->modified)));
+}
+
+void ShowSearchSummary(ViewerState &state)
+{
+    if (!state.searchIndex)
+        return;
+    const SearchMatchCounts counts = CountSearchMatches(state);
+    QString line = state.ui(TxtNamedBySearch) + QStringLiteral(": ") + QString::number(counts.total()) + QStringLiteral(" / ")
+        + QString::number(state.list.rowCount());
+    if (counts.reversed > 0)
+        line += QStringLiteral(", ") + QString::number(counts.reversed) + QLatin1Char(' ') + state.ui(TxtByIdReversed);
+    const QString prefix = state.ui(TxtNamedBySearch) + QStringLiteral(": ");
+    for (DetailsNode &root : state.fileDetails.roots()) {
+        if (root.text != state.ui(TxtFileInfo))
+            continue;
+        std::erase_if(root.children, [&](const DetailsNode &n) { return n.text.startsWith(prefix); });
+        root.addChild(line);
+        state.fileDetails.changed();
+        return;
+    }
 }
 
 QString searchOrderName(SearchIndex::Order order)

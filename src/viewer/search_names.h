@@ -23,6 +23,14 @@ struct SearchMatchCounts {
 };
 SearchMatchCounts CountSearchMatches(const ViewerState &state);
 
+struct DetailsNode;
+// The row's original file under the details root: path, size and modified date; nothing when
+// no database names it.
+void AddOriginalFileLines(const ViewerState &state, DetailsNode &root, const TAList &record);
+// Puts "Named by Windows Search: N / rows" (and how many by the id reversed) under the file
+// details' File Info root, replacing the line a database attached before left there.
+void ShowSearchSummary(ViewerState &state);
+
 // "by the id as stored" / "by the id reversed": how a match was made.
 QString searchOrderName(SearchIndex::Order order);
 

@@ -9,7 +9,9 @@
 #include "picture_widgets.h"
 #include "shell/settings.h"
 #include "shell/settings_store.h"
+#include "cache_writer.h"
 #include "carve_writer.h"
+#include "search_db_writer.h"
 #include "thumbsdb_writer.h"
 
 #include <QAction>
@@ -1022,6 +1024,51 @@ private slots:
         QCOMPARE(child<QTableView>(*w, "ListView1")->columnWidth(0), 77);
     }
 
+    // A Windows Search database names the rows of a cache: the fourth column, the details, the
+    // count in the file details, sorting by the path; remembered for the folder; a file that is
+    // no database leaves everything as it was.
+    void searchDatabase()
+    {
+        const QString folder = dir.filePath("search set");
+        fixtures::CacheSet set;
+        QVERIFY(fixtures::writeCacheSet(folder, set));
+        const QString db = dir.filePath("search set/Windows.db");
+        QVERIFY(fixtures::writeWindowsDb(db, fixtures::searchRowsForSet()));
+        const QString cache = folder + "/thumbcache_256.db";
+        ScriptedDialogs dialogs;
+        {
+            auto w = makeWindow(dialogs, {cache});
+            auto *list = child<QTableView>(*w, "ListView1");
+            QCOMPARE(list->model()->columnCount(), 3);
+            dialogs.fileToOpen = cache; // no database: nothing changes
+            w->action(ActionId::SearchDatabase)->trigger();
+            QVERIFY(dialogs.messages.value(0).endsWith(" : not a Windows Search database (neither SQLite nor ESE)"));
+            QCOMPARE(list->model()->columnCount(), 3);
+
+            dialogs.messages.clear();
+            dialogs.fileToOpen = db;
+            w->action(ActionId::SearchDatabase)->trigger();
+            QVERIFY(dialogs.messages.isEmpty());
+            QCOMPARE(list->model()->columnCount(), 4);
+            QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Original Path"));
+            QCOMPARE(list->model()->index(0, 3).data().toString(), QStringLiteral("C:\\Users\\examiner\\Pictures\\picture 0.jpg"));
+            QVERIFY(list->model()->index(5, 3).data().toString().isEmpty());
+            QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Named by Windows Search: 4 / 6, 1 by the id reversed"));
+            list->setCurrentIndex(list->model()->index(2, 0));
+            // The tree shows every text escaped, a backslash doubled.
+            const QStringList thumbLines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+            QVERIFY2(thumbLines.contains("  Original Path: C:\\\\Users\\\\examiner\\\\Pictures\\\\picture 2.jpg"), qPrintable(thumbLines.join('\n')));
+            QVERIFY(thumbLines.contains("  Original Size: 3000"));
+            // Sorted by the path, the rows without one come first.
+            list->horizontalHeader()->sectionClicked(3);
+            QVERIFY(list->model()->index(0, 3).data().toString().isEmpty());
+            QVERIFY(list->model()->index(5, 3).data().toString().startsWith("file:"));
+        }
+        // The next window opening a document of that folder names its rows again.
+        auto w = makeWindow(dialogs, {folder + "/thumbcache_32.db"});
+        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->columnCount(), 4);
+    }
+
     void screenshot()
     {
         const QString path = qEnvironmentVariable("GLINTRA_SCREENSHOT");
@@ -1034,6 +1081,11 @@ private slots:
         w->resize(size.value(0).toInt(), size.value(1).toInt());
         if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_LANG"))
             w->LangClick(qEnvironmentVariable("GLINTRA_SCREENSHOT_LANG"));
+        // GLINTRA_SCREENSHOT_SEARCHDB=DB names the rows after a Windows Search database.
+        if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_SEARCHDB")) {
+            dialogs.fileToOpen = qEnvironmentVariable("GLINTRA_SCREENSHOT_SEARCHDB");
+            w->action(ActionId::SearchDatabase)->trigger();
+        }
         // GLINTRA_SCREENSHOT_CARVE=FILE shows the rows carved out of FILE instead.
         if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_CARVE")) {
             dialogs.fileToOpen = qEnvironmentVariable("GLINTRA_SCREENSHOT_CARVE");

@@ -41,10 +41,10 @@ TEST(UiTexts, LanguageFilesReplaceTextsByLinePosition)
         QByteArray content;
         int lastReplaced; // -1: none
     } cases[] = {
-        {"all 110", numberedLines(110), 109},
+        {"a line for every text", numberedLines(UiTexts::Count), UiTexts::Count - 1},
         {"60 lines", numberedLines(60), 59},
         {"60 lines without final break", numberedLines(60).chopped(1), 59},
-        {"lines past 110 are ignored", numberedLines(130), 109},
+        {"lines past the table are ignored", numberedLines(UiTexts::Count + 20), UiTexts::Count - 1},
         {"CR LF endings", numberedLines(20, "\r\n"), 19},
     };
     for (const Case &c : cases) {
