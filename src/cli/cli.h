@@ -54,6 +54,9 @@ QString csvText(const QString &text);
 // reason on standard error too, and true; so do the failures logged by the open that carry no
 // offset, one line each (the window lists them in its error summary).
 bool openForCli(ViewerState &state, const QString &path, QString *kindName);
+// --search-db: attaches the database to state before the document opens; false (after one
+// line on standard error with the reason) when it cannot be read. Nothing to do for an empty path.
+bool attachSearchDatabase(ViewerState &state, const QString &database);
 
 int runList(const QStringList &args);
 int runDetails(const QStringList &args);
@@ -75,7 +78,7 @@ inline constexpr Subcommand kSubcommands[] = {
      "Prints the file-details tree, each raw value with its field, offset and length under --json."},
     {"carve", "glintra3-cli carve FILE [--csv | --json] [--extract DIR]", runCarve,
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range."},
-    {"extract", "glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes]", runExtract,
+    {"extract", "glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]", runExtract,
      "Writes every row's image (or those of LIST) into DIR with the HTML report index.html and manifest.csv."},
     {"search", "glintra3-cli search ROOT [--csv | --json]", runSearch,
      "Lists the thumbnail caches under ROOT and the deleted ones its Recycle Bin indexes name, as the window's search does."},
@@ -104,6 +107,7 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"extract", "--rows LIST", "only these rows, counted from 1: 1,3,5-9"},
     {"extract", "--json", "a JSON document {\"destination\", \"dropped\", \"kind\", \"manifest\", \"path\", \"report\", \"rows\", \"selected\"}"},
     {"extract", "--hashes", "adds each written file's SHA-256 to the summary"},
+    {"extract", "--search-db DB", "the report names each row's original file from a Windows Search database"},
 };
 // "usage: " and the subcommand's usage line.
 QString usageOf(const char *name);

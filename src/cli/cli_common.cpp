@@ -5,6 +5,7 @@
 #include "model/display_text.h"
 #include "viewer/document_reader.h"
 #include "viewer/open_document.h"
+#include "viewer/search_names.h"
 
 #include <algorithm>
 
@@ -191,6 +192,17 @@ QString usageOf(const char *name)
         if (qstrcmp(c.name, name) == 0)
             return QStringLiteral("usage: ") + QLatin1String(c.usage);
     return {};
+}
+
+bool attachSearchDatabase(ViewerState &state, const QString &database)
+{
+    if (database.isEmpty())
+        return true;
+    const QString failure = AttachSearchIndex(state, database);
+    if (failure.isEmpty())
+        return true;
+    printLine(QStringLiteral("glintra3-cli: ") + escapedText(database) + QStringLiteral(": ") + failure, stderr);
+    return false;
 }
 
 } // namespace glintra::cli

@@ -5,7 +5,6 @@
 
 #include "model/display_text.h"
 #include "viewer/document_reader.h"
-#include "viewer/search_names.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,13 +79,8 @@ int runDetails(const QStringList &argv)
     CliHost host;
     ViewerState state;
     state.host = &host;
-    if (args.options.contains(QStringLiteral("--search-db"))) {
-        const QString db = args.options.value(QStringLiteral("--search-db"));
-        if (const QString failure = AttachSearchIndex(state, db); !failure.isEmpty()) {
-            printLine(QStringLiteral("glintra3-cli: ") + escapedText(db) + QStringLiteral(": ") + failure, stderr);
-            return ExitNotRecognised;
-        }
-    }
+    if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
+        return ExitNotRecognised;
     QString kind;
     if (!openForCli(state, args.positional[0], &kind)) {
         if (!wantRow)

@@ -19,6 +19,7 @@ namespace {
 
 struct ExtractRun {
     QString path;
+    QString searchDatabase; // --search-db: the report names each row's original file
     QString destination;
     std::optional<std::set<int>> rows; // list positions; unset: every row
     bool json = false;
@@ -45,7 +46,7 @@ bool parseExtractArgs(const QStringList &argv, ExtractRun &run, int &error)
 {
     Args args;
     QString message;
-    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--hashes")}, {QStringLiteral("-o"), QStringLiteral("--rows")},
+    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--hashes")}, {QStringLiteral("-o"), QStringLiteral("--rows"), QStringLiteral("--search-db")},
                    args, message)) {
         error = usageError(message);
         return false;
@@ -56,6 +57,7 @@ bool parseExtractArgs(const QStringList &argv, ExtractRun &run, int &error)
         return false;
     }
     run.path = args.positional[0];
+    run.searchDatabase = args.options.value(QStringLiteral("--search-db"));
     run.json = args.has(QStringLiteral("--json"));
     run.hashes = args.has(QStringLiteral("--hashes"));
     if (args.options.contains(QStringLiteral("--rows"))) {
@@ -151,6 +153,8 @@ int runExtract(const QStringList &argv)
     CliHost host;
     ViewerState state;
     state.host = &host;
+    if (!attachSearchDatabase(state, run.searchDatabase))
+        return ExitNotRecognised;
     QString kind;
     if (!openForCli(state, run.path, &kind))
         return ExitNotRecognised;

@@ -365,13 +365,8 @@ int runList(const QStringList &argv)
     ViewerState state;
     state.host = &host;
     // The database first: a listing that cannot name its rows as asked lists nothing.
-    if (args.options.contains(QStringLiteral("--search-db"))) {
-        const QString db = args.options.value(QStringLiteral("--search-db"));
-        if (const QString failure = AttachSearchIndex(state, db); !failure.isEmpty()) {
-            printLine(QStringLiteral("glintra3-cli: ") + escapedText(db) + QStringLiteral(": ") + failure, stderr);
-            return ExitNotRecognised;
-        }
-    }
+    if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
+        return ExitNotRecognised;
     QString kind;
     if (!openForCli(state, args.positional[0], &kind))
         return ExitNotRecognised;

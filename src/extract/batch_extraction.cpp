@@ -9,6 +9,7 @@
 #include "model/list_sort.h"
 #include "model/viewer_state.h"
 #include "viewer/document_reader.h"
+#include "viewer/search_names.h"
 #include "viewer/thumbsdb_document.h"
 
 #include <QDateTime>
@@ -54,6 +55,11 @@ RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QStri
     if (!date.isEmpty())
         out.label += QStringLiteral(". ") + StripSortMark(state.columnCaptions[2]) + QStringLiteral(": ") + date;
     out.originalPath = fileNamePart(name) == name ? documentFolder + name : name;
+    // The file a search database names for the row: a Windows path, so shown, not linked.
+    if (row.record) {
+        if (const auto match = SearchMatchForRecord(state, *row.record))
+            out.label += QStringLiteral(". ") + state.ui(TxtOriginalPath) + QStringLiteral(": ") + match.file->path;
+    }
     return out;
 }
 

@@ -1,5 +1,9 @@
 # Runs one CLI command and checks its exit status and output.
 # -DCMD=<program|arg|...> -DRC=<status> [-DOUT=<regex on stdout>] [-DERR=<regex on stderr>]
+# [-DCLEAN=<folder removed first>] [-DFILE_TO_CHECK=<file written> -DFILE_PATTERN=<regex on it>]
+if(DEFINED CLEAN)
+  file(REMOVE_RECURSE "${CLEAN}")
+endif()
 string(REPLACE "|" ";" CMD "${CMD}")
 list(REMOVE_ITEM CMD "")
 execute_process(COMMAND ${CMD} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
@@ -11,4 +15,10 @@ if(DEFINED OUT AND NOT out MATCHES "${OUT}")
 endif()
 if(DEFINED ERR AND NOT err MATCHES "${ERR}")
   message(FATAL_ERROR "stderr does not match '${ERR}':\n${err}")
+endif()
+if(DEFINED FILE_TO_CHECK)
+  file(READ "${FILE_TO_CHECK}" written)
+  if(NOT written MATCHES "${FILE_PATTERN}")
+    message(FATAL_ERROR "${FILE_TO_CHECK} does not match '${FILE_PATTERN}'")
+  endif()
 endif()
