@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "shell/settings_store.h"
 #include "app/thumbnail_model.h"
+#include "viewer/search_names.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -145,6 +146,8 @@ void TForm1::LangClick(const QString &code)
     loadLanguageFromFolders(state_.texts, code, options_.languageFolders);
     applyLanguageLocale();
     retranslateState(state_, previous);
+    // The count's tail is no label the retranslation knows: the line is written again whole.
+    ShowSearchSummary(state_);
     strip_.caption = retranslatedText(strip_.caption, previous, state_.texts);
     model_->rowTextsChanged(-1);
     ApplyLanguage();

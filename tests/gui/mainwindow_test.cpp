@@ -1059,6 +1059,11 @@ private slots:
             const QStringList thumbLines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
             QVERIFY2(thumbLines.contains("  Original Path: C:\\\\Users\\\\examiner\\\\Pictures\\\\picture 2.jpg"), qPrintable(thumbLines.join('\n')));
             QVERIFY(thumbLines.contains("  Original Size: 3000"));
+            // A language switch writes the count again in the new language, all of it.
+            w->LangClick("DEU");
+            QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Von Windows Search benannt: 4 / 6, 1 über die umgekehrte Kennung"));
+            QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Originalpfad"));
+            w->LangClick("ENU");
             // Sorted by the path, the rows without one come first.
             list->horizontalHeader()->sectionClicked(3);
             QVERIFY(list->model()->index(0, 3).data().toString().isEmpty());
