@@ -211,7 +211,7 @@ private:
     // shows the state, the page strip and the first row.
     void fillList(const std::function<void()> &fill);
     // mainwindow_searchdb.cpp
-    bool attachSearchDatabase(const QString &path, bool quiet);
+    bool attachSearchDatabase(const QString &path);
     void attachRememberedSearchDatabase(const QString &documentPath);
     void runHiddenFilesCommand(int tag);
     void applyLanguageLocale();

@@ -26,13 +26,12 @@ QString folderValueName(const QString &documentPath)
 
 } // namespace
 
-bool TForm1::attachSearchDatabase(const QString &path, bool quiet)
+bool TForm1::attachSearchDatabase(const QString &path)
 {
     const QString failure = AttachSearchIndex(state_, path);
     if (!failure.isEmpty()) {
         // The document stays as it was, named by the database attached before, if any.
-        if (!quiet)
-            messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" : ") + failure, MessageIcon::Error, MessageButtons::Ok);
+        messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" : ") + failure, MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
     model_->columnsChanged();
@@ -64,7 +63,7 @@ void TForm1::ActionSearchDatabaseExecute()
     if (chosen.isEmpty())
         return;
     const QString path = QFileInfo(chosen).absoluteFilePath();
-    if (attachSearchDatabase(path, false) && !state_.documentPath.isEmpty())
+    if (attachSearchDatabase(path) && !state_.documentPath.isEmpty())
         settings_->writeString(Hive::HKCU, kSearchDbKey, folderValueName(state_.documentPath), path);
 }
 

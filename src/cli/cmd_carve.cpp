@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 
 #include "carve/carving_scanner.h"
+#include "cli/interrupt_scope.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
 #include "model/display_text.h"
@@ -13,42 +14,11 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <sys/stat.h>
 
 namespace glintra::cli {
 
 namespace {
-
-std::atomic<bool> interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
-
-extern "C" void onInterrupt(int)
-{
-    interrupted.store(true);
-}
-
-// Ctrl+C ends the scan (or the extraction) after the block at hand, and what was found so far
-// is printed; a second Ctrl+C ends the program at once.
-class InterruptScope {
-public:
-    InterruptScope()
-    {
-        interrupted.store(false);
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previous_);
-    }
-    ~InterruptScope() { ::sigaction(SIGINT, &previous_, nullptr); }
-    InterruptScope(const InterruptScope &) = delete;
-    InterruptScope &operator=(const InterruptScope &) = delete;
-
-private:
-    struct sigaction previous_ {};
-};
 
 enum class Format { Text, Csv, Json };
 
@@ -84,7 +54,7 @@ void extractRows(ViewerState &state, CarveRun &run)
 {
     const QDir folder(run.extractTo);
     run.written.assign(size_t(state.list.rowCount()), QString());
-    for (int i = 0; i < state.list.rowCount() && !interrupted.load(); ++i) {
+    for (int i = 0; i < state.list.rowCount() && !interruptRequested(); ++i) {
         const TAList &record = *state.list.row(i).record;
         const QString name = freeOutputName(folder, record.numberText);
         if (name.isEmpty()) {
@@ -166,7 +136,7 @@ void scan(ViewerState &state, CarveRun &run)
 {
     TerminalProgress progress;
     CarveOptions options;
-    options.stop = &interrupted;
+    options.stop = &interruptFlag();
     if (progress.shown())
         options.afterBlock = [&](qint64 scanned, qint64 size) { progress.update(scanned, size, state.list.rowCount()); };
     BruteForceScan(state, run.path, options, &run.outcome);
@@ -209,7 +179,7 @@ int exitStatus(const ViewerState &state, const CarveRun &run)
                   stderr);
         return ExitInterrupted;
     }
-    if (interrupted.load()) {
+    if (interruptRequested()) {
         const auto written = std::count_if(run.written.begin(), run.written.end(), [](const QString &f) { return !f.isEmpty(); });
         printLine(QStringLiteral("glintra3-cli: %1: extraction stopped after %2 of %3 rows").arg(file).arg(written).arg(state.list.rowCount()),
                   stderr);
@@ -239,7 +209,7 @@ int runCarve(const QStringList &argv)
                   stderr);
         return ExitNotRecognised;
     }
-    if (!run.extractTo.isEmpty() && !state.list.isEmpty() && !interrupted.load()) {
+    if (!run.extractTo.isEmpty() && !state.list.isEmpty() && !interruptRequested()) {
         if (!QDir().mkpath(run.extractTo)) {
             printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.extractTo) + QStringLiteral(": cannot make the folder"), stderr);
             return ExitNotRecognised;

@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 
+#include "cli/interrupt_scope.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
 #include "model/display_text.h"
@@ -9,41 +10,17 @@
 
 #include <QFileInfo>
 
-#include <atomic>
-#include <csignal>
 
 namespace glintra::cli {
 
 namespace {
 
-std::atomic<bool> searchInterrupted{false};
-
-// Ctrl+C asks the walk to stop, as the window's stop command does: it enters no further folder,
-// and what it found is printed. A second Ctrl+C ends the program at once.
-extern "C" void onSearchInterrupt(int)
+// Ctrl+C also asks the walk to stop, as the window's stop command does: it enters no further
+// folder, and what it found is printed.
+void stopTheWalk()
 {
-    searchInterrupted.store(true);
     searchStopRequest().store(true);
 }
-
-class SearchInterruptScope {
-public:
-    SearchInterruptScope()
-    {
-        searchInterrupted.store(false);
-        struct sigaction action {};
-        action.sa_handler = onSearchInterrupt;
-        action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &previous_);
-    }
-    ~SearchInterruptScope() { ::sigaction(SIGINT, &previous_, nullptr); }
-    SearchInterruptScope(const SearchInterruptScope &) = delete;
-    SearchInterruptScope &operator=(const SearchInterruptScope &) = delete;
-
-private:
-    struct sigaction previous_ {};
-};
 
 enum class Format { Text, Csv, Json };
 
@@ -146,7 +123,7 @@ int runSearch(const QStringList &argv)
     CliHost host;
     ViewerState state;
     state.host = &host;
-    const SearchInterruptScope interruptScope;
+    const InterruptScope interruptScope(stopTheWalk);
     std::vector<SearchErrorLine> errors;
     SearchOutcome outcome;
     {
@@ -159,7 +136,7 @@ int runSearch(const QStringList &argv)
         session.start(root);
         session.waitForEnd();
     }
-    const bool complete = !searchInterrupted.load();
+    const bool complete = !interruptRequested();
     {
         OutputBuffer out(stdout);
         switch (format) {

@@ -18,49 +18,67 @@ TerminalProgress::TerminalProgress() : shown_(::isatty(STDERR_FILENO) == 1)
     clock_.start();
 }
 
-void TerminalProgress::update(qint64 done, qint64 total, int found)
+namespace {
+
+// The share done as a bar, and the time left at the rate so far.
+struct Share {
+    int percent;
+    QByteArray bar;
+    double rate; // per second
+    QByteArray left;
+};
+
+Share shareOf(qint64 done, qint64 total, qint64 elapsedMs)
 {
-    if (!shown_ || clock_.elapsed() - lastDraw_ < kRedrawMs)
-        return;
-    lastDraw_ = clock_.elapsed();
     const double share = total > 0 ? double(done) / double(total) : 1.0;
     const int filled = int(share * kBarWidth);
-    const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, '.');
-    const double seconds = std::max(0.001, lastDraw_ / 1000.0);
-    const double rate = double(done) / seconds;
-    const QByteArray left = rate > 0 ? durationText(qint64(double(total - done) / rate)) : QByteArray("?");
+    const double rate = double(done) / std::max(0.001, elapsedMs / 1000.0);
+    return {int(share * 100), QByteArray(filled, '#') + QByteArray(kBarWidth - filled, '.'), rate,
+            rate > 0 ? durationText(qint64(double(total - done) / rate)) : QByteArray("?")};
+}
+
+} // namespace
+
+bool TerminalProgress::due()
+{
+    if (!shown_ || clock_.elapsed() - lastDraw_ < kRedrawMs)
+        return false;
+    lastDraw_ = clock_.elapsed();
+    return true;
+}
+
+void TerminalProgress::draw(const QByteArray &line)
+{
     // Carriage return and erase to the end of the line: the line is drawn over in place.
-    std::fprintf(stderr, "\r\033[K%3d%% [%s] %s, %s left, %d found", int(share * 100), bar.constData(),
-                 rateText(rate).constData(), left.constData(), found);
+    std::fprintf(stderr, "\r\033[K%s", line.constData());
     std::fflush(stderr);
     drawn_ = true;
+}
+
+void TerminalProgress::update(qint64 done, qint64 total, int found)
+{
+    if (!due())
+        return;
+    const Share s = shareOf(done, total, lastDraw_);
+    draw(QByteArray::number(s.percent).rightJustified(3) + "% [" + s.bar + "] " + rateText(s.rate) + ", " + s.left + " left, "
+         + QByteArray::number(found) + " found");
 }
 
 void TerminalProgress::updateItems(qint64 done, qint64 total, const char *items)
 {
-    if (!shown_ || clock_.elapsed() - lastDraw_ < kRedrawMs)
+    if (!due())
         return;
-    lastDraw_ = clock_.elapsed();
-    const double share = total > 0 ? double(done) / double(total) : 1.0;
-    const int filled = int(share * kBarWidth);
-    const QByteArray bar = QByteArray(filled, '#') + QByteArray(kBarWidth - filled, '.');
-    const double rate = double(done) / std::max(0.001, lastDraw_ / 1000.0);
-    const QByteArray left = rate > 0 ? durationText(qint64(double(total - done) / rate)) : QByteArray("?");
-    std::fprintf(stderr, "\r\033[K%3d%% [%s] %lld of %lld %s, %s left", int(share * 100), bar.constData(), qlonglong(done),
-                 qlonglong(total), items, left.constData());
-    std::fflush(stderr);
-    drawn_ = true;
+    const Share s = shareOf(done, total, lastDraw_);
+    draw(QByteArray::number(s.percent).rightJustified(3) + "% [" + s.bar + "] " + QByteArray::number(done) + " of "
+         + QByteArray::number(total) + ' ' + items + ", " + s.left + " left");
 }
 
 void TerminalProgress::updateWalk(qint64 folders, qint64 files, int found)
 {
-    if (!shown_ || clock_.elapsed() - lastDraw_ < kRedrawMs)
+    if (!due())
         return;
-    lastDraw_ = clock_.elapsed();
-    std::fprintf(stderr, "\r\033[K%lld folders, %lld files, %d found, %s", (long long)folders, (long long)files, found,
-                 durationText(lastDraw_ / 1000).constData());
-    std::fflush(stderr);
-    drawn_ = true;
+    draw(QByteArray::number(folders) + " folders, " + QByteArray::number(files) + " files, " + QByteArray::number(found)
+         + " found, " + durationText(lastDraw_ / 1000));
 }
 
 void TerminalProgress::finish()

@@ -28,6 +28,11 @@ public:
     void finish();
 
 private:
+    // Whether a redraw is due (shown, and the last one long enough ago); notes it as drawn now.
+    bool due();
+    // Draws line over the last one.
+    void draw(const QByteArray &line);
+
     bool shown_;
     bool drawn_ = false;
     QElapsedTimer clock_;

@@ -1,6 +1,7 @@
 #include "shell/shortcuts.h"
 
 #include "shell/desktop_entry.h"
+#include "shell/special_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,13 +10,6 @@
 namespace glintra {
 
 namespace {
-
-QString withSeparator(const QString &folder)
-{
-    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
-        return folder;
-    return folder + QLatin1Char('/');
-}
 
 QString firstFile(const QStringList &folders, const QStringList &names)
 {
@@ -31,8 +25,8 @@ QString firstFile(const QStringList &folders, const QStringList &names)
 QString shortcutFolder(ShortcutPlace place)
 {
     if (place == ShortcutPlace::Desktop)
-        return withSeparator(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    return withSeparator(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation));
+        return folderWithSeparator(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+    return folderWithSeparator(QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation));
 }
 
 QString shortcutPath(ShortcutPlace place, const QString &productName)

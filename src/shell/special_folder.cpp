@@ -12,16 +12,12 @@
 
 namespace glintra {
 
-namespace {
-
-QString withSeparator(const QString &folder)
+QString folderWithSeparator(const QString &folder)
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')))
         return folder;
     return folder + QLatin1Char('/');
 }
-
-} // namespace
 
 QString privateTempFolder(const QString &base)
 {
@@ -37,7 +33,7 @@ QString privateTempFolder(const QString &base)
     const bool ours = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
         && ((st.st_mode & 07777) == 0700 || ::fchmod(fd, 0700) == 0);
     ::close(fd);
-    return ours ? withSeparator(folder) : QString();
+    return ours ? folderWithSeparator(folder) : QString();
 }
 
 QString SpecialFolder(int number)
@@ -48,7 +44,7 @@ QString SpecialFolder(int number)
     case FolderTemp:
         return privateTempFolder(QDir::tempPath());
     case FolderPictures:
-        return withSeparator(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+        return folderWithSeparator(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     default:
         return {};
     }

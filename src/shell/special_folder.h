@@ -11,6 +11,9 @@ enum SpecialFolderNumber : int {
     FolderPictures = 12,
 };
 
+// The folder with a trailing separator; empty stays empty (no folder is no root).
+QString folderWithSeparator(const QString &folder);
+
 // Empty for an unknown number or when the folder cannot be had safely.
 QString SpecialFolder(int number);
 
