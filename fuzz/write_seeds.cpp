@@ -80,7 +80,7 @@ void addFixtures(SeedWriter &out, const QString &fixtureDir)
             out.add(kCarve, name, bytes);
         if (bytes.startsWith(compound))
             out.add(kThumbsDb, name, bytes);
-        else if (bytes.startsWith(QByteArrayLiteral("SQLite format 3")))
+        else if (bytes.startsWith(QByteArrayLiteral("SQLite format 3")) || bytes.mid(4, 4) == QByteArrayLiteral("\xEF\xCD\xAB\x89"))
             out.add(kSearchDb, name, bytes);
         else if (hasTag(bytes, 0, "CMMM"))
             out.add(kCache, name, bytes);

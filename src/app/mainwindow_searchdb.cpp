@@ -56,7 +56,8 @@ void TForm1::attachRememberedSearchDatabase(const QString &documentPath)
 
 void TForm1::ActionSearchDatabaseExecute()
 {
-    const QList<FileFilter> filters = {{QStringLiteral("Windows Search (Windows.db)"), {QStringLiteral("Windows.db"), QStringLiteral("*.db")}},
+    const QList<FileFilter> filters = {{QStringLiteral("Windows Search (Windows.db, Windows.edb)"),
+                                        {QStringLiteral("Windows.db"), QStringLiteral("Windows.edb"), QStringLiteral("*.db"), QStringLiteral("*.edb")}},
                                        {state_.ui(TxtAllFiles) + QStringLiteral(" (*.*)"), {QStringLiteral("*")}}};
     const QString folder = state_.documentPath.isEmpty() ? QString() : QFileInfo(state_.documentPath).absolutePath();
     const QString chosen = dialogs_->openFileName(this, QString(state_.ui(TxtSearchDatabase)).remove(QStringLiteral("...")), folder, QString(), filters, true);

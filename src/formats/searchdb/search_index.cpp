@@ -1,6 +1,7 @@
 #include "formats/searchdb/search_index.h"
 
 #include "formats/searchdb/windows_db.h"
+#include "formats/searchdb/windows_edb.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder)
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return loadWindowsDb(path, workFolder);
     if (head.size() >= 8 && head.mid(4, 4) == QByteArrayLiteral("\xEF\xCD\xAB\x89"))
-        return {nullptr, QStringLiteral("an ESE database (Windows.edb of Windows Vista to 10) is not supported yet")};
+        return loadWindowsEdb(path);
     return {nullptr, QStringLiteral("not a Windows Search database (neither SQLite nor ESE)")};
 }
 

@@ -104,7 +104,7 @@ TEST(SearchIndex, RefusesWhatIsNoSearchIndex)
         {dir.path(), "Is a folder"},
         {fifo, "not a regular file"},
         {write("text.db", QByteArray(5000, 'x')), "not a Windows Search database (neither SQLite nor ESE)"},
-        {write("ese.edb", QByteArray("\0\0\0\0\xEF\xCD\xAB\x89", 8) + QByteArray(4000, '\0')), "an ESE database"},
+        {write("ese.edb", QByteArray("\0\0\0\0\xEF\xCD\xAB\x89", 8) + QByteArray(4000, '\0')), "damaged ESE database"},
         {write("cut.db", goodBytes.left(1024 + 100)), "damaged database"},
         {write("damaged.db", goodBytes.left(100) + QByteArray(goodBytes.size() - 100, '\xA5')), "damaged database"},
     };

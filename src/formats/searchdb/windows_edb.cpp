@@ -1,0 +1,343 @@
+#include "formats/searchdb/windows_edb.h"
+
+#include "formats/searchdb/search_values.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <libesedb.h>
+
+#include <memory>
+#include <optional>
+
+namespace glintra {
+
+namespace {
+
+// Values beyond this are not paths, names or numbers; they are skipped unread.
+constexpr size_t kMaxValue = 256 * 1024;
+// The file header's database state (offset 52): 2 means the engine stopped without writing
+// its logs back, so the newest changes may be missing from the pages.
+constexpr qint64 kStateOffset = 52;
+constexpr quint32 kDirtyShutdown = 2;
+
+enum class Property { None, CacheId, PathDisplay, Url, FileName, Size, DateModified };
+
+Property propertyFor(QByteArray name)
+{
+    // Windows 8 to 10 put a build-dependent number in front: "4631-System_ThumbnailCacheId".
+    if (const qsizetype dash = name.indexOf('-'); dash > 0)
+        name = name.mid(dash + 1);
+    static const struct {
+        const char *name;
+        Property property;
+    } kNames[] = {
+        {"System_ThumbnailCacheId", Property::CacheId}, {"System_ItemPathDisplay", Property::PathDisplay},
+        {"System_ItemUrl", Property::Url},              {"System_FileName", Property::FileName},
+        {"System_Size", Property::Size},                {"System_DateModified", Property::DateModified},
+    };
+    for (const auto &n : kNames)
+        if (name == n.name)
+            return n.property;
+    return Property::None;
+}
+
+struct Error {
+    libesedb_error_t *e = nullptr;
+    ~Error() { reset(); }
+    void reset()
+    {
+        if (e)
+            libesedb_error_free(&e);
+    }
+    libesedb_error_t **out()
+    {
+        reset();
+        return &e;
+    }
+    QString text() const
+    {
+        if (!e)
+            return QStringLiteral("unknown error");
+        char buffer[2048] = {};
+        libesedb_error_backtrace_sprint(e, buffer, sizeof buffer);
+        // The trace runs from the cause up to the call made here; each line starts with the
+        // function that failed. The cause is what the user can act on.
+        QString line = QString::fromUtf8(buffer).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (const qsizetype colon = line.indexOf(QLatin1String(": ")); colon > 0 && !line.left(colon).contains(QLatin1Char(' ')))
+            line = line.mid(colon + 2);
+        if (line.endsWith(QLatin1Char('.')))
+            line.chop(1);
+        return line;
+    }
+};
+
+struct Failure {
+    QString text;
+};
+
+template <typename T, int (*Free)(T **, libesedb_error_t **)>
+struct Handle {
+    T *p = nullptr;
+    Handle() = default;
+    Handle(const Handle &) = delete;
+    Handle &operator=(const Handle &) = delete;
+    ~Handle()
+    {
+        if (p)
+            Free(&p, nullptr);
+    }
+};
+using Table = Handle<libesedb_table_t, libesedb_table_free>;
+using Column = Handle<libesedb_column_t, libesedb_column_free>;
+using Record = Handle<libesedb_record_t, libesedb_record_free>;
+using LongValue = Handle<libesedb_long_value_t, libesedb_long_value_free>;
+
+struct FileHandle {
+    libesedb_file_t *p = nullptr;
+    bool opened = false;
+    ~FileHandle()
+    {
+        if (opened)
+            libesedb_file_close(p, nullptr);
+        if (p)
+            libesedb_file_free(&p, nullptr);
+    }
+};
+
+struct ColumnUse {
+    int entry = 0;
+    Property property = Property::None;
+    quint32 type = 0;
+};
+
+bool isText(quint32 type)
+{
+    return type == LIBESEDB_COLUMN_TYPE_TEXT || type == LIBESEDB_COLUMN_TYPE_LARGE_TEXT;
+}
+
+// The value's bytes as stored, long values gathered from their own tree; nothing for an
+// empty, multi-valued or oversized value.
+std::optional<QByteArray> rawValue(libesedb_record_t *record, int entry, quint8 &flags)
+{
+    Error error;
+    flags = 0;
+    if (libesedb_record_get_value_data_flags(record, entry, &flags, error.out()) != 1)
+        return std::nullopt;
+    if (flags & LIBESEDB_VALUE_FLAG_MULTI_VALUE)
+        return std::nullopt;
+    if (flags & LIBESEDB_VALUE_FLAG_LONG_VALUE) {
+        LongValue lv;
+        if (libesedb_record_get_long_value(record, entry, &lv.p, error.out()) != 1)
+            return std::nullopt;
+        size64_t size = 0;
+        if (libesedb_long_value_get_data_size(lv.p, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
+            return std::nullopt;
+        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+        if (libesedb_long_value_get_data(lv.p, reinterpret_cast<uint8_t *>(bytes.data()), size_t(size), error.out()) != 1)
+            return std::nullopt;
+        return bytes;
+    }
+    size_t size = 0;
+    if (libesedb_record_get_value_data_size(record, entry, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (libesedb_record_get_value_data(record, entry, reinterpret_cast<uint8_t *>(bytes.data()), size, error.out()) != 1)
+        return std::nullopt;
+    return bytes;
+}
+
+// Text columns go through the library, which knows their code page and the engine's
+// compression; Windows Search keeps most strings in binary columns, decoded here.
+QString textValue(libesedb_record_t *record, const ColumnUse &column, bool legacy)
+{
+    quint8 flags = 0;
+    if (isText(column.type)) {
+        Error error;
+        size_t size = 0;
+        if (libesedb_record_get_value_data_flags(record, column.entry, &flags, error.out()) != 1)
+            return {};
+        if (flags & LIBESEDB_VALUE_FLAG_LONG_VALUE) {
+            LongValue lv;
+            if (libesedb_record_get_long_value(record, column.entry, &lv.p, error.out()) != 1
+                || libesedb_long_value_get_utf8_string_size(lv.p, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
+                return {};
+            QByteArray utf8(qsizetype(size), Qt::Uninitialized);
+            if (libesedb_long_value_get_utf8_string(lv.p, reinterpret_cast<uint8_t *>(utf8.data()), size, error.out()) != 1)
+                return {};
+            return QString::fromUtf8(utf8.constData());
+        }
+        if (libesedb_record_get_value_utf8_string_size(record, column.entry, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
+            return {};
+        QByteArray utf8(qsizetype(size), Qt::Uninitialized);
+        if (libesedb_record_get_value_utf8_string(record, column.entry, reinterpret_cast<uint8_t *>(utf8.data()), size, error.out()) != 1)
+            return {};
+        return QString::fromUtf8(utf8.constData());
+    }
+    const auto bytes = rawValue(record, column.entry, flags);
+    if (!bytes)
+        return {};
+    if (legacy)
+        return decodeLegacySearchString(*bytes).value_or(QString());
+    if (flags & LIBESEDB_VALUE_FLAG_COMPRESSED)
+        return decompressEseText(*bytes).value_or(QString());
+    QString text(bytes->size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes->constData() + 2 * i));
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
+// Sizes and dates: eight bytes, little-endian in typed columns, big-endian in the binary
+// columns of SystemIndex_0A.
+std::optional<qint64> numberValue(libesedb_record_t *record, const ColumnUse &column, bool legacy)
+{
+    quint8 flags = 0;
+    const auto bytes = rawValue(record, column.entry, flags);
+    if (!bytes || bytes->size() != 8 || (flags & LIBESEDB_VALUE_FLAG_COMPRESSED))
+        return std::nullopt;
+    const bool bigEndian = legacy && (column.type == LIBESEDB_COLUMN_TYPE_BINARY_DATA || column.type == LIBESEDB_COLUMN_TYPE_LARGE_BINARY_DATA);
+    return bigEndian ? qFromBigEndian<qint64>(bytes->constData()) : qFromLittleEndian<qint64>(bytes->constData());
+}
+
+QByteArray utf8Name(libesedb_column_t *column)
+{
+    Error error;
+    size_t size = 0;
+    if (libesedb_column_get_utf8_name_size(column, &size, error.out()) != 1 || size == 0 || size > 1024)
+        return {};
+    QByteArray name(qsizetype(size), Qt::Uninitialized);
+    if (libesedb_column_get_utf8_name(column, reinterpret_cast<uint8_t *>(name.data()), size, error.out()) != 1)
+        return {};
+    return QByteArray(name.constData());
+}
+
+void readTable(libesedb_table_t *table, bool legacy, SearchIndex &index)
+{
+    Error error;
+    int columnCount = 0;
+    if (libesedb_table_get_number_of_columns(table, &columnCount, 0, error.out()) != 1)
+        throw Failure{QStringLiteral("damaged ESE database: %1").arg(error.text())};
+    std::vector<ColumnUse> used;
+    bool hasId = false;
+    for (int c = 0; c < columnCount; ++c) {
+        Column column;
+        if (libesedb_table_get_column(table, c, &column.p, 0, error.out()) != 1)
+            throw Failure{QStringLiteral("damaged ESE database: %1").arg(error.text())};
+        const Property property = propertyFor(utf8Name(column.p));
+        if (property == Property::None)
+            continue;
+        ColumnUse use{c, property, 0};
+        libesedb_column_get_type(column.p, &use.type, error.out());
+        hasId = hasId || property == Property::CacheId;
+        used.push_back(use);
+    }
+    if (!hasId)
+        return;
+    int recordCount = 0;
+    if (libesedb_table_get_number_of_records(table, &recordCount, error.out()) != 1)
+        throw Failure{QStringLiteral("damaged ESE database: %1").arg(error.text())};
+    int unreadable = 0;
+    QString firstProblem;
+    for (int r = 0; r < recordCount; ++r) {
+        Record record;
+        if (libesedb_table_get_record(table, r, &record.p, error.out()) != 1) {
+            if (firstProblem.isEmpty())
+                firstProblem = error.text();
+            ++unreadable;
+            continue;
+        }
+        ThumbnailCacheId id{};
+        bool hasValue = false;
+        QString pathDisplay, url;
+        IndexedFile file;
+        for (const ColumnUse &column : used) {
+            switch (column.property) {
+            case Property::CacheId: {
+                quint8 flags = 0;
+                if (const auto bytes = rawValue(record.p, column.entry, flags); bytes && bytes->size() == 8) {
+                    std::copy(bytes->cbegin(), bytes->cend(), id.begin());
+                    hasValue = true;
+                }
+                break;
+            }
+            case Property::PathDisplay: pathDisplay = textValue(record.p, column, legacy); break;
+            case Property::Url: url = textValue(record.p, column, legacy); break;
+            case Property::FileName: file.fileName = textValue(record.p, column, legacy); break;
+            case Property::Size: file.size = numberValue(record.p, column, legacy).value_or(-1); break;
+            case Property::DateModified: file.modified = numberValue(record.p, column, legacy).value_or(0); break;
+            case Property::None: break;
+            }
+        }
+        if (!hasValue)
+            continue;
+        file.path = pathDisplay.isEmpty() ? url : pathDisplay;
+        index.add(id, std::move(file));
+    }
+    // Some unreadable records among many are a damaged page; none readable is no table at all.
+    if (unreadable > 0 && unreadable == recordCount)
+        throw Failure{QStringLiteral("damaged ESE database: %1").arg(firstProblem)};
+}
+
+bool wasDirty(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(kStateOffset))
+        return false;
+    const QByteArray state = file.read(4);
+    return state.size() == 4 && qFromLittleEndian<quint32>(state.constData()) == kDirtyShutdown;
+}
+
+} // namespace
+
+SearchIndexLoad loadWindowsEdb(const QString &path)
+{
+    auto index = std::make_shared<SearchIndex>();
+    index->sourcePath = path;
+    index->formatName = QStringLiteral("ESE");
+    const bool dirty = wasDirty(path);
+    const auto failed = [&](QString text) {
+        if (dirty)
+            text += QStringLiteral(" (the database was not shut down cleanly; run esentutl /r, then /p if needed, on a copy)");
+        return SearchIndexLoad{nullptr, text};
+    };
+    Error error;
+    FileHandle file;
+    if (libesedb_file_initialize(&file.p, error.out()) != 1)
+        return failed(QStringLiteral("cannot read ESE databases: %1").arg(error.text()));
+    // The library opens for reading only; it never writes to the file.
+    if (libesedb_file_open(file.p, QFile::encodeName(path).constData(), libesedb_get_access_flags_read(), error.out()) != 1)
+        return failed(QStringLiteral("damaged ESE database: %1").arg(error.text()));
+    file.opened = true;
+    int tableCount = 0;
+    if (libesedb_file_get_number_of_tables(file.p, &tableCount, error.out()) != 1)
+        return failed(QStringLiteral("damaged ESE database: %1").arg(error.text()));
+    bool found = false;
+    try {
+        for (int t = 0; t < tableCount; ++t) {
+            Table table;
+            if (libesedb_file_get_table(file.p, t, &table.p, error.out()) != 1)
+                throw Failure{QStringLiteral("damaged ESE database: %1").arg(error.text())};
+            size_t size = 0;
+            if (libesedb_table_get_utf8_name_size(table.p, &size, error.out()) != 1 || size == 0 || size > 1024)
+                continue;
+            QByteArray name(qsizetype(size), Qt::Uninitialized);
+            if (libesedb_table_get_utf8_name(table.p, reinterpret_cast<uint8_t *>(name.data()), size, error.out()) != 1)
+                continue;
+            name = QByteArray(name.constData());
+            const bool legacy = name == "SystemIndex_0A";
+            if (!legacy && name != "SystemIndex_PropertyStore")
+                continue;
+            found = true;
+            readTable(table.p, legacy, *index);
+        }
+    } catch (const Failure &f) {
+        return failed(f.text);
+    }
+    if (!found)
+        return failed(QStringLiteral("not a Windows Search database: no SystemIndex_PropertyStore or SystemIndex_0A table"));
+    return {std::move(index), {}};
+}
+
+} // namespace glintra
