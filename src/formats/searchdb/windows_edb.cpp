@@ -7,8 +7,18 @@
 
 #include <libesedb.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace glintra {
 
@@ -21,7 +31,7 @@ constexpr size_t kMaxValue = 256 * 1024;
 constexpr qint64 kStateOffset = 52;
 constexpr quint32 kDirtyShutdown = 2;
 
-enum class Property { None, CacheId, PathDisplay, Url, FileName, Size, DateModified };
+enum class Property { None, WorkId, CacheId, PathDisplay, Url, FileName, Size, DateModified };
 
 Property propertyFor(QByteArray name)
 {
@@ -35,6 +45,7 @@ Property propertyFor(QByteArray name)
         {"System_ThumbnailCacheId", Property::CacheId}, {"System_ItemPathDisplay", Property::PathDisplay},
         {"System_ItemUrl", Property::Url},              {"System_FileName", Property::FileName},
         {"System_Size", Property::Size},                {"System_DateModified", Property::DateModified},
+        {"WorkID", Property::WorkId},
     };
     for (const auto &n : kNames)
         if (name == n.name)
@@ -213,7 +224,9 @@ QByteArray utf8Name(libesedb_column_t *column)
     return QByteArray(name.constData());
 }
 
-void readTable(libesedb_table_t *table, bool legacy, SearchIndex &index)
+using Found = std::function<void(const ThumbnailCacheId &, IndexedFile)>;
+
+void readTable(libesedb_table_t *table, bool legacy, const Found &found)
 {
     Error error;
     int columnCount = 0;
@@ -267,13 +280,19 @@ void readTable(libesedb_table_t *table, bool legacy, SearchIndex &index)
             case Property::FileName: file.fileName = textValue(record.p, column, legacy); break;
             case Property::Size: file.size = numberValue(record.p, column, legacy).value_or(-1); break;
             case Property::DateModified: file.modified = numberValue(record.p, column, legacy).value_or(0); break;
+            case Property::WorkId: {
+                quint8 flags = 0;
+                if (const auto bytes = rawValue(record.p, column.entry, flags); bytes && bytes->size() == 4)
+                    file.workId = qFromLittleEndian<qint32>(bytes->constData());
+                break;
+            }
             case Property::None: break;
             }
         }
         if (!hasValue)
             continue;
         file.path = pathDisplay.isEmpty() ? url : pathDisplay;
-        index.add(id, std::move(file));
+        found(id, std::move(file));
     }
     // Some unreadable records among many are a damaged page; none readable is no table at all.
     if (unreadable > 0 && unreadable == recordCount)
@@ -289,31 +308,21 @@ bool wasDirty(const QString &path)
     return state.size() == 4 && qFromLittleEndian<quint32>(state.constData()) == kDirtyShutdown;
 }
 
-} // namespace
-
-SearchIndexLoad loadWindowsEdb(const QString &path)
+// Reads the database in this process; the text of what went wrong, or nothing.
+QString readEdb(const QString &path, const Found &found)
 {
-    auto index = std::make_shared<SearchIndex>();
-    index->sourcePath = path;
-    index->formatName = QStringLiteral("ESE");
-    const bool dirty = wasDirty(path);
-    const auto failed = [&](QString text) {
-        if (dirty)
-            text += QStringLiteral(" (the database was not shut down cleanly; run esentutl /r, then /p if needed, on a copy)");
-        return SearchIndexLoad{nullptr, text};
-    };
     Error error;
     FileHandle file;
     if (libesedb_file_initialize(&file.p, error.out()) != 1)
-        return failed(QStringLiteral("cannot read ESE databases: %1").arg(error.text()));
+        return QStringLiteral("cannot read ESE databases: %1").arg(error.text());
     // The library opens for reading only; it never writes to the file.
     if (libesedb_file_open(file.p, QFile::encodeName(path).constData(), libesedb_get_access_flags_read(), error.out()) != 1)
-        return failed(QStringLiteral("damaged ESE database: %1").arg(error.text()));
+        return QStringLiteral("damaged ESE database: %1").arg(error.text());
     file.opened = true;
     int tableCount = 0;
     if (libesedb_file_get_number_of_tables(file.p, &tableCount, error.out()) != 1)
-        return failed(QStringLiteral("damaged ESE database: %1").arg(error.text()));
-    bool found = false;
+        return QStringLiteral("damaged ESE database: %1").arg(error.text());
+    bool seen = false;
     try {
         for (int t = 0; t < tableCount; ++t) {
             Table table;
@@ -329,15 +338,213 @@ SearchIndexLoad loadWindowsEdb(const QString &path)
             const bool legacy = name == "SystemIndex_0A";
             if (!legacy && name != "SystemIndex_PropertyStore")
                 continue;
-            found = true;
-            readTable(table.p, legacy, *index);
+            seen = true;
+            readTable(table.p, legacy, found);
         }
     } catch (const Failure &f) {
-        return failed(f.text);
+        return f.text;
     }
-    if (!found)
-        return failed(QStringLiteral("not a Windows Search database: no SystemIndex_PropertyStore or SystemIndex_0A table"));
-    return {std::move(index), {}};
+    if (!seen)
+        return QStringLiteral("not a Windows Search database: no SystemIndex_PropertyStore or SystemIndex_0A table");
+    return {};
+}
+
+#ifdef Q_OS_UNIX
+// The library has had faults on hostile files; the reading runs in a child process, so that
+// a crash or an endless loop there costs only the child. It sends each file found down a pipe
+// as it goes; silence for this long means it is stuck.
+constexpr int kSilenceLimitMs = 60 * 1000;
+
+void putNumber(QByteArray &out, qint64 n)
+{
+    char b[8];
+    qToLittleEndian(n, b);
+    out.append(b, 8);
+}
+
+void putText(QByteArray &out, const QString &text)
+{
+    const qsizetype units = std::min<qsizetype>(text.size(), kMaxValue);
+    putNumber(out, units);
+    out.append(reinterpret_cast<const char *>(text.utf16()), units * 2);
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+[[noreturn]] void childReads(const QString &path, int fd)
+{
+    QByteArray out;
+    const QString failure = readEdb(path, [&](const ThumbnailCacheId &id, IndexedFile file) {
+        out.append('F');
+        out.append(reinterpret_cast<const char *>(id.data()), qsizetype(id.size()));
+        putNumber(out, file.workId);
+        putNumber(out, file.size);
+        putNumber(out, file.modified);
+        putText(out, file.path);
+        putText(out, file.fileName);
+        if (out.size() >= 64 * 1024) {
+            if (!writeAll(fd, out))
+                ::_exit(1);
+            out.clear();
+        }
+    });
+    if (failure.isEmpty()) {
+        out.append('K');
+    } else {
+        out.append('E');
+        putText(out, failure);
+    }
+    ::_exit(writeAll(fd, out) ? 0 : 1);
+}
+
+// What the child sends, read as it comes; false when the bytes run out mid-record.
+class Reply {
+public:
+    explicit Reply(const QByteArray &bytes) : bytes_(bytes) {}
+    bool atEnd() const { return pos_ >= bytes_.size(); }
+    std::optional<char> tag() { return pos_ < bytes_.size() ? std::optional<char>(bytes_.at(pos_++)) : std::nullopt; }
+    bool take(void *into, qsizetype n)
+    {
+        if (n > bytes_.size() - pos_)
+            return false;
+        std::memcpy(into, bytes_.constData() + pos_, size_t(n));
+        pos_ += n;
+        return true;
+    }
+    bool number(qint64 &n)
+    {
+        char b[8];
+        if (!take(b, 8))
+            return false;
+        n = qFromLittleEndian<qint64>(b);
+        return true;
+    }
+    bool text(QString &text)
+    {
+        qint64 units = 0;
+        if (!number(units) || units < 0 || units > qint64(kMaxValue) || units * 2 > bytes_.size() - pos_)
+            return false;
+        text = QString(reinterpret_cast<const QChar *>(bytes_.constData() + pos_), qsizetype(units));
+        pos_ += units * 2;
+        return true;
+    }
+    qsizetype position() const { return pos_; }
+
+private:
+    const QByteArray &bytes_;
+    qsizetype pos_ = 0;
+};
+
+// Reads in a child; the text of what went wrong, or nothing.
+QString readEdbIsolated(const QString &path, SearchIndex &index)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return QStringLiteral("cannot start the ESE reader: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int err = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return QStringLiteral("cannot start the ESE reader: %1").arg(QString::fromLocal8Bit(std::strerror(err)));
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        childReads(path, fds[1]);
+    }
+    ::close(fds[1]);
+    QByteArray pending;
+    QString failure;
+    bool finished = false, stuck = false;
+    char buffer[64 * 1024];
+    while (!finished) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, kSilenceLimitMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            stuck = true;
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        pending.append(buffer, n);
+        // Whole records only; a record cut by the pipe waits for the rest.
+        Reply reply(pending);
+        qsizetype used = 0;
+        while (!reply.atEnd()) {
+            const char tag = *reply.tag();
+            if (tag == 'K') {
+                finished = true;
+                used = reply.position();
+                break;
+            }
+            if (tag == 'E') {
+                if (!reply.text(failure))
+                    break;
+                finished = true;
+                used = reply.position();
+                break;
+            }
+            ThumbnailCacheId id{};
+            IndexedFile file;
+            if (tag != 'F' || !reply.take(id.data(), qsizetype(id.size())) || !reply.number(file.workId) || !reply.number(file.size)
+                || !reply.number(file.modified) || !reply.text(file.path) || !reply.text(file.fileName))
+                break;
+            index.add(id, std::move(file));
+            used = reply.position();
+        }
+        pending.remove(0, used);
+    }
+    ::close(fds[0]);
+    if (stuck)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (stuck)
+        return QStringLiteral("damaged ESE database: the reader made no progress for %1 s").arg(kSilenceLimitMs / 1000);
+    if (!finished) {
+        if (WIFSIGNALED(status))
+            return QStringLiteral("damaged ESE database: the reader stopped on it (signal %1)").arg(WTERMSIG(status));
+        return QStringLiteral("damaged ESE database: the reader stopped on it");
+    }
+    return failure;
+}
+#endif
+
+} // namespace
+
+SearchIndexLoad loadWindowsEdb(const QString &path)
+{
+    auto index = std::make_shared<SearchIndex>();
+    index->sourcePath = path;
+    index->formatName = QStringLiteral("ESE");
+#ifdef Q_OS_UNIX
+    QString failure = readEdbIsolated(path, *index);
+#else
+    QString failure = readEdb(path, [&](const ThumbnailCacheId &id, IndexedFile file) { index->add(id, std::move(file)); });
+#endif
+    if (failure.isEmpty())
+        return {std::move(index), {}};
+    if (wasDirty(path))
+        failure += QStringLiteral(" (the database was not shut down cleanly; run esentutl /r, then /p if needed, on a copy)");
+    return {nullptr, failure};
 }
 
 } // namespace glintra
