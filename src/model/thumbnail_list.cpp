@@ -39,6 +39,18 @@ void ThumbnailList::removeRow(int i)
         observer_->wasReset();
 }
 
+ThumbnailList::Rows ThumbnailList::takeRows()
+{
+    if (observer_)
+        observer_->aboutToReset();
+    Rows taken;
+    taken.swap(rows_);
+    announced_ = 0;
+    if (observer_)
+        observer_->wasReset();
+    return taken;
+}
+
 void ThumbnailList::clear()
 {
     if (observer_)

@@ -56,6 +56,9 @@ public:
     void reserve(int rows) { rows_.reserve(size_t(std::max(rows, 0))); }
     void removeRow(int i);
     void clear();
+    // Empties the list as clear() does, but hands the rows over instead of freeing them: a
+    // caller with a million rows frees them in runs, letting events through between.
+    Rows takeRows();
     // Reorders rows with a strict-weak "less" over rows; records move with their rows.
     void sortRows(const std::function<bool(const ThumbnailRow &, const ThumbnailRow &)> &less);
     // Puts the rows in the order given: row i becomes the row that was order[i]. order must be

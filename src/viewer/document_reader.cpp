@@ -93,6 +93,8 @@ public:
     explicit ThumbsDbSession(ViewerState &state)
         : RangeSession(state), state_(state), opened_(OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))
     {
+        if (opened_ && state.catalog && state.catalog->storage)
+            state.catalog->storage->readSmallStreamTables([&state] { state.progress->pump(); });
     }
     ~ThumbsDbSession() override { CloseCatalogStorage(state_); }
     int picture(const TAList &record, QImage &picture) override

@@ -31,7 +31,7 @@ qint64 QueryFileSize(ViewerState &state, const QString &path)
 void ResetDocumentView(ViewerState &state)
 {
     state.currentItem = nullptr;
-    state.list.clear();
+    ThumbnailList::Rows previous = state.list.takeRows();
     state.list.sort = SortState{};
     state.columnCaptions = {state.ui(TxtNumber), state.ui(TxtOriginalName), state.ui(TxtModified), state.ui(TxtOriginalPath)};
     state.statusPanels[0].clear();
@@ -54,6 +54,13 @@ void ResetDocumentView(ViewerState &state)
     ShowItemDetails(state, PreviewState::Loaded, {});
     RefreshCommandState(state);
     state.host->repaint();
+    // The view already shows the empty list; the last document's rows go in runs (a million
+    // take some 50 ms), with the window's events let through between.
+    constexpr size_t kRowsPerRun = 1 << 16;
+    while (previous.size() > kRowsPerRun) {
+        previous.resize(previous.size() - kRowsPerRun);
+        state.progress->pump();
+    }
 }
 
 void ShowErrorSummary(ViewerState &state)

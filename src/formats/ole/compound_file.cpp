@@ -157,10 +157,10 @@ struct CompoundImage {
 
     qint64 sectorOffset(quint32 sector) const { return (qint64(sector) + 1) * t->sectorSize; }
     template <typename Next>
-    std::vector<quint32> chain(quint32 start, size_t tableSize, Next next) const;
-    std::vector<quint32> fatChain(quint32 start) const
+    std::vector<quint32> chain(quint32 start, size_t tableSize, Next next, const std::function<void()> *pump = nullptr) const;
+    std::vector<quint32> fatChain(quint32 start, const std::function<void()> *pump = nullptr) const
     {
-        return chain(start, t->fat.size(), [this](quint32 s) { return t->fat[s]; });
+        return chain(start, t->fat.size(), [this](quint32 s) { return t->fat[s]; }, pump);
     }
     std::vector<quint32> miniFatChain(quint32 start) const;
     // How many bytes of the chain's sectors lie in the file, up to the first one it cuts short.
@@ -171,7 +171,7 @@ struct CompoundImage {
     Bytes entryBytes(quint32 i) const;
     DirEntry entry(quint32 i) const;
     QString upperNameOf(quint32 i) const;
-    void readMiniTables() const;
+    void readMiniTables(const std::function<void()> *pump = nullptr) const;
     size_t slotOf(quint64 hash) const { return size_t((unsigned __int128)hash * t->names.size() >> 64); }
     std::optional<quint32> findName(const QString &upper) const;
 };
@@ -179,7 +179,7 @@ struct CompoundImage {
 // The sectors of a chain; a chain longer than its table, or pointing outside it, ends where
 // it goes wrong.
 template <typename Next>
-std::vector<quint32> CompoundImage::chain(quint32 start, size_t tableSize, Next next) const
+std::vector<quint32> CompoundImage::chain(quint32 start, size_t tableSize, Next next, const std::function<void()> *pump) const
 {
     // A chain that comes back to a sector it passed is damaged and ends there. The marks are
     // taken off again along the chain, so a walk costs its length, not the table's.
@@ -189,6 +189,8 @@ std::vector<quint32> CompoundImage::chain(quint32 start, size_t tableSize, Next 
     for (quint32 s = start; s < tableSize && !marks[s]; s = next(s)) {
         marks[s] = true;
         out.push_back(s);
+        if (pump && out.size() % (size_t(1) << 16) == 0)
+            (*pump)();
     }
     for (quint32 s : out)
         marks[s] = false;
@@ -284,11 +286,11 @@ QString CompoundImage::upperNameOf(quint32 i) const
     return upperName(units, n);
 }
 
-void CompoundImage::readMiniTables() const
+void CompoundImage::readMiniTables(const std::function<void()> *pump) const
 {
-    std::call_once(t->miniRead, [this] {
+    std::call_once(t->miniRead, [this, pump] {
         if (file.isMapped()) {
-            t->miniFatSectors = fatChain(t->firstMiniFat);
+            t->miniFatSectors = fatChain(t->firstMiniFat, pump);
             t->miniFatCount = bytesInFile(t->miniFatSectors) / 4;
         } else {
             const QByteArray bytes = readChain(t->firstMiniFat, qint64(t->fat.size() + 1) * t->sectorSize);
@@ -296,7 +298,7 @@ void CompoundImage::readMiniTables() const
             for (size_t i = 0; i < t->miniFatCopy.size(); ++i)
                 t->miniFatCopy[i] = decodeLE(asBytes(bytes).subspan(4 * i), 4);
         }
-        t->miniStreamSectors = fatChain(t->root.start);
+        t->miniStreamSectors = fatChain(t->root.start, pump);
     });
 }
 
@@ -365,10 +367,16 @@ void readHeader(CompoundImage &img, Bytes h, std::vector<quint32> &fatSectors)
         throw Corrupt{QStringLiteral("a FAT sector is listed twice")};
 }
 
-void readFat(CompoundImage &img, const std::vector<quint32> &fatSectors)
+void readFat(CompoundImage &img, const std::vector<quint32> &fatSectors, const std::function<void()> &pump)
 {
     img.t->fat.reserve(std::min<size_t>(fatSectors.size(), size_t(img.fileSize / img.t->sectorSize + 1)) * size_t(img.t->sectorSize / 4));
+    // A file of a million thumbnails has a FAT of some 14,000 sectors: the caller's events go
+    // on between runs of them.
+    constexpr size_t kPumpEverySectors = 1024;
+    size_t done = 0;
     for (quint32 s : fatSectors) {
+        if (pump && ++done % kPumpEverySectors == 0)
+            pump();
         const Bytes bytes = img.file.view(img.sectorOffset(s), img.t->sectorSize);
         for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
             img.t->fat.push_back(decodeLE(bytes.subspan(i), 4));
@@ -404,21 +412,25 @@ DirLinks readLinks(const CompoundImage &img, const std::function<void()> &pump)
 {
     DirLinks links;
     const size_t n = img.t->entryCount;
-    links.left.resize(n);
-    links.right.resize(n);
-    links.hash.resize(n);
-    links.type.resize(n);
+    // Filled as the pass goes rather than zeroed first: fresh pages are costly to touch, and
+    // touched here they come between the pass's pumps, not in one block before them.
+    links.left.reserve(n);
+    links.right.reserve(n);
+    links.hash.reserve(n);
+    links.type.reserve(n);
     const size_t perSector = size_t(img.t->sectorSize / kDirEntrySize);
     const size_t batch = size_t((16 << 20) / img.t->sectorSize);
     for (size_t i = 0; i < n; ++i) {
         const Bytes e = img.entryBytes(quint32(i));
-        links.type[i] = std::to_integer<quint8>(e[66]);
-        links.left[i] = decodeLE(e.subspan(68), 4);
-        links.right[i] = decodeLE(e.subspan(72), 4);
+        links.type.push_back(std::to_integer<quint8>(e[66]));
+        links.left.push_back(decodeLE(e.subspan(68), 4));
+        links.right.push_back(decodeLE(e.subspan(72), 4));
+        quint64 hash = 0;
         if (links.type[i] == kTypeStream || links.type[i] == kTypeStorage) {
             char16_t units[kMaxNameUnits];
-            links.hash[i] = upperNameHash(units, nameUnits(e, units));
+            hash = upperNameHash(units, nameUnits(e, units));
         }
+        links.hash.push_back(hash);
         // Every 16 MiB of directory read, and at its end.
         const size_t sector = i / perSector;
         if (i + 1 == n || ((i + 1) % perSector == 0 && (sector + 1) % batch == 0)) {
@@ -562,7 +574,9 @@ CompoundFile::OpenResult CompoundFile::open(const QString &path, const std::func
             throw Corrupt{QStringLiteral("header cut short")};
         std::vector<quint32> fatSectors;
         readHeader(*img, asBytes(header), fatSectors);
-        readFat(*img, fatSectors);
+        readFat(*img, fatSectors, pump);
+        if (pump)
+            pump();
         readDirectory(*img, decodeLE(asBytes(header).subspan(48), 4));
         indexRootChildren(*img, pump);
     } catch (const Corrupt &c) {
@@ -634,6 +648,11 @@ void CompoundFile::forEachStreamName(const std::function<void(const QString &nam
         k += run;
         entry = quint32(qint64(k) * perSector);
     }
+}
+
+void CompoundFile::readSmallStreamTables(const std::function<void()> &pump) const
+{
+    image_->readMiniTables(&pump);
 }
 
 std::unique_ptr<CompoundStream> CompoundFile::openStream(const QString &name) const

@@ -102,6 +102,10 @@ public:
     // A stream among the root's children; names compare without regard to case, as the
     // storage service compares them.
     std::unique_ptr<CompoundStream> openStream(const QString &name) const;
+    // Reads the tables of the small streams now, calling pump as it goes, rather than in one
+    // block when the first small stream is opened: a file of a million thumbnails has a mini
+    // stream of a million sectors and more.
+    void readSmallStreamTables(const std::function<void()> &pump) const;
     QStringList streamNames() const;
     // Each stream's name in no particular order, made one at a time: a walk over a directory of
     // a million streams that keeps few of them builds no list of them all.
