@@ -291,7 +291,7 @@ QString RowTexts::value(qsizetype i) const
 void RowTexts::set(qsizetype i, CompactText text)
 {
     // Writing past the end grows the list, as assigning to a row's texts always has. The texts
-    // past the first two get their block when one of them is not empty.
+    // past the first three get their block when one of them is not empty.
     if (i < 0 || i >= kMaxTexts)
         return;
     const qsizetype count = std::max<qsizetype>(count_, i + 1);

@@ -83,7 +83,8 @@ private:
 static_assert(sizeof(CompactText) == 8);
 
 // A row's sub-item texts (name, modified and the texts kept but not shown), with QStringList's
-// reading and writing: value(i), [i], size(). The first two are held in place, the others on
+// reading and writing: value(i), [i], size(). The first three are held in place (a cache row's
+// start offset among them, so listing a cache allocates no block per row), the others on
 // the heap only when one of them is not empty.
 class RowTexts {
 public:
@@ -129,7 +130,7 @@ public:
     friend bool operator==(const RowTexts &a, const QStringList &b) { return a.toList() == b; }
 
 private:
-    static constexpr int kInPlace = 2;
+    static constexpr int kInPlace = 3;
     static constexpr int kMaxTexts = 255;
     std::array<CompactText, kInPlace> first_;
     std::unique_ptr<CompactText[]> more_;

@@ -18,12 +18,12 @@ namespace glintra {
 struct ThumbnailRow {
     CompactText caption;
     // Name, modified, and two texts kept but not shown. Its tail padding holds checked: a row
-    // is 48 bytes, not 56.
+    // is 56 bytes, not 64.
     [[no_unique_address]] RowTexts subItems;
     bool checked = false;
     std::unique_ptr<TAList> record;
 };
-static_assert(sizeof(ThumbnailRow) <= 48);
+static_assert(sizeof(ThumbnailRow) <= 56);
 
 struct SortState {
     int column = -1;
