@@ -6,7 +6,7 @@ CMAKE_GEN ?= -G Ninja
 CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n \
-               libgsf-1-dev libjpeg-dev libgtest-dev libbenchmark-dev
+               libgsf-1-dev libjpeg-dev libgtest-dev libbenchmark-dev libesedb-dev
 
 # `make package` alone: cpack's Debian generator asks dpkg-shlibdeps and file.
 PACKAGE_PACKAGES = dpkg-dev file
