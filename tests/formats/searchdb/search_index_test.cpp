@@ -1,6 +1,7 @@
 #include "formats/searchdb/search_index.h"
 
 #include "fixtures/cache_writer.h"
+#include "fixtures/ese_writer.h"
 #include "fixtures/search_db_writer.h"
 
 #include <QCryptographicHash>
@@ -79,6 +80,80 @@ TEST(SearchIndex, FindsFilesByCacheIdInBothOrders)
     }
 }
 
+// The ESE databases of Windows 7 (ids reversed, numbers big-endian, masked strings) and of
+// Windows 10 (typed columns, compressed text), clean and not shut down cleanly: the same files
+// by the same ids, and the evidence untouched.
+TEST(SearchIndex, ReadsEseDatabases)
+{
+    const struct {
+        const char *what;
+        fx::EseLayout layout;
+        std::vector<fx::IndexedFileRow> rows;
+        bool dirty;
+        SearchIndex::Order itemOrder; // how items 0, 1 and 3 are found; item 2 the other way
+    } cases[] = {
+        {"Windows 7", fx::EseLayout::Windows7, fx::eseWindows7Rows(), false, SearchIndex::Order::Reversed},
+        {"Windows 10", fx::EseLayout::Windows10, fx::eseWindows10Rows(), false, SearchIndex::Order::FileOrder},
+        {"Windows 10, dirty", fx::EseLayout::Windows10, fx::eseWindows10Rows(), true, SearchIndex::Order::FileOrder},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir evidence, work;
+        const QString path = evidence.filePath(QStringLiteral("Windows.edb"));
+        ASSERT_TRUE(fx::writeWindowsEdb(path, c.rows, c.layout, {c.dirty})) << c.what;
+        const auto before = folderState(evidence.path());
+
+        const SearchIndexLoad load = loadSearchIndex(path, work.path());
+        ASSERT_TRUE(load.index) << c.what << ": " << load.error.toStdString();
+        const SearchIndex &index = *load.index;
+        EXPECT_EQ(index.formatName, "ESE");
+        EXPECT_EQ(index.size(), 5) << c.what;
+        for (int k : {0, 1, 2, 3}) {
+            const auto match = index.find(idOf(fx::fixtureHash(k)));
+            ASSERT_TRUE(match) << c.what << " item " << k;
+            const SearchIndex::Order other = c.itemOrder == SearchIndex::Order::FileOrder ? SearchIndex::Order::Reversed
+                                                                                           : SearchIndex::Order::FileOrder;
+            EXPECT_EQ(match.order, k == 2 ? other : c.itemOrder) << c.what << " item " << k;
+            const QString name = QStringLiteral("picture %1.jpg").arg(k);
+            EXPECT_EQ(match.file->fileName, name) << c.what;
+            EXPECT_EQ(match.file->path, k == 3 ? QStringLiteral("file:C:/Users/examiner/Pictures/") + name
+                                               : QStringLiteral("C:\\Users\\examiner\\Pictures\\") + name)
+                << c.what;
+            EXPECT_EQ(match.file->size, 1000 * (k + 1)) << c.what;
+            EXPECT_EQ(match.file->modified, 133000000000000000LL + k * 864000000000LL) << c.what;
+            EXPECT_EQ(match.file->workId, 100 + k) << c.what;
+        }
+        EXPECT_FALSE(index.find(idOf(fx::fixtureHash(4))));
+        EXPECT_EQ(folderState(evidence.path()), before) << c.what;
+        EXPECT_TRUE(QDir(work.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    }
+}
+
+// Text the engine stored uncompressed because it is not ASCII, and long paths it compressed.
+TEST(SearchIndex, EseTextOfEveryStoredForm)
+{
+    std::vector<fx::IndexedFileRow> rows;
+    const QString wide = QString::fromUtf8("C:\\Users\\examiner\\Bilder\\Größe ñ Ω.jpg");
+    const QString longPath = QStringLiteral("C:\\Users\\examiner\\Pictures\\") + QStringLiteral("holiday\\").repeated(20) + QStringLiteral("x.jpg");
+    for (int k = 0; k < 2; ++k) {
+        fx::IndexedFileRow r;
+        r.workId = 1 + k;
+        r.cacheId = fx::cacheIdBytes(fx::fixtureHash(k));
+        r.pathDisplay = k == 0 ? wide : longPath;
+        r.fileName = k == 0 ? QString::fromUtf8("Größe ñ Ω.jpg") : QStringLiteral("x.jpg");
+        rows.push_back(r);
+    }
+    for (const auto layout : {fx::EseLayout::Windows7, fx::EseLayout::Windows10}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Windows.edb"));
+        ASSERT_TRUE(fx::writeWindowsEdb(path, rows, layout));
+        const SearchIndexLoad load = loadSearchIndex(path, dir.path());
+        ASSERT_TRUE(load.index) << load.error.toStdString();
+        EXPECT_EQ(load.index->find(idOf(fx::fixtureHash(0))).file->path, wide);
+        EXPECT_EQ(load.index->find(idOf(fx::fixtureHash(0))).file->fileName, QString::fromUtf8("Größe ñ Ω.jpg"));
+        EXPECT_EQ(load.index->find(idOf(fx::fixtureHash(1))).file->path, longPath);
+    }
+}
+
 TEST(SearchIndex, RefusesWhatIsNoSearchIndex)
 {
     QTemporaryDir dir;
@@ -93,6 +168,20 @@ TEST(SearchIndex, RefusesWhatIsNoSearchIndex)
     QFile g(good);
     g.open(QIODevice::ReadOnly);
     const QByteArray goodBytes = g.readAll();
+    const auto eseBytes = [&](bool dirty) {
+        const QString p = dir.filePath(dirty ? "dirty-source.edb" : "source.edb");
+        fx::writeWindowsEdb(p, fx::eseWindows10Rows(), fx::EseLayout::Windows10, {dirty});
+        QFile f(p);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    const QByteArray ese = eseBytes(false), dirtyEse = eseBytes(true);
+    // The pages after the headers wiped: the catalog cannot be read.
+    const auto wiped = [](QByteArray bytes) {
+        for (qsizetype i = 2 * 8192; i < bytes.size(); ++i)
+            bytes[i] = char(0xA5);
+        return bytes;
+    };
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
@@ -105,6 +194,8 @@ TEST(SearchIndex, RefusesWhatIsNoSearchIndex)
         {fifo, "not a regular file"},
         {write("text.db", QByteArray(5000, 'x')), "not a Windows Search database (neither SQLite nor ESE)"},
         {write("ese.edb", QByteArray("\0\0\0\0\xEF\xCD\xAB\x89", 8) + QByteArray(4000, '\0')), "damaged ESE database"},
+        {write("wiped.edb", wiped(ese)), "damaged ESE database"},
+        {write("cut.edb", ese.left(3 * 8192)), "damaged ESE database"},
         {write("cut.db", goodBytes.left(1024 + 100)), "damaged database"},
         {write("damaged.db", goodBytes.left(100) + QByteArray(goodBytes.size() - 100, '\xA5')), "damaged database"},
     };
@@ -112,7 +203,14 @@ TEST(SearchIndex, RefusesWhatIsNoSearchIndex)
         const SearchIndexLoad load = loadSearchIndex(c.path, dir.path());
         EXPECT_FALSE(load.index) << c.path.toStdString();
         EXPECT_TRUE(load.error.startsWith(QLatin1String(c.error))) << c.path.toStdString() << ": " << load.error.toStdString();
+        EXPECT_FALSE(load.error.contains(QLatin1String("shut down"))) << load.error.toStdString();
     }
+    // A damaged database that was not shut down cleanly says so: the cause may be that alone.
+    const SearchIndexLoad dirty = loadSearchIndex(write("dirty.edb", wiped(dirtyEse)), dir.path());
+    EXPECT_FALSE(dirty.index);
+    EXPECT_TRUE(dirty.error.startsWith(QLatin1String("damaged ESE database: "))) << dirty.error.toStdString();
+    EXPECT_TRUE(dirty.error.endsWith(QLatin1String("(the database was not shut down cleanly; run esentutl /r, then /p if needed, on a copy)")))
+        << dirty.error.toStdString();
 }
 
 // The real Windows 11 sample: every row that carries a thumbnail cache id, with its path.
