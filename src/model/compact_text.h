@@ -35,7 +35,13 @@ public:
     CompactText &operator=(const CompactText &other);
     CompactText &operator=(CompactText &&other) noexcept;
     CompactText &operator=(const QString &text);
-    ~CompactText() { release(); }
+    // Only a text on the heap has anything to give back; the test is inline, as most texts a
+    // listing frees (numbers, short names, nothing) are not.
+    ~CompactText()
+    {
+        if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap)
+            release();
+    }
 
     QString toString() const;
     operator QString() const { return toString(); }
