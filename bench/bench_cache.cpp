@@ -123,17 +123,15 @@ void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
 {
     int failed = 0, rows = 0;
     for (auto _ : bench) {
+        // As the CLI verifies: each entry while the listing walk holds it, so the file is read once.
         ViewerState state;
+        failed = 0;
+        state.onListedCacheEntry = [&failed](int, Bytes entry, const CacheLayout &layout) {
+            const auto sums = verifyHeldEntry(entry, layout);
+            failed += !sums || !sums->ok();
+        };
         OpenDocument(state, win10File(false));
         rows = state.list.rowCount();
-        // As the CLI verifies: the entries read in file order through a buffer, not mapped.
-        ByteSource file(win10File(false), ByteSource::Access::PlainReads);
-        const CacheLayout &layout = cacheLayoutForVersion(32);
-        failed = 0;
-        for (int i = 0; i < rows; ++i) {
-            const auto sums = verifyEntryChecksums(file, state.list.row(i).record->headerOffset, layout);
-            failed += !sums || !sums->ok();
-        }
     }
     if (failed != 0)
         bench.SkipWithError("checksums of the generated cache do not match");

@@ -45,6 +45,9 @@ struct Verification {
     const CacheLayout *cache = nullptr;  // the document is a cache of this layout
     const IndexLayout *index = nullptr;  // the document is an index of this layout
     ByteSource document;
+    // A cache's rows verified by the listing walk as it read them, by row; an entry too large
+    // for the walk to hold is verified from the document instead.
+    const std::vector<std::optional<EntryChecksums>> *held = nullptr;
 };
 
 // The CSV and JSON values of one row, filled for each row in turn.
@@ -63,12 +66,15 @@ struct RowOutput {
     }
 };
 
-void verifyRow(RowOutput &out, Verification &verify, RowSession *session, const TAList &record)
+void verifyRow(RowOutput &out, Verification &verify, RowSession *session, const TAList &record, int rowIndex)
 {
     out.checksums.reset();
     out.sizeChecksums.clear();
     if (verify.cache) {
-        out.checksums = verifyEntryChecksums(verify.document, record.headerOffset, *verify.cache);
+        if (verify.held && rowIndex < int(verify.held->size()) && (*verify.held)[size_t(rowIndex)])
+            out.checksums = (*verify.held)[size_t(rowIndex)];
+        else
+            out.checksums = verifyEntryChecksums(verify.document, record.headerOffset, *verify.cache);
         return;
     }
     if (!verify.index || !session || !session->cacheFiles())
@@ -80,8 +86,8 @@ void verifyRow(RowOutput &out, Verification &verify, RowSession *session, const 
     }
 }
 
-void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const ThumbnailRow &row, const Decoded *decoded,
-             Verification *verify = nullptr)
+void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const ThumbnailRow &row, int rowIndex,
+             const Decoded *decoded, Verification *verify = nullptr)
 {
     fillRecordFields(out.values, *row.record);
     out.index = indexRecord(state, *row.record);
@@ -89,7 +95,7 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
     if (out.index)
         out.sizes = resolveIndexSizes(state, *out.index, *documentReader(state).indexLayout(), *session->cacheFiles());
     if (verify)
-        verifyRow(out, *verify, session, *row.record);
+        verifyRow(out, *verify, session, *row.record, rowIndex);
     out.values[0] = FieldValue::ofText(row.caption);
     // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
     out.values[1] = documentReader(state).indexLayout() ? FieldValue::ofText(rowName(state, row)) : FieldValue::ofText(row.subItems.text(0));
@@ -267,7 +273,7 @@ struct Listing {
     // Fills row i; false when --verify leaves it out (no entry of it fails its checksums).
     bool fill(RowOutput &row, int i)
     {
-        fillRow(row, state, session.get(), state.list.row(i), decode ? &decoded[size_t(i)] : nullptr,
+        fillRow(row, state, session.get(), state.list.row(i), i, decode ? &decoded[size_t(i)] : nullptr,
                 verification ? &*verification : nullptr);
         return !onlyFailing || row.fails();
     }
@@ -331,9 +337,10 @@ void printJson(OutputBuffer &out, Listing &l, const QString &kind)
     writer.endObject();
 }
 
-// Checksums are verified for the JSON rows and for --verify, one entry at a time as the rows
-// are written; the listing itself read headers only. Nothing for a document without them.
-void startVerification(Listing &l)
+// Checksums are verified for the JSON rows and for --verify: a cache's entries by the listing
+// walk while it holds them (held), an index's entries one at a time as the rows are written.
+// Nothing for a document without them.
+void startVerification(Listing &l, const std::vector<std::optional<EntryChecksums>> &held)
 {
     const DocumentReader &reader = documentReader(l.state);
     if (l.state.list.rowCount() == 0 || (!reader.kind().cache && !reader.indexLayout()))
@@ -341,6 +348,7 @@ void startVerification(Listing &l)
     Verification &v = l.verification.emplace();
     v.cache = reader.kind().cache;
     v.index = reader.indexLayout();
+    v.held = &held;
     // Read, not mapped: the images of a large cache pass through a buffer instead of staying
     // in the process's memory as mapped pages.
     if (v.cache)
@@ -367,8 +375,21 @@ int runList(const QStringList &argv)
     // The database first: a listing that cannot name its rows as asked lists nothing.
     if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
         return ExitNotRecognised;
+    const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
+    const bool verifying = json || args.has(QStringLiteral("--verify"));
+    // A cache's checksums are taken while the walk holds each entry: the images are read once.
+    std::vector<std::optional<EntryChecksums>> held;
+    if (verifying)
+        state.onListedCacheEntry = [&held](int row, Bytes entry, const CacheLayout &layout) {
+            if (row >= int(held.size()))
+                held.resize(size_t(row) + 1);
+            if (!entry.empty())
+                held[size_t(row)] = verifyHeldEntry(entry, layout);
+        };
     QString kind;
-    if (!openForCli(state, args.positional[0], &kind))
+    const bool opened = openForCli(state, args.positional[0], &kind);
+    state.onListedCacheEntry = nullptr;
+    if (!opened)
         return ExitNotRecognised;
     if (state.searchIndex) {
         const SearchMatchCounts counts = CountSearchMatches(state);
@@ -383,10 +404,9 @@ int runList(const QStringList &argv)
     Listing l(state);
     l.decode = args.has(QStringLiteral("--decode"));
     l.onlyFailing = args.has(QStringLiteral("--verify"));
-    const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
     const bool index = documentReader(state).indexLayout() != nullptr;
-    if (json || l.onlyFailing)
-        startVerification(l);
+    if (verifying)
+        startVerification(l, held);
     if (l.onlyFailing && !l.verification && state.list.rowCount() > 0)
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(args.positional[0]) + QStringLiteral(": its thumbnails carry no checksums"),
                   stderr);

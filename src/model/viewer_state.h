@@ -16,12 +16,14 @@
 #include <QImage>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace glintra {
 
 class DocumentReader;
 struct CatalogStorage;
+struct CacheLayout;
 
 struct PageNavigation {
     bool visible = false;
@@ -69,6 +71,10 @@ struct ViewerState {
     // A Windows Search database that names the files behind rows' cache ids; kept across
     // documents, since one database serves every cache of its machine.
     std::shared_ptr<const SearchIndex> searchIndex;
+    // Called by a cache listing for each row it adds, with the entry's bytes while the walk
+    // holds them (empty for an entry too large to hold): whoever verifies checksums does it
+    // here, so the images are read once. Unset, the walk reads headers only.
+    std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
 
     QImage preview;
     QImage extrImage;

@@ -138,6 +138,13 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
         if (!isListedEntry(layout, *entry))
             continue;
         addRow(state, reader, layout, pos, *entry);
+        if (state.onListedCacheEntry) {
+            // Bounded, so a hostile size never sets the buffer's size; larger entries are left
+            // to a read of their own.
+            constexpr quint32 kHeldEntry = 1 << 20;
+            const Bytes whole = entry->size <= kHeldEntry ? reader.view(pos, entry->size, BlockReader::kBlock) : Bytes{};
+            state.onListedCacheEntry(state.list.rowCount() - 1, whole, layout);
+        }
         ++listedCount;
         // Some generations pace by how far the walk is towards its end bound, the others by entries.
         if (layout.endBoundAt20 && at20 > 0) {

@@ -205,6 +205,24 @@ std::optional<EntryChecksums> verifyEntryChecksums(const ByteSource &file, qint6
     return sums;
 }
 
+std::optional<EntryChecksums> verifyHeldEntry(Bytes entry, const CacheLayout &layout)
+{
+    const auto head = parseCacheEntryHead(entry, layout);
+    if (!head)
+        return std::nullopt;
+    EntryChecksums sums;
+    sums.header = {decodeLE64(entry.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(entry, layout)};
+    sums.data.stored = decodeLE64(entry.subspan(size_t(layout.dataChecksumAt)), 8);
+    const qint64 dataAt = lookupImageOffset(layout, *head);
+    const qint64 entryEnd = std::min<qint64>(head->size, qint64(entry.size()));
+    const qint64 stated = lookupDataSize(*head);
+    const qint64 length = std::clamp<qint64>(entryEnd - dataAt, 0, stated);
+    sums.dataCut = length < stated || dataAt < 0;
+    if (dataAt >= 0)
+        sums.data.computed = cacheDataChecksum(dataAt <= qint64(entry.size()) ? entry.subspan(size_t(dataAt), size_t(length)) : Bytes{});
+    return sums;
+}
+
 QString checksumHex(quint64 value)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -56,6 +56,10 @@ struct EntryChecksums {
 // never read past the entry. Nothing when no entry header is there.
 std::optional<EntryChecksums> verifyEntryChecksums(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout);
 
+// The same for an entry already in memory: entry holds its bytes from its start, up to its
+// stated size or the end of the file, whichever comes first.
+std::optional<EntryChecksums> verifyHeldEntry(Bytes entry, const CacheLayout &layout);
+
 // A checksum as the details tree and the CLI show it: the 8 bytes in file order, in
 // upper-case hexadecimal ("0x" in front for the tree).
 QString checksumHex(quint64 value);

@@ -34,6 +34,20 @@ quint64 bitwiseCrc64(const QByteArray &data, quint64 crc)
     return crc;
 }
 
+// What the listing walk computes over the entry it holds is what a read of the file gives.
+void expectSameAsHeld(const std::optional<EntryChecksums> &fromFile, Bytes entry, const CacheLayout &layout)
+{
+    const auto held = verifyHeldEntry(entry, layout);
+    ASSERT_EQ(held.has_value(), fromFile.has_value()) << layout.name;
+    if (!held)
+        return;
+    EXPECT_EQ(held->header.stored, fromFile->header.stored) << layout.name;
+    EXPECT_EQ(held->header.computed, fromFile->header.computed) << layout.name;
+    EXPECT_EQ(held->data.stored, fromFile->data.stored) << layout.name;
+    EXPECT_EQ(held->data.computed, fromFile->data.computed) << layout.name;
+    EXPECT_EQ(held->dataCut, fromFile->dataCut) << layout.name;
+}
+
 } // namespace
 
 // The folding CRC against a bit-by-bit one at every length around its block sizes (16 and 64
@@ -134,6 +148,7 @@ TEST(EntryChecksum, AFlippedByteIsCaught)
             EXPECT_EQ(sums->headerOk(), flip != Flip::Hash) << layout.name << " " << int(flip);
             EXPECT_EQ(sums->dataOk(), flip != Flip::ImageHead && flip != Flip::ImageSample) << layout.name << " " << int(flip);
             EXPECT_FALSE(sums->dataCut) << layout.name;
+            expectSameAsHeld(sums, asBytes(changed).subspan(at[0]), layout);
         }
     }
 }
@@ -165,6 +180,10 @@ TEST(EntryChecksum, DamagedEntries)
     EXPECT_FALSE(sums->dataOk());
     EXPECT_EQ(sums->data.computed, cacheDataChecksum(asBytes(e.image)));
     EXPECT_TRUE(sums->headerOk());
+    expectSameAsHeld(sums, asBytes(bytes).subspan(at[0], at[1] - at[0]), layout);
+    // The second entry, cut by the end of the file, and a header cut short.
+    expectSameAsHeld(verifyEntryChecksums(source, at[1], layout), asBytes(bytes).subspan(at[1]), layout);
+    EXPECT_FALSE(verifyHeldEntry(asBytes(bytes).subspan(at[0], 20), layout));
     for (qint64 offset : {qint64(-1), qint64(at[0] + 1), qint64(bytes.size()), qint64(1) << 40})
         EXPECT_FALSE(verifyEntryChecksums(source, offset, layout)) << offset;
 }
