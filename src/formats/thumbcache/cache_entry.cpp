@@ -23,38 +23,6 @@ std::optional<CacheEntryHead> parseCacheEntryHead(Bytes bytes, const CacheLayout
     return e;
 }
 
-qint64 listedImageLength(const CacheLayout &layout, const CacheEntryHead &e)
-{
-    const qint64 rest = qint64(e.size) - imageStartInEntry(layout, e);
-    if (layout.imageLength == ImageLengthRule::DataSizeField)
-        return std::clamp<qint64>(rest, 0, e.dataSize);
-    return rest;
-}
-
-bool dataSizePastEntry(const CacheLayout &layout, const CacheEntryHead &e)
-{
-    return layout.imageLength == ImageLengthRule::DataSizeField && qint64(e.dataSize) > listedImageLength(layout, e);
-}
-
-bool isListedEntry(const CacheLayout &layout, const CacheEntryHead &e)
-{
-    if (layout.skipsNameless && e.nameLength == 0)
-        return false;
-    return listedImageLength(layout, e) > layout.minListedImage;
-}
-
-quint32 lookupDataSize(const CacheEntryHead &e)
-{
-    return e.dataSize == 0xFFFFFFFFu ? 0 : e.dataSize;
-}
-
-qint64 lookupImageOffset(const CacheLayout &layout, const CacheEntryHead &e)
-{
-    if (layout.imagePosition == ImagePositionRule::EntryEndMinusDataSize)
-        return qint64(e.size) - qint64(lookupDataSize(e));
-    return imageStartInEntry(layout, e);
-}
-
 QString cacheEntryName(Bytes nameBytes)
 {
     QString name(qsizetype(nameBytes.size() / 2), Qt::Uninitialized);

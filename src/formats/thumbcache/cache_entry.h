@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -36,16 +37,39 @@ inline qint64 imageStartInEntry(const CacheLayout &layout, const CacheEntryHead 
     return layout.headerLength + qint64(e.nameLength) + qint64(e.paddingLength);
 }
 // The image length the walk lists. A data size that reaches past its entry is cut to the
-// entry: no row's bytes run into the next entry or past the file.
-qint64 listedImageLength(const CacheLayout &layout, const CacheEntryHead &e);
+// entry: no row's bytes run into the next entry or past the file. (These few are inline: a
+// walk asks them of every entry.)
+inline qint64 listedImageLength(const CacheLayout &layout, const CacheEntryHead &e)
+{
+    const qint64 rest = qint64(e.size) - imageStartInEntry(layout, e);
+    if (layout.imageLength == ImageLengthRule::DataSizeField)
+        return std::clamp<qint64>(rest, 0, e.dataSize);
+    return rest;
+}
 // Whether the stated data size reaches past the entry.
-bool dataSizePastEntry(const CacheLayout &layout, const CacheEntryHead &e);
+inline bool dataSizePastEntry(const CacheLayout &layout, const CacheEntryHead &e)
+{
+    return layout.imageLength == ImageLengthRule::DataSizeField && qint64(e.dataSize) > listedImageLength(layout, e);
+}
 // Whether the walk lists the entry.
-bool isListedEntry(const CacheLayout &layout, const CacheEntryHead &e);
+inline bool isListedEntry(const CacheLayout &layout, const CacheEntryHead &e)
+{
+    if (layout.skipsNameless && e.nameLength == 0)
+        return false;
+    return listedImageLength(layout, e) > layout.minListedImage;
+}
 // The data size a lookup reads: all bits set counts as none.
-quint32 lookupDataSize(const CacheEntryHead &e);
+inline quint32 lookupDataSize(const CacheEntryHead &e)
+{
+    return e.dataSize == 0xFFFFFFFFu ? 0 : e.dataSize;
+}
 // From the entry's start: where a lookup reads the image.
-qint64 lookupImageOffset(const CacheLayout &layout, const CacheEntryHead &e);
+inline qint64 lookupImageOffset(const CacheLayout &layout, const CacheEntryHead &e)
+{
+    if (layout.imagePosition == ImagePositionRule::EntryEndMinusDataSize)
+        return qint64(e.size) - qint64(lookupDataSize(e));
+    return imageStartInEntry(layout, e);
+}
 
 // A cache entry name: UTF-16LE bytes, cut at an odd byte.
 QString cacheEntryName(Bytes nameBytes);
