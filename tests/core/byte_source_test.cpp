@@ -150,8 +150,9 @@ TEST(ByteSource, StoredRangesLeaveOutOnlyZeros)
         at = run.end;
     }
     for (const auto &[at, bytes] : pieces) {
-        const bool stored = std::any_of(runs.begin(), runs.end(),
-                                        [&](const auto &r) { return r.first <= at && at + bytes.size() <= r.second; });
+        // Copies, not the bindings: clang 14 lets no lambda capture a structured binding.
+        const auto from = at, to = at + qint64(bytes.size());
+        const bool stored = std::any_of(runs.begin(), runs.end(), [&](const auto &r) { return r.first <= from && to <= r.second; });
         EXPECT_TRUE(stored) << "piece at " << at;
     }
 }
