@@ -44,7 +44,7 @@ ThumbnailList::Rows ThumbnailList::takeRows()
     if (observer_)
         observer_->aboutToReset();
     Rows taken;
-    taken.swap(rows_);
+    taken.swap(rows_); // the array goes too: the next document may be far smaller
     announced_ = 0;
     if (observer_)
         observer_->wasReset();
@@ -53,12 +53,7 @@ ThumbnailList::Rows ThumbnailList::takeRows()
 
 void ThumbnailList::clear()
 {
-    if (observer_)
-        observer_->aboutToReset();
-    Rows().swap(rows_); // the array goes too: the next document may be far smaller
-    announced_ = 0;
-    if (observer_)
-        observer_->wasReset();
+    takeRows(); // and frees them at once
 }
 
 void ThumbnailList::sortRows(const std::function<bool(const ThumbnailRow &, const ThumbnailRow &)> &less)

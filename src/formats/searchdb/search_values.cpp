@@ -13,15 +13,15 @@ QString withoutTrailingNuls(QString text)
     return text;
 }
 
-QString fromUtf16Le(const QByteArray &bytes)
+} // namespace
+
+QString textFromUtf16Le(const QByteArray &bytes)
 {
     QString text(bytes.size() / 2, Qt::Uninitialized);
     for (qsizetype i = 0; i < text.size(); ++i)
         text[i] = QChar(qFromLittleEndian<quint16>(bytes.constData() + 2 * i));
     return withoutTrailingNuls(text);
 }
-
-} // namespace
 
 std::optional<QByteArray> decompressLzxpress(const QByteArray &input, qsizetype maxOutput)
 {
@@ -110,7 +110,7 @@ std::optional<QString> decompressEseText(const QByteArray &value)
         const auto plain = decompressLzxpress(value.mid(3), plainSize);
         if (!plain || plain->size() != plainSize)
             return std::nullopt;
-        return fromUtf16Le(*plain);
+        return textFromUtf16Le(*plain);
     }
     // Seven bits a character, packed from the lowest bit up.
     QString text;

@@ -11,6 +11,9 @@
 
 namespace glintra {
 
+// UTF-16 little-endian units as text (an odd last byte left out), without trailing NULs.
+QString textFromUtf16Le(const QByteArray &bytes);
+
 // The plain LZ77 form of LZXPRESS. Output stops at maxOutput bytes; a match reaching before
 // the start of the output, or input ending inside a token, is refused.
 std::optional<QByteArray> decompressLzxpress(const QByteArray &input, qsizetype maxOutput);

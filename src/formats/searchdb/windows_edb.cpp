@@ -127,35 +127,50 @@ bool isText(quint32 type)
     return type == LIBESEDB_COLUMN_TYPE_TEXT || type == LIBESEDB_COLUMN_TYPE_LARGE_TEXT;
 }
 
+// The library reads in two steps: the size (sizeOf), then the bytes into a buffer of that size
+// (fill). Nothing for an empty or oversized value, or when either step fails.
+template <typename SizeType, typename SizeOf, typename Fill>
+std::optional<QByteArray> twoStepRead(SizeOf sizeOf, Fill fill, size_t limit = kMaxValue)
+{
+    Error error;
+    SizeType size = 0;
+    if (sizeOf(&size, error.out()) != 1 || size == 0 || size > limit)
+        return std::nullopt;
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    if (fill(reinterpret_cast<uint8_t *>(bytes.data()), size_t(size), error.out()) != 1)
+        return std::nullopt;
+    return bytes;
+}
+
+// A name or a text the library gives as UTF-8 with its end-of-string character.
+QByteArray withoutTerminator(const std::optional<QByteArray> &utf8)
+{
+    return utf8 ? QByteArray(utf8->constData()) : QByteArray();
+}
+
+// The value's flags, and for a long value its handle; false for a multi-valued value or when
+// the library cannot say.
+bool valueShape(libesedb_record_t *record, int entry, quint8 &flags, LongValue &lv)
+{
+    Error error;
+    flags = 0;
+    if (libesedb_record_get_value_data_flags(record, entry, &flags, error.out()) != 1 || (flags & LIBESEDB_VALUE_FLAG_MULTI_VALUE))
+        return false;
+    return !(flags & LIBESEDB_VALUE_FLAG_LONG_VALUE) || libesedb_record_get_long_value(record, entry, &lv.p, error.out()) == 1;
+}
+
 // The value's bytes as stored, long values gathered from their own tree; nothing for an
 // empty, multi-valued or oversized value.
 std::optional<QByteArray> rawValue(libesedb_record_t *record, int entry, quint8 &flags)
 {
-    Error error;
-    flags = 0;
-    if (libesedb_record_get_value_data_flags(record, entry, &flags, error.out()) != 1)
+    LongValue lv;
+    if (!valueShape(record, entry, flags, lv))
         return std::nullopt;
-    if (flags & LIBESEDB_VALUE_FLAG_MULTI_VALUE)
-        return std::nullopt;
-    if (flags & LIBESEDB_VALUE_FLAG_LONG_VALUE) {
-        LongValue lv;
-        if (libesedb_record_get_long_value(record, entry, &lv.p, error.out()) != 1)
-            return std::nullopt;
-        size64_t size = 0;
-        if (libesedb_long_value_get_data_size(lv.p, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
-            return std::nullopt;
-        QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-        if (libesedb_long_value_get_data(lv.p, reinterpret_cast<uint8_t *>(bytes.data()), size_t(size), error.out()) != 1)
-            return std::nullopt;
-        return bytes;
-    }
-    size_t size = 0;
-    if (libesedb_record_get_value_data_size(record, entry, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
-        return std::nullopt;
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    if (libesedb_record_get_value_data(record, entry, reinterpret_cast<uint8_t *>(bytes.data()), size, error.out()) != 1)
-        return std::nullopt;
-    return bytes;
+    if (lv.p)
+        return twoStepRead<size64_t>(std::bind_front(libesedb_long_value_get_data_size, lv.p),
+                                     std::bind_front(libesedb_long_value_get_data, lv.p));
+    return twoStepRead<size_t>(std::bind_front(libesedb_record_get_value_data_size, record, entry),
+                               std::bind_front(libesedb_record_get_value_data, record, entry));
 }
 
 // Text columns go through the library, which knows their code page and the engine's
@@ -164,26 +179,14 @@ QString textValue(libesedb_record_t *record, const ColumnUse &column, bool legac
 {
     quint8 flags = 0;
     if (isText(column.type)) {
-        Error error;
-        size_t size = 0;
-        if (libesedb_record_get_value_data_flags(record, column.entry, &flags, error.out()) != 1)
+        LongValue lv;
+        if (!valueShape(record, column.entry, flags, lv))
             return {};
-        if (flags & LIBESEDB_VALUE_FLAG_LONG_VALUE) {
-            LongValue lv;
-            if (libesedb_record_get_long_value(record, column.entry, &lv.p, error.out()) != 1
-                || libesedb_long_value_get_utf8_string_size(lv.p, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
-                return {};
-            QByteArray utf8(qsizetype(size), Qt::Uninitialized);
-            if (libesedb_long_value_get_utf8_string(lv.p, reinterpret_cast<uint8_t *>(utf8.data()), size, error.out()) != 1)
-                return {};
-            return QString::fromUtf8(utf8.constData());
-        }
-        if (libesedb_record_get_value_utf8_string_size(record, column.entry, &size, error.out()) != 1 || size == 0 || size > kMaxValue)
-            return {};
-        QByteArray utf8(qsizetype(size), Qt::Uninitialized);
-        if (libesedb_record_get_value_utf8_string(record, column.entry, reinterpret_cast<uint8_t *>(utf8.data()), size, error.out()) != 1)
-            return {};
-        return QString::fromUtf8(utf8.constData());
+        if (lv.p)
+            return QString::fromUtf8(withoutTerminator(twoStepRead<size_t>(std::bind_front(libesedb_long_value_get_utf8_string_size, lv.p),
+                                                                          std::bind_front(libesedb_long_value_get_utf8_string, lv.p))));
+        return QString::fromUtf8(withoutTerminator(twoStepRead<size_t>(std::bind_front(libesedb_record_get_value_utf8_string_size, record, column.entry),
+                                                                      std::bind_front(libesedb_record_get_value_utf8_string, record, column.entry))));
     }
     const auto bytes = rawValue(record, column.entry, flags);
     if (!bytes)
@@ -192,12 +195,7 @@ QString textValue(libesedb_record_t *record, const ColumnUse &column, bool legac
         return decodeLegacySearchString(*bytes).value_or(QString());
     if (flags & LIBESEDB_VALUE_FLAG_COMPRESSED)
         return decompressEseText(*bytes).value_or(QString());
-    QString text(bytes->size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        text[i] = QChar(qFromLittleEndian<quint16>(bytes->constData() + 2 * i));
-    while (text.endsWith(QChar(0)))
-        text.chop(1);
-    return text;
+    return textFromUtf16Le(*bytes);
 }
 
 // Sizes and dates: eight bytes, little-endian in typed columns, big-endian in the binary
@@ -212,16 +210,12 @@ std::optional<qint64> numberValue(libesedb_record_t *record, const ColumnUse &co
     return bigEndian ? qFromBigEndian<qint64>(bytes->constData()) : qFromLittleEndian<qint64>(bytes->constData());
 }
 
+constexpr size_t kMaxName = 1024;
+
 QByteArray utf8Name(libesedb_column_t *column)
 {
-    Error error;
-    size_t size = 0;
-    if (libesedb_column_get_utf8_name_size(column, &size, error.out()) != 1 || size == 0 || size > 1024)
-        return {};
-    QByteArray name(qsizetype(size), Qt::Uninitialized);
-    if (libesedb_column_get_utf8_name(column, reinterpret_cast<uint8_t *>(name.data()), size, error.out()) != 1)
-        return {};
-    return QByteArray(name.constData());
+    return withoutTerminator(twoStepRead<size_t>(std::bind_front(libesedb_column_get_utf8_name_size, column),
+                                                 std::bind_front(libesedb_column_get_utf8_name, column), kMaxName));
 }
 
 using Found = std::function<void(const ThumbnailCacheId &, IndexedFile)>;
@@ -328,13 +322,8 @@ QString readEdb(const QString &path, const Found &found)
             Table table;
             if (libesedb_file_get_table(file.p, t, &table.p, error.out()) != 1)
                 throw Failure{QStringLiteral("damaged ESE database: %1").arg(error.text())};
-            size_t size = 0;
-            if (libesedb_table_get_utf8_name_size(table.p, &size, error.out()) != 1 || size == 0 || size > 1024)
-                continue;
-            QByteArray name(qsizetype(size), Qt::Uninitialized);
-            if (libesedb_table_get_utf8_name(table.p, reinterpret_cast<uint8_t *>(name.data()), size, error.out()) != 1)
-                continue;
-            name = QByteArray(name.constData());
+            const QByteArray name = withoutTerminator(twoStepRead<size_t>(std::bind_front(libesedb_table_get_utf8_name_size, table.p),
+                                                                          std::bind_front(libesedb_table_get_utf8_name, table.p), kMaxName));
             const bool legacy = name == "SystemIndex_0A";
             if (!legacy && name != "SystemIndex_PropertyStore")
                 continue;

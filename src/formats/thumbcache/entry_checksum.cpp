@@ -176,51 +176,65 @@ quint64 cacheDataChecksum(Bytes data)
     });
 }
 
+namespace {
+
+// What both verifications share: the stored values and the header checksum from the entry's
+// first bytes, and where its image lies (from the entry's start) and how much of it there is.
+// available is how many of the entry's bytes exist, up to the end of the file.
+struct EntryPlan {
+    EntryChecksums sums;
+    qint64 dataAt = 0;
+    qint64 length = 0;
+};
+
+std::optional<EntryPlan> planEntry(Bytes first, qint64 available, const CacheLayout &layout)
+{
+    const auto head = parseCacheEntryHead(first, layout);
+    if (!head)
+        return std::nullopt;
+    EntryPlan plan;
+    plan.sums.header = {decodeLE64(first.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(first, layout)};
+    plan.sums.data.stored = decodeLE64(first.subspan(size_t(layout.dataChecksumAt)), 8);
+    plan.dataAt = lookupImageOffset(layout, *head);
+    const qint64 entryEnd = std::min<qint64>(head->size, available);
+    const qint64 stated = lookupDataSize(*head);
+    plan.length = std::clamp<qint64>(entryEnd - plan.dataAt, 0, stated);
+    plan.sums.dataCut = plan.length < stated || plan.dataAt < 0;
+    return plan;
+}
+
+} // namespace
+
 std::optional<EntryChecksums> verifyEntryChecksums(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout)
 {
     if (entryOffset < 0)
         return std::nullopt;
     // Small entries are read whole at once: one read of an unmapped file, not one per piece.
     const Bytes first = file.view(entryOffset, std::max(layout.headerLength, kFirstRead));
-    const auto head = parseCacheEntryHead(first, layout);
-    if (!head)
+    auto plan = planEntry(first, file.size() - entryOffset, layout);
+    if (!plan)
         return std::nullopt;
-    EntryChecksums sums;
-    sums.header = {decodeLE64(first.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(first, layout)};
-    sums.data.stored = decodeLE64(first.subspan(size_t(layout.dataChecksumAt)), 8);
-    const qint64 dataAt = entryOffset + lookupImageOffset(layout, *head);
-    const qint64 entryEnd = std::min(entryOffset + qint64(head->size), file.size());
-    const qint64 stated = lookupDataSize(*head);
-    const qint64 length = std::clamp<qint64>(entryEnd - dataAt, 0, stated);
-    sums.dataCut = length < stated || dataAt < entryOffset;
-    if (dataAt < entryOffset)
-        return sums;
-    const qint64 inFirst = dataAt - entryOffset;
+    const qint64 inFirst = plan->dataAt, length = plan->length;
+    if (inFirst < 0)
+        return plan->sums;
+    const qint64 dataAt = entryOffset + inFirst;
     if (inFirst + length <= qint64(first.size()))
-        sums.data.computed = cacheDataChecksum(first.subspan(size_t(inFirst), size_t(length)));
+        plan->sums.data.computed = cacheDataChecksum(first.subspan(size_t(inFirst), size_t(length)));
     else if (length <= kSampledPiece)
-        sums.data.computed = cacheDataChecksum(file.view(dataAt, length));
+        plan->sums.data.computed = cacheDataChecksum(file.view(dataAt, length));
     else
-        sums.data.computed = cacheDataChecksum(length, [&](qint64 offset, qint64 n) { return file.view(dataAt + offset, n); });
-    return sums;
+        plan->sums.data.computed = cacheDataChecksum(length, [&](qint64 offset, qint64 n) { return file.view(dataAt + offset, n); });
+    return plan->sums;
 }
 
 std::optional<EntryChecksums> verifyHeldEntry(Bytes entry, const CacheLayout &layout)
 {
-    const auto head = parseCacheEntryHead(entry, layout);
-    if (!head)
+    auto plan = planEntry(entry, qint64(entry.size()), layout);
+    if (!plan)
         return std::nullopt;
-    EntryChecksums sums;
-    sums.header = {decodeLE64(entry.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(entry, layout)};
-    sums.data.stored = decodeLE64(entry.subspan(size_t(layout.dataChecksumAt)), 8);
-    const qint64 dataAt = lookupImageOffset(layout, *head);
-    const qint64 entryEnd = std::min<qint64>(head->size, qint64(entry.size()));
-    const qint64 stated = lookupDataSize(*head);
-    const qint64 length = std::clamp<qint64>(entryEnd - dataAt, 0, stated);
-    sums.dataCut = length < stated || dataAt < 0;
-    if (dataAt >= 0)
-        sums.data.computed = cacheDataChecksum(dataAt <= qint64(entry.size()) ? entry.subspan(size_t(dataAt), size_t(length)) : Bytes{});
-    return sums;
+    if (plan->dataAt >= 0)
+        plan->sums.data.computed = cacheDataChecksum(plan->dataAt <= qint64(entry.size()) ? entry.subspan(size_t(plan->dataAt), size_t(plan->length)) : Bytes{});
+    return plan->sums;
 }
 
 QString checksumHex(quint64 value)
