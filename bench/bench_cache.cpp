@@ -43,13 +43,18 @@ const QString &cacheFile(qsizetype imageBytes)
     return it->second;
 }
 
+// Each listing is timed until its rows are there; freeing them afterwards is not counted. The
+// walk of a large cache runs on a thread of its own, so every figure is wall time.
 void listRows(benchmark::State &bench, const QString &path)
 {
     int rows = 0;
     for (auto _ : bench) {
-        ViewerState state;
-        OpenDocument(state, path);
-        rows = state.list.rowCount();
+        auto state = std::make_unique<ViewerState>();
+        OpenDocument(*state, path);
+        rows = state->list.rowCount();
+        bench.PauseTiming();
+        state.reset();
+        bench.ResumeTiming();
     }
     bench.counters["rows"] = rows;
     bench.SetItemsProcessed(bench.iterations() * rows);
@@ -59,13 +64,13 @@ void BM_PlainReadCache(benchmark::State &bench)
 {
     benchPlainRead(bench, cacheFile(bench.range(0)));
 }
-BENCHMARK(BM_PlainReadCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainReadCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListCache(benchmark::State &bench)
 {
     listRows(bench, cacheFile(bench.range(0)));
 }
-BENCHMARK(BM_ListCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 const QString &indexFile()
 {
@@ -82,13 +87,13 @@ void BM_PlainReadIndex(benchmark::State &bench)
 {
     benchPlainRead(bench, indexFile());
 }
-BENCHMARK(BM_PlainReadIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainReadIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListIndex(benchmark::State &bench)
 {
     listRows(bench, indexFile());
 }
-BENCHMARK(BM_ListIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListIndex)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // A Windows 10 cache and its index (2 KiB images), listed, and listed with both checksums of
 // every entry verified: verifying reads every image, so it is set beside a plain read.
@@ -111,40 +116,43 @@ void BM_PlainReadWin10Cache(benchmark::State &bench)
 {
     benchPlainRead(bench, win10File(false));
 }
-BENCHMARK(BM_PlainReadWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PlainReadWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListWin10Cache(benchmark::State &bench)
 {
     listRows(bench, win10File(false));
 }
-BENCHMARK(BM_ListWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
 {
     int failed = 0, rows = 0;
     for (auto _ : bench) {
         // As the CLI verifies: each entry while the listing walk holds it, so the file is read once.
-        ViewerState state;
+        auto state = std::make_unique<ViewerState>();
         failed = 0;
-        state.onListedCacheEntry = [&failed](int, Bytes entry, const CacheLayout &layout) {
+        state->onListedCacheEntry = [&failed](int, Bytes entry, const CacheLayout &layout) {
             const auto sums = verifyHeldEntry(entry, layout);
             failed += !sums || !sums->ok();
         };
-        OpenDocument(state, win10File(false));
-        rows = state.list.rowCount();
+        OpenDocument(*state, win10File(false));
+        rows = state->list.rowCount();
+        bench.PauseTiming();
+        state.reset();
+        bench.ResumeTiming();
     }
     if (failed != 0)
         bench.SkipWithError("checksums of the generated cache do not match");
     bench.counters["rows"] = rows;
     bench.SetItemsProcessed(bench.iterations() * rows);
 }
-BENCHMARK(BM_ListAndVerifyWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListAndVerifyWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListWin10Index(benchmark::State &bench)
 {
     listRows(bench, win10File(true));
 }
-BENCHMARK(BM_ListWin10Index)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ListWin10Index)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 

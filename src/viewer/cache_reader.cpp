@@ -5,12 +5,28 @@
 #include "formats/thumbcache/cache_entry.h"
 #include "model/viewer_state.h"
 
+#include <QScopeGuard>
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 namespace glintra {
 
 namespace {
 
-// The bytes the type of an image is told by.
-constexpr qint64 kSniffBytes = 12;
+qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
+{
+    switch (layout.firstEntry) {
+    case FirstEntryRule::AfterVersionField: return 4 + qint64(version16);
+    case FirstEntryRule::AtHeaderOffset12: return decodeLE(header.subspan(12), 4);
+    case FirstEntryRule::AtHeaderOffset16: return decodeLE(header.subspan(16), 4);
+    }
+    return 0;
+}
 
 // The entry at pos, or nothing where the walk ends: no signature, or an entry that reaches
 // past the end of the file. One that ends exactly at the end (a cache copied or cut out
@@ -28,19 +44,134 @@ std::optional<CacheEntryHead> entryAt(BlockReader &reader, const CacheLayout &la
     return entry;
 }
 
-void addRow(ViewerState &state, BlockReader &reader, const CacheLayout &layout, qint64 pos, const CacheEntryHead &e)
+// The bytes the type of an image is told by.
+constexpr qint64 kSniffBytes = 12;
+
+// What the walk hands the list of one listed entry: the rows are made from these, away from
+// the reading, so the two can run side by side.
+struct FoundEntry {
+    qint64 pos = 0;
+    CacheEntryHead head;
+    quint32 nameAt = 0; // in the batch's names
+    quint32 nameBytes = 0;
+    std::array<std::byte, kSniffBytes> sniff{};
+    quint8 sniffBytes = 0;
+};
+
+struct FoundBatch {
+    std::vector<FoundEntry> entries;
+    std::vector<std::byte> names;
+    // Room the list should make, when the walk has estimated it in this batch.
+    int reserveRows = -1;
+    void clear()
+    {
+        entries.clear();
+        names.clear();
+        reserveRows = -1;
+    }
+};
+
+// The walk itself: reads the entries, decides where it ends, and gives whoever verifies the
+// bytes of each listed entry. It touches nothing of the state but what it was given, so it may
+// run on a thread of its own.
+class EntryWalk {
+public:
+    EntryWalk(const ByteSource &file, const CacheLayout &layout, Bytes header, quint32 version16, int rowsBefore,
+              const std::function<void(int, Bytes, const CacheLayout &)> &onListed, CacheWalk &w)
+        : reader_(file), layout_(layout), at20_(decodeLE(header.subspan(20), 4)), rowsBefore_(rowsBefore), onListed_(onListed),
+          w_(w)
+    {
+        pos_ = firstEntry(layout, header, version16);
+        firstAt_ = pos_;
+    }
+
+    // Adds entries to batch until it holds kBatchEntries or the walk ends; false once it has ended.
+    bool fill(FoundBatch &batch)
+    {
+        constexpr qint64 kEntriesForEstimate = 64, kMaxReservedRows = 1 << 24;
+        const ByteSource &file = reader_.file();
+        // Every pass moves forward by an entry of at least a header's length, so the walk ends.
+        while (batch.entries.size() < kBatchEntries) {
+            pos_ += previousSize_;
+            w_.position = pos_;
+            const bool pastBound = layout_.endBoundAt20 && pos_ >= qint64(at20_);
+            w_.end = CacheWalk::End::EndOfEntries;
+            if ((layout_.endBoundAt20 && pos_ > qint64(at20_)) || pos_ > file.size())
+                return false;
+            const auto entry = entryAt(reader_, layout_, pos_, previousSize_);
+            if (!entry) {
+                if (pos_ < file.size() && !pastBound)
+                    w_.end = CacheWalk::End::NoEntryAt;
+                return false;
+            }
+            ++w_.walked;
+            previousSize_ = entry->size;
+            // After a few entries their mean size tells how many more the file can hold: room
+            // for them spares the list its growth by copies (no cap is needed beyond the file's
+            // own bound, as every entry takes at least a header).
+            if (w_.walked == kEntriesForEstimate) {
+                const qint64 end = std::min<qint64>(file.size(), layout_.endBoundAt20 ? qint64(at20_) : file.size());
+                const qint64 mean = std::max<qint64>(layout_.headerLength, (pos_ - firstAt_) / (kEntriesForEstimate - 1));
+                const qint64 more = std::max<qint64>(0, end - pos_) / mean;
+                batch.reserveRows = int(std::min<qint64>(rowsBefore_ + listed_ + more + more / 8 + 1, kMaxReservedRows));
+            }
+            if (!isListedEntry(layout_, *entry))
+                continue;
+            add(batch, *entry);
+            if (onListed_) {
+                // Bounded, so a hostile size never sets the buffer's size; larger entries are
+                // left to a read of their own.
+                constexpr quint32 kHeldEntry = 1 << 20;
+                const Bytes whole = entry->size <= kHeldEntry ? reader_.view(pos_, entry->size, BlockReader::kBlock) : Bytes{};
+                onListed_(rowsBefore_ + listed_, whole, layout_);
+            }
+            ++listed_;
+        }
+        return true;
+    }
+
+    static constexpr size_t kBatchEntries = 2048;
+
+private:
+    void add(FoundBatch &batch, const CacheEntryHead &e)
+    {
+        FoundEntry &found = batch.entries.emplace_back();
+        found.pos = pos_;
+        found.head = e;
+        const qint64 nameBytes = std::min<qint64>(e.nameLength, kMaxEntryNameBytes);
+        const Bytes name = reader_.view(pos_ + layout_.headerLength, nameBytes, kMaxEntryNameBytes);
+        found.nameAt = quint32(batch.names.size());
+        found.nameBytes = quint32(name.size());
+        batch.names.insert(batch.names.end(), name.begin(), name.end());
+        const Bytes sniff = reader_.view(pos_ + imageStartInEntry(layout_, e), kSniffBytes, kSniffBytes);
+        std::copy(sniff.begin(), sniff.end(), found.sniff.begin());
+        found.sniffBytes = quint8(sniff.size());
+    }
+
+    BlockReader reader_;
+    const CacheLayout &layout_;
+    const quint32 at20_;
+    const int rowsBefore_;
+    const std::function<void(int, Bytes, const CacheLayout &)> &onListed_;
+    CacheWalk &w_;
+    qint64 pos_ = 0;
+    qint64 firstAt_ = 0;
+    quint32 previousSize_ = 0;
+    int listed_ = 0;
+};
+
+void addRow(ViewerState &state, const CacheLayout &layout, const FoundEntry &found, const FoundBatch &batch)
 {
+    const CacheEntryHead &e = found.head;
     auto record = std::make_unique<TAList>();
-    const qint64 nameAt = pos + layout.headerLength;
-    const qint64 nameBytes = std::min<qint64>(e.nameLength, kMaxEntryNameBytes);
-    record->entryName = CompactText::fromUtf16Le(reader.view(nameAt, nameBytes, kMaxEntryNameBytes));
-    record->startOffset = pos + imageStartInEntry(layout, e);
+    record->entryName = CompactText::fromUtf16Le(Bytes(batch.names).subspan(found.nameAt, found.nameBytes));
+    record->startOffset = found.pos + imageStartInEntry(layout, e);
     record->dataSize = listedImageLength(layout, e);
     record->damaged = dataSizePastEntry(layout, e);
     record->endOffset = record->startOffset + record->dataSize;
-    record->headerOffset = pos;
+    record->headerOffset = found.pos;
     record->entryHash = e.hash;
-    record->typeTag = SniffImageType(reader.view(record->startOffset, kSniffBytes, kSniffBytes));
+    record->typeTag = SniffImageType(Bytes(found.sniff).first(found.sniffBytes));
     record->kind = layout.kind;
     record->numberText = CompactText::number(state.list.rowCount() + 1);
     // Caption, name and start as the list shows them; the name's characters are shared with
@@ -54,15 +185,55 @@ void addRow(ViewerState &state, BlockReader &reader, const CacheLayout &layout, 
     state.currentItem = state.list.appendRow(std::move(row));
 }
 
-qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
-{
-    switch (layout.firstEntry) {
-    case FirstEntryRule::AfterVersionField: return 4 + qint64(version16);
-    case FirstEntryRule::AtHeaderOffset12: return decodeLE(header.subspan(12), 4);
-    case FirstEntryRule::AtHeaderOffset16: return decodeLE(header.subspan(16), 4);
+// Batches handed from the walk's thread to the list's, with a few in flight so neither waits
+// on the other's every step.
+class BatchQueue {
+public:
+    explicit BatchQueue(size_t depth)
+    {
+        for (size_t i = 0; i < depth; ++i)
+            free_.push_back(std::make_unique<FoundBatch>());
     }
-    return 0;
-}
+    std::unique_ptr<FoundBatch> takeFree() { return take(free_, true); }
+    std::unique_ptr<FoundBatch> takeFull() { return take(full_, false); }
+    void giveFree(std::unique_ptr<FoundBatch> batch) { give(free_, std::move(batch)); }
+    void giveFull(std::unique_ptr<FoundBatch> batch) { give(full_, std::move(batch)); }
+    // The walk has ended, or must: takeFree gives nothing more, takeFull what is left and then
+    // nothing.
+    void close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_all();
+    }
+
+private:
+    std::unique_ptr<FoundBatch> take(std::deque<std::unique_ptr<FoundBatch>> &from, bool noneOnceClosed)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !from.empty() || closed_; });
+        if (from.empty() || (closed_ && noneOnceClosed))
+            return nullptr;
+        auto batch = std::move(from.front());
+        from.pop_front();
+        return batch;
+    }
+    void give(std::deque<std::unique_ptr<FoundBatch>> &to, std::unique_ptr<FoundBatch> batch)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            to.push_back(std::move(batch));
+        }
+        ready_.notify_all();
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::unique_ptr<FoundBatch>> free_, full_;
+    bool closed_ = false;
+};
 
 // The generations that find their first entry at 16 moved every field after 8 on by one.
 FileHeaderNames cacheFileHeaderNames(const CacheLayout &layout)
@@ -104,58 +275,76 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     progress.begin(0, 100);
     ProgressStride stride(progress, at20);
     int listedCount = 0;
-    qint64 pos = firstEntry(layout, header, version16);
-    const qint64 firstAt = pos;
-    constexpr qint64 kEntriesForEstimate = 64, kMaxReservedRows = 1 << 24;
-    quint32 previousSize = 0;
-    // Read through a buffer of its own: a cache of gigabytes is listed in the memory of its rows.
-    BlockReader reader(file);
-    // Every pass moves forward by an entry of at least a header's length, so the walk ends.
-    for (;;) {
-        pos += previousSize;
-        w.position = pos;
-        const bool pastBound = layout.endBoundAt20 && pos >= qint64(at20);
-        w.end = CacheWalk::End::EndOfEntries;
-        if ((layout.endBoundAt20 && pos > qint64(at20)) || pos > file.size())
-            break;
-        const auto entry = entryAt(reader, layout, pos, previousSize);
-        if (!entry) {
-            if (pos < file.size() && !pastBound)
-                w.end = CacheWalk::End::NoEntryAt;
-            break;
+    // A large cache is read and walked on a thread of its own (with whatever checksums the
+    // caller takes) while this one makes the rows and lets the window's events through. A
+    // small one is not worth a thread.
+    constexpr qint64 kWalkOnItsOwnThread = 4 << 20;
+    const bool large = file.size() >= kWalkOnItsOwnThread;
+    EntryWalk walker(file, layout, header, version16, state.list.rowCount(), state.onListedCacheEntry, w);
+    const auto list = [&](const FoundBatch &batch) {
+        if (batch.reserveRows >= 0)
+            state.list.reserve(batch.reserveRows);
+        for (const FoundEntry &found : batch.entries) {
+            addRow(state, layout, found, batch);
+            ++listedCount;
+            // Some generations pace by how far the walk is towards its end bound, the others by
+            // entries.
+            if (layout.endBoundAt20 && at20 > 0) {
+                const int percent = int(std::min<qint64>(100, found.pos * 100 / at20));
+                if (percent > progress.position())
+                    progress.set(percent);
+            } else {
+                stride.step();
+            }
+            progress.pump();
         }
-        ++w.walked;
-        previousSize = entry->size;
-        // After a few entries their mean size tells how many more the file can hold: room for
-        // them spares the list its growth by copies (no cap is needed beyond the file's own
-        // bound, as every entry takes at least a header).
-        if (w.walked == kEntriesForEstimate) {
-            const qint64 end = std::min<qint64>(file.size(), layout.endBoundAt20 ? qint64(at20) : file.size());
-            const qint64 mean = std::max<qint64>(layout.headerLength, (pos - firstAt) / (kEntriesForEstimate - 1));
-            const qint64 more = std::max<qint64>(0, end - pos) / mean;
-            state.list.reserve(int(std::min<qint64>(state.list.rowCount() + more + more / 8 + 1, kMaxReservedRows)));
+    };
+    std::optional<BatchQueue> queue;
+    std::thread walking;
+    std::exception_ptr failure;
+    if (large) {
+        queue.emplace(4);
+        try {
+            walking = std::thread([&] {
+                try {
+                    for (bool more = true; more;) {
+                        auto batch = queue->takeFree();
+                        if (!batch)
+                            break;
+                        batch->clear();
+                        more = walker.fill(*batch);
+                        queue->giveFull(std::move(batch));
+                    }
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                queue->close();
+            });
+        } catch (const std::system_error &) {
+            queue.reset(); // no thread to be had: the walk runs here
         }
-        if (!isListedEntry(layout, *entry))
-            continue;
-        addRow(state, reader, layout, pos, *entry);
-        if (state.onListedCacheEntry) {
-            // Bounded, so a hostile size never sets the buffer's size; larger entries are left
-            // to a read of their own.
-            constexpr quint32 kHeldEntry = 1 << 20;
-            const Bytes whole = entry->size <= kHeldEntry ? reader.view(pos, entry->size, BlockReader::kBlock) : Bytes{};
-            state.onListedCacheEntry(state.list.rowCount() - 1, whole, layout);
-        }
-        ++listedCount;
-        // Some generations pace by how far the walk is towards its end bound, the others by entries.
-        if (layout.endBoundAt20 && at20 > 0) {
-            const int percent = int(std::min<qint64>(100, pos * 100 / at20));
-            if (percent > progress.position())
-                progress.set(percent);
-        } else {
-            stride.step();
-        }
-        progress.pump();
     }
+    if (walking.joinable()) {
+        // Whatever leaves this scope (an exception from a row or a pump among them) stops the
+        // walk and waits for it: it reads the file and calls back into the caller's state.
+        const auto stopWalk = qScopeGuard([&] {
+            queue->close();
+            walking.join();
+        });
+        while (auto batch = queue->takeFull()) {
+            list(*batch);
+            queue->giveFree(std::move(batch));
+        }
+    } else {
+        FoundBatch batch;
+        for (bool more = true; more;) {
+            batch.clear();
+            more = walker.fill(batch);
+            list(batch);
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     progress.end();
     return listedCount;
 }

@@ -10,8 +10,14 @@
 #include "viewer/open_document.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_fixture_support.h"
+#include "fixtures/cache_writer.h"
+
+#include <QtEndian>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
+#include <thread>
 
 using namespace glintra;
 using namespace glintra::testing;
@@ -125,6 +131,81 @@ TEST(CacheReader, RecordsPointAtTheirImages)
         ASSERT_TRUE(header);
         EXPECT_EQ(header->children.size(), 6u);
         EXPECT_EQ(header->children[0].text, "CMMM (0x434D4D4D)");
+    }
+}
+
+// A cache large enough to be walked on a thread of its own lists as a small one does: every
+// entry in file order, the verifier called once per row in order, the window's events let
+// through on the calling thread only, and a walk that meets a wiped signature or the cut end
+// of the file past the first few thousand entries stops right there.
+TEST(CacheReader, LargeCacheWalkedBesideItsRows)
+{
+    QTemporaryDir dir;
+    constexpr int kEntries = 3000; // 2 KiB images: about 6.5 MB
+    const QString whole = dir.filePath(QStringLiteral("whole/thumbcache_256.db"));
+    QDir().mkpath(QFileInfo(whole).path());
+    ASSERT_TRUE(fixtures::writeLargeCacheDb(whole, kEntries, 2048, fixtures::CacheGeneration::Win10));
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = wholeFile.readAll();
+    ASSERT_GE(bytes.size(), 4 << 20);
+    const qint64 first = qFromLittleEndian<quint32>(bytes.constData() + 16);
+    const qint64 entrySize = qFromLittleEndian<quint32>(bytes.constData() + first + 4);
+
+    struct Case {
+        const char *name;
+        int wipedEntry; // whose signature is zeroed, or -1
+        int cutInEntry; // in the middle of which the file ends, or -1
+        int rows;
+    } cases[] = {
+        {"whole", -1, -1, kEntries},
+        {"wiped", 2500, -1, 2500},
+        {"cut", -1, 2700, 2700},
+    };
+    struct PumpingProgress : Progress {
+        using Progress::Progress;
+        void pump() override { offThread += std::this_thread::get_id() != caller; }
+        std::thread::id caller = std::this_thread::get_id();
+        int offThread = 0;
+    };
+    for (const Case &c : cases) {
+        QString path = whole;
+        if (c.wipedEntry >= 0 || c.cutInEntry >= 0) {
+            QByteArray changed = bytes;
+            if (c.wipedEntry >= 0)
+                changed.replace(first + c.wipedEntry * entrySize, 4, QByteArray(4, '\0'));
+            if (c.cutInEntry >= 0)
+                changed.truncate(first + c.cutInEntry * entrySize + entrySize / 2);
+            path = dir.filePath(QStringLiteral("%1/thumbcache_256.db").arg(QLatin1String(c.name)));
+            QDir().mkpath(QFileInfo(path).path());
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(changed) == changed.size());
+        }
+        const UiTexts texts;
+        auto pumping = std::make_unique<PumpingProgress>(texts);
+        PumpingProgress &progress = *pumping;
+        ViewerState state(std::move(pumping));
+        std::vector<int> verifiedRows;
+        int failing = 0;
+        state.onListedCacheEntry = [&](int row, Bytes entry, const CacheLayout &layout) {
+            verifiedRows.push_back(row);
+            const auto sums = verifyHeldEntry(entry, layout);
+            failing += !sums || !sums->ok();
+        };
+        OpenDocument(state, path);
+        ASSERT_EQ(state.list.rowCount(), c.rows) << c.name;
+        for (int i = 0; i < c.rows; ++i) {
+            const TAList &r = *state.list.row(i).record;
+            ASSERT_EQ(r.headerOffset, first + i * entrySize) << c.name << " row " << i;
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(r.entryHash.data()), 8), bytes.mid(r.headerOffset + 8, 8));
+            EXPECT_EQ(r.numberText, QString::number(i + 1));
+            EXPECT_EQ(SniffImageType(asBytes(bytes.mid(r.startOffset, 12))), r.typeTag);
+        }
+        std::vector<int> inOrder(size_t(c.rows));
+        std::iota(inOrder.begin(), inOrder.end(), 0);
+        EXPECT_EQ(verifiedRows, inOrder) << c.name;
+        EXPECT_EQ(failing, 0) << c.name;
+        EXPECT_EQ(progress.offThread, 0) << c.name;
     }
 }
 

@@ -97,6 +97,14 @@ __attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i k,
     return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
+// The 16 bytes folding leaves, as a CRC: their table CRC from zero is the CRC of all before.
+__attribute__((target("pclmul,sse2"))) inline quint64 finish(__m128i x, const std::byte *tail, size_t tailSize)
+{
+    alignas(16) std::byte rest[16];
+    _mm_store_si128(reinterpret_cast<__m128i *>(rest), x);
+    return crc64Tables(tail, tailSize, crc64Tables(rest, 16, 0));
+}
+
 __attribute__((target("pclmul,sse2"))) quint64 crc64Folded(const std::byte *data, size_t size, quint64 crc)
 {
     const auto load = [](const std::byte *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
@@ -117,14 +125,70 @@ __attribute__((target("pclmul,sse2"))) quint64 crc64Folded(const std::byte *data
     }
     for (; at + 16 <= size; at += 16)
         x = fold(x, k128, load(data + at));
-    alignas(16) std::byte rest[16];
-    _mm_store_si128(reinterpret_cast<__m128i *>(rest), x);
-    return crc64Tables(data + at, size - at, crc64Tables(rest, 16, 0));
+    return finish(x, data + at, size - at);
 }
 
 bool haveClmul()
 {
     static const bool have = __builtin_cpu_supports("pclmul");
+    return have;
+}
+
+// The same with 64-byte registers: four of them hold sixteen blocks in flight, 256 bytes a
+// step. The head of every image (1024 bytes) is most of the work of verifying a cache.
+constexpr quint64 kFold2048Low = powerModP(2048 + 63), kFold2048High = powerModP(2048 - 1);
+constexpr size_t kWideMinimum = 256;
+
+#define GLINTRA_WIDE_TARGET __attribute__((target("vpclmulqdq,avx512f,pclmul,sse2")))
+
+GLINTRA_WIDE_TARGET inline __m512i foldWide(__m512i x, __m512i k, __m512i next)
+{
+    // 0x96: the XOR of all three.
+    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), next, 0x96);
+}
+
+GLINTRA_WIDE_TARGET inline __m512i loadWide(const std::byte *p)
+{
+    return _mm512_loadu_si512(p);
+}
+
+// The pair of constants in each of the four blocks of a register.
+GLINTRA_WIDE_TARGET inline __m512i fourTimes(quint64 low, quint64 high)
+{
+    return _mm512_set_epi64(qint64(high), qint64(low), qint64(high), qint64(low), qint64(high), qint64(low), qint64(high), qint64(low));
+}
+
+GLINTRA_WIDE_TARGET quint64 crc64FoldedWide(const std::byte *data, size_t size, quint64 crc)
+{
+    const auto load = loadWide;
+    const auto both = fourTimes;
+    __m512i z0 = _mm512_xor_si512(load(data), _mm512_maskz_set1_epi64(1, qint64(crc)));
+    __m512i z1 = load(data + 64), z2 = load(data + 128), z3 = load(data + 192);
+    size_t at = 256;
+    const __m512i k2048 = both(kFold2048Low, kFold2048High);
+    for (; at + 256 <= size; at += 256) {
+        z0 = foldWide(z0, k2048, load(data + at));
+        z1 = foldWide(z1, k2048, load(data + at + 64));
+        z2 = foldWide(z2, k2048, load(data + at + 128));
+        z3 = foldWide(z3, k2048, load(data + at + 192));
+    }
+    // Four registers into one (each 64 bytes on from the one before), then its four blocks
+    // into one (each 16 bytes on).
+    const __m512i k512 = both(kFold512Low, kFold512High);
+    const __m512i z = foldWide(foldWide(foldWide(z0, k512, z1), k512, z2), k512, z3);
+    const __m128i k128 = _mm_set_epi64x(qint64(kFold128High), qint64(kFold128Low));
+    __m128i x = _mm512_maskz_extracti32x4_epi32(0xF, z, 0);
+    x = fold(x, k128, _mm512_maskz_extracti32x4_epi32(0xF, z, 1));
+    x = fold(x, k128, _mm512_maskz_extracti32x4_epi32(0xF, z, 2));
+    x = fold(x, k128, _mm512_maskz_extracti32x4_epi32(0xF, z, 3));
+    for (; at + 16 <= size; at += 16)
+        x = fold(x, k128, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)));
+    return finish(x, data + at, size - at);
+}
+
+bool haveWideClmul()
+{
+    static const bool have = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") && haveClmul();
     return have;
 }
 #endif
@@ -134,6 +198,8 @@ bool haveClmul()
 quint64 crc64(Bytes bytes, quint64 crc)
 {
 #ifdef GLINTRA_CLMUL_CRC
+    if (bytes.size() >= kWideMinimum && haveWideClmul())
+        return crc64FoldedWide(bytes.data(), bytes.size(), crc);
     // Below 32 bytes the tables are as quick as setting up the fold.
     if (bytes.size() >= 32 && haveClmul())
         return crc64Folded(bytes.data(), bytes.size(), crc);
@@ -141,8 +207,30 @@ quint64 crc64(Bytes bytes, quint64 crc)
     return crc64Tables(bytes.data(), bytes.size(), crc);
 }
 
-quint64 crc64TablesOnly(Bytes bytes, quint64 crc)
+bool crc64MethodAvailable(Crc64Method method)
 {
+    switch (method) {
+    case Crc64Method::Tables: return true;
+#ifdef GLINTRA_CLMUL_CRC
+    case Crc64Method::Fold16: return haveClmul();
+    case Crc64Method::Fold64: return haveWideClmul();
+#else
+    case Crc64Method::Fold16:
+    case Crc64Method::Fold64: return false;
+#endif
+    }
+    return false;
+}
+
+quint64 crc64Using(Crc64Method method, Bytes bytes, quint64 crc)
+{
+#ifdef GLINTRA_CLMUL_CRC
+    // Each fold needs its first blocks whole.
+    if (method == Crc64Method::Fold64 && bytes.size() >= kWideMinimum && haveWideClmul())
+        return crc64FoldedWide(bytes.data(), bytes.size(), crc);
+    if (method == Crc64Method::Fold16 && bytes.size() >= 16 && haveClmul())
+        return crc64Folded(bytes.data(), bytes.size(), crc);
+#endif
     return crc64Tables(bytes.data(), bytes.size(), crc);
 }
 
@@ -151,7 +239,13 @@ quint64 cacheHeaderChecksum(Bytes header, const CacheLayout &layout)
     return crc64(header.first(std::min(header.size(), size_t(layout.headerChecksumAt))), ~quint64(0));
 }
 
-quint64 cacheDataChecksum(qint64 length, const std::function<Bytes(qint64, qint64)> &read)
+namespace {
+
+// The data checksum over pieces read(offset, length) gives, for any reader: the one over bytes
+// already held is called for every entry of a verified cache, and an indirect call for each of
+// its few pieces would cost as much as their CRC.
+template <typename Read>
+quint64 dataChecksum(qint64 length, const Read &read)
 {
     const qint64 headLength = std::min(length, kDataChecksumHead);
     const Bytes head = read(0, headLength);
@@ -162,16 +256,23 @@ quint64 cacheDataChecksum(qint64 length, const std::function<Bytes(qint64, qint6
     for (qint64 pieceAt = kDataChecksumHead; pieceAt + 4 <= length; pieceAt += kSampledPiece) {
         const Bytes piece = read(pieceAt, std::min(kSampledPiece, length - pieceAt));
         for (size_t at = 0; at + 4 <= piece.size(); at += size_t(kDataChecksumStride))
-            samples = crc64(piece.subspan(at, 4), samples);
+            samples = crc64Tables(piece.data() + at, 4, samples);
         if (qint64(piece.size()) < std::min(kSampledPiece, length - pieceAt))
             break;
     }
     return headCrc ^ samples;
 }
 
+} // namespace
+
+quint64 cacheDataChecksum(qint64 length, const std::function<Bytes(qint64, qint64)> &read)
+{
+    return dataChecksum(length, read);
+}
+
 quint64 cacheDataChecksum(Bytes data)
 {
-    return cacheDataChecksum(qint64(data.size()), [data](qint64 offset, qint64 length) {
+    return dataChecksum(qint64(data.size()), [data](qint64 offset, qint64 length) {
         return data.subspan(size_t(offset), size_t(length));
     });
 }

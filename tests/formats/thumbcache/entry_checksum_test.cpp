@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace glintra;
 namespace fx = glintra::fixtures;
 
@@ -50,19 +52,28 @@ void expectSameAsHeld(const std::optional<EntryChecksums> &fromFile, Bytes entry
 
 } // namespace
 
-// The folding CRC against a bit-by-bit one at every length around its block sizes (16 and 64
-// bytes, the 32-byte switch from the tables), from both start values, at unaligned addresses.
+// Every way of taking the CRC against a bit-by-bit one at every length around the block sizes
+// (16, 64 and 256 bytes, the switches between the ways), from three start values, at unaligned
+// addresses. A way the processor lacks is skipped, and named.
 TEST(EntryChecksum, Crc64AtEveryLength)
 {
     const QByteArray buffer = pseudoRandom(3000, 7);
-    for (const quint64 start : {quint64(0), ~quint64(0), quint64(0x0123456789ABCDEF)})
-        for (qsizetype size = 0; size <= 1100; size += size < 300 ? 1 : 97)
-            for (const qsizetype at : {0, 1, 13}) {
-                const QByteArray piece = buffer.mid(at, size);
-                const quint64 expected = bitwiseCrc64(piece, start);
-                EXPECT_EQ(crc64(asBytes(piece), start), expected) << size << " at " << at;
-                EXPECT_EQ(crc64TablesOnly(asBytes(piece), start), expected) << size << " at " << at;
-            }
+    for (const Crc64Method method : {Crc64Method::Tables, Crc64Method::Fold16, Crc64Method::Fold64}) {
+        if (!crc64MethodAvailable(method)) {
+            std::printf("this processor cannot take the CRC by way %d\n", int(method));
+            continue;
+        }
+        for (const quint64 start : {quint64(0), ~quint64(0), quint64(0x0123456789ABCDEF)})
+            for (qsizetype size = 0; size <= 1100; size += size < 600 || size > 1000 ? 1 : 37)
+                for (const qsizetype at : {0, 1, 13}) {
+                    const QByteArray piece = buffer.mid(at, size);
+                    const quint64 expected = bitwiseCrc64(piece, start);
+                    EXPECT_EQ(crc64Using(method, asBytes(piece), start), expected) << int(method) << ": " << size << " at " << at;
+                    if (method == Crc64Method::Tables) {
+                        EXPECT_EQ(crc64(asBytes(piece), start), expected) << size << " at " << at;
+                    }
+                }
+    }
 }
 
 // The data checksum against the generator's bit-by-bit one, around every edge of the sampling:
