@@ -108,6 +108,13 @@ public:
     // ahead bytes more (when the file has them) for the views that follow.
     Bytes view(qint64 offset, qint64 length, qint64 ahead = kBlock);
     const ByteSource &file() const { return file_; }
+    // Asks the processor to fetch the held byte at offset (nothing when it is not held): a walk
+    // that knows where its next entry starts gets it on the way while it works on this one.
+    void prefetch(qint64 offset) const
+    {
+        if (offset >= at_ && offset < at_ + held_)
+            __builtin_prefetch(buffer_.data() + (offset - at_));
+    }
 
     static constexpr qint64 kBlock = 256 << 10;
 

@@ -106,6 +106,8 @@ public:
             }
             ++w_.walked;
             previousSize_ = entry->size;
+            // The next header is fetched while this entry is worked on.
+            reader_.prefetch(pos_ + entry->size);
             // After a few entries their mean size tells how many more the file can hold: room
             // for them spares the list its growth by copies (no cap is needed beyond the file's
             // own bound, as every entry takes at least a header).
