@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+#include <vector>
+
 using namespace glintra;
 
 namespace {
@@ -44,9 +47,22 @@ const QString &cacheFile(qsizetype imageBytes)
 }
 
 // Each listing is timed until its rows are there; freeing them afterwards is not counted. The
-// walk of a large cache runs on a thread of its own, so every figure is wall time.
-void listRows(benchmark::State &bench, const QString &path)
+// walk of a large cache runs on a thread of its own, so every figure is wall time. A process's
+// first listing also pays for the fresh memory of its rows (about 1 ms a MB on this kind of
+// virtual machine); "warm" first lists the file once untimed, so the figures show the listing
+// alone.
+void listOnce(const QString &path, const std::function<void(ViewerState &)> &prepare = {})
 {
+    ViewerState state;
+    if (prepare)
+        prepare(state);
+    OpenDocument(state, path);
+}
+
+void listRows(benchmark::State &bench, const QString &path, bool warm = false)
+{
+    if (warm)
+        listOnce(path);
     int rows = 0;
     for (auto _ : bench) {
         auto state = std::make_unique<ViewerState>();
@@ -68,9 +84,16 @@ BENCHMARK(BM_PlainReadCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond
 
 void BM_ListCache(benchmark::State &bench)
 {
-    listRows(bench, cacheFile(bench.range(0)));
+    listRows(bench, cacheFile(bench.range(0)), bench.range(1) != 0);
 }
-BENCHMARK(BM_ListCache)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListCache)
+    ->ArgNames({"image", "warm"})
+    ->Args({2048, 0})
+    ->Args({8192, 0})
+    ->Args({8192, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 const QString &indexFile()
 {
@@ -120,21 +143,26 @@ BENCHMARK(BM_PlainReadWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3)-
 
 void BM_ListWin10Cache(benchmark::State &bench)
 {
-    listRows(bench, win10File(false));
+    listRows(bench, win10File(false), bench.range(0) != 0);
 }
-BENCHMARK(BM_ListWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListWin10Cache)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
 {
     int failed = 0, rows = 0;
-    for (auto _ : bench) {
-        // As the CLI verifies: each entry while the listing walk holds it, so the file is read once.
-        auto state = std::make_unique<ViewerState>();
-        failed = 0;
-        state->onListedCacheEntry = [&failed](int, Bytes entry, const CacheLayout &layout) {
+    // As the CLI verifies: each entry while the listing walk holds it, so the file is read once.
+    const auto verifying = [&failed](ViewerState &state) {
+        state.onListedCacheEntry = [&failed](int, Bytes entry, const CacheLayout &layout) {
             const auto sums = verifyHeldEntry(entry, layout);
             failed += !sums || !sums->ok();
         };
+    };
+    if (bench.range(0) != 0)
+        listOnce(win10File(false), verifying);
+    for (auto _ : bench) {
+        auto state = std::make_unique<ViewerState>();
+        failed = 0;
+        verifying(*state);
         OpenDocument(*state, win10File(false));
         rows = state->list.rowCount();
         bench.PauseTiming();
@@ -146,13 +174,36 @@ void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
     bench.counters["rows"] = rows;
     bench.SetItemsProcessed(bench.iterations() * rows);
 }
-BENCHMARK(BM_ListAndVerifyWin10Cache)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ListAndVerifyWin10Cache)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListWin10Index(benchmark::State &bench)
 {
     listRows(bench, win10File(true));
 }
 BENCHMARK(BM_ListWin10Index)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The CRC of an image's first 1,024 bytes (what the data checksum takes whole) by each way the
+// processor may allow, over a buffer in the processor's cache.
+void BM_Crc64ImageHead(benchmark::State &bench)
+{
+    const auto method = Crc64Method(bench.range(0));
+    if (!crc64MethodAvailable(method)) {
+        bench.SkipWithError("this processor cannot take the CRC this way");
+        return;
+    }
+    std::vector<std::byte> head(kDataChecksumHead);
+    for (size_t i = 0; i < head.size(); ++i)
+        head[i] = std::byte(i * 131 + 7);
+    quint64 crc = 0;
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(crc = crc64Using(method, Bytes(head), crc));
+    bench.SetBytesProcessed(bench.iterations() * qint64(head.size()));
+}
+BENCHMARK(BM_Crc64ImageHead)
+    ->ArgName("method")
+    ->Arg(int(Crc64Method::Tables))
+    ->Arg(int(Crc64Method::Fold16))
+    ->Arg(int(Crc64Method::Fold64));
 
 } // namespace
 
