@@ -231,7 +231,7 @@ private:
         ready_.notify_all();
     }
 
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::unique_ptr<FoundBatch>> free_, full_;
     bool closed_ = false;

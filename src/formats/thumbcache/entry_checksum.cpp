@@ -47,6 +47,8 @@ constexpr qint64 kSampledPiece = kDataChecksumStride * 2621;
 // What verifying an entry reads first: its header, and the whole of a small entry. A larger
 // image is read once more, whole up to a piece's size.
 constexpr qint64 kFirstRead = 4096;
+// The wide fold takes its first 256 bytes in one step.
+constexpr size_t kWideMinimum = 256;
 
 quint64 crc64Tables(const std::byte *data, size_t size, quint64 crc)
 {
@@ -137,7 +139,6 @@ bool haveClmul()
 // The same with 64-byte registers: four of them hold sixteen blocks in flight, 256 bytes a
 // step. The head of every image (1024 bytes) is most of the work of verifying a cache.
 constexpr quint64 kFold2048Low = powerModP(2048 + 63), kFold2048High = powerModP(2048 - 1);
-constexpr size_t kWideMinimum = 256;
 
 #define GLINTRA_WIDE_TARGET __attribute__((target("vpclmulqdq,avx512f,pclmul,sse2")))
 
@@ -160,21 +161,19 @@ GLINTRA_WIDE_TARGET inline __m512i fourTimes(quint64 low, quint64 high)
 
 GLINTRA_WIDE_TARGET quint64 crc64FoldedWide(const std::byte *data, size_t size, quint64 crc)
 {
-    const auto load = loadWide;
-    const auto both = fourTimes;
-    __m512i z0 = _mm512_xor_si512(load(data), _mm512_maskz_set1_epi64(1, qint64(crc)));
-    __m512i z1 = load(data + 64), z2 = load(data + 128), z3 = load(data + 192);
+    __m512i z0 = _mm512_xor_si512(loadWide(data), _mm512_maskz_set1_epi64(1, qint64(crc)));
+    __m512i z1 = loadWide(data + 64), z2 = loadWide(data + 128), z3 = loadWide(data + 192);
     size_t at = 256;
-    const __m512i k2048 = both(kFold2048Low, kFold2048High);
+    const __m512i k2048 = fourTimes(kFold2048Low, kFold2048High);
     for (; at + 256 <= size; at += 256) {
-        z0 = foldWide(z0, k2048, load(data + at));
-        z1 = foldWide(z1, k2048, load(data + at + 64));
-        z2 = foldWide(z2, k2048, load(data + at + 128));
-        z3 = foldWide(z3, k2048, load(data + at + 192));
+        z0 = foldWide(z0, k2048, loadWide(data + at));
+        z1 = foldWide(z1, k2048, loadWide(data + at + 64));
+        z2 = foldWide(z2, k2048, loadWide(data + at + 128));
+        z3 = foldWide(z3, k2048, loadWide(data + at + 192));
     }
     // Four registers into one (each 64 bytes on from the one before), then its four blocks
     // into one (each 16 bytes on).
-    const __m512i k512 = both(kFold512Low, kFold512High);
+    const __m512i k512 = fourTimes(kFold512Low, kFold512High);
     const __m512i z = foldWide(foldWide(foldWide(z0, k512, z1), k512, z2), k512, z3);
     const __m128i k128 = _mm_set_epi64x(qint64(kFold128High), qint64(kFold128Low));
     __m128i x = _mm512_maskz_extracti32x4_epi32(0xF, z, 0);
@@ -197,14 +196,11 @@ bool haveWideClmul()
 
 quint64 crc64(Bytes bytes, quint64 crc)
 {
-#ifdef GLINTRA_CLMUL_CRC
-    if (bytes.size() >= kWideMinimum && haveWideClmul())
-        return crc64FoldedWide(bytes.data(), bytes.size(), crc);
-    // Below 32 bytes the tables are as quick as setting up the fold.
-    if (bytes.size() >= 32 && haveClmul())
-        return crc64Folded(bytes.data(), bytes.size(), crc);
-#endif
-    return crc64Tables(bytes.data(), bytes.size(), crc);
+    // Below 32 bytes the tables are as quick as setting up a fold.
+    const Crc64Method method = bytes.size() >= kWideMinimum && crc64MethodAvailable(Crc64Method::Fold64) ? Crc64Method::Fold64
+                               : bytes.size() >= 32                                                        ? Crc64Method::Fold16
+                                                                                                           : Crc64Method::Tables;
+    return crc64Using(method, bytes, crc);
 }
 
 bool crc64MethodAvailable(Crc64Method method)
