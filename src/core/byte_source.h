@@ -4,6 +4,7 @@
 // clamped to the file, so a length field read from the file can never reach past its end.
 
 #include "core/le_fields.h"
+#include "core/pooled_memory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -117,10 +118,13 @@ public:
     }
 
     static constexpr qint64 kBlock = 256 << 10;
+    static constexpr qint64 kLargeBlock = 2 << 20;
 
 private:
     const ByteSource &file_;
-    std::vector<char> buffer_;
+    // A large buffer in pages of its own, which the kernel may make one huge page: fresh small
+    // pages cost more to touch than the reads they save.
+    std::vector<char, pooled::ArrayAllocator<char>> buffer_;
     qint64 at_ = 0;   // file offset of buffer_[0]
     qint64 held_ = 0; // bytes of the buffer read from the file
 };

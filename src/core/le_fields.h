@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,12 @@ inline Bytes asBytes(QByteArrayView a)
 // Sum of byte i * 256^i over the first count bytes (count at most 8).
 inline quint64 decodeLE64(Bytes bytes, size_t count)
 {
+    // The usual widths in one load each: a walk reads a few fields of every entry, and a loop
+    // over their bytes was a good part of its time.
+    if (count == 4)
+        return qFromLittleEndian<quint32>(bytes.data());
+    if (count == 8)
+        return qFromLittleEndian<quint64>(bytes.data());
     quint64 value = 0;
     for (size_t i = count; i-- > 0;)
         value = (value << 8) | std::to_integer<quint64>(bytes[i]);

@@ -1,8 +1,10 @@
 #include "core/pooled_memory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -49,8 +51,26 @@ struct SizeClass {
     std::size_t emptySlabs = 0;
 };
 
+// A listing takes and gives back pieces a few times per row, nearly always from one thread,
+// and holds the lock for a few instructions: one exchange to take it and a plain store to give
+// it back cost half of what a mutex does. A thread that finds it held (another one mapping a
+// slab) yields instead of spinning on.
+class PieceLock {
+public:
+    void lock() noexcept
+    {
+        while (held_.exchange(true, std::memory_order_acquire))
+            while (held_.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() noexcept { held_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> held_{false};
+};
+
 struct State {
-    std::mutex lock;
+    PieceLock lock;
     SizeClass classes[kClasses];
     Usage usage;
 };
@@ -136,7 +156,7 @@ void *allocate(std::size_t bytes)
     const std::size_t klass = bytes == 0 ? 0 : (bytes - 1) / kGrain;
     const std::size_t size = (klass + 1) * kGrain;
     State &st = state();
-    const std::lock_guard<std::mutex> hold(st.lock);
+    const std::lock_guard<PieceLock> hold(st.lock);
     SizeClass &c = st.classes[klass];
     Slab *s = c.withRoom ? c.withRoom : newSlab(c, klass);
     void *piece;
@@ -165,7 +185,7 @@ void release(void *memory, std::size_t bytes) noexcept
     }
     auto *s = reinterpret_cast<Slab *>(reinterpret_cast<std::uintptr_t>(memory) & ~(std::uintptr_t(kSlab) - 1));
     State &st = state();
-    const std::lock_guard<std::mutex> hold(st.lock);
+    const std::lock_guard<PieceLock> hold(st.lock);
     SizeClass &c = st.classes[s->klass];
     *static_cast<void **>(memory) = s->freeList;
     s->freeList = memory;
@@ -217,7 +237,7 @@ void releaseArray(void *memory, std::size_t bytes) noexcept
 Usage usage()
 {
     State &st = state();
-    const std::lock_guard<std::mutex> hold(st.lock);
+    const std::lock_guard<PieceLock> hold(st.lock);
     return st.usage;
 }
 

@@ -90,6 +90,25 @@ CompactText CompactText::fromUtf16Le(Bytes bytes)
 {
     CompactText out;
     const size_t n = bytes.size() / 2;
+    // A name too long to keep in place, all Latin-1 and not a number (nearly every name a cache
+    // listing reads) goes straight into its block: what assign() would make of it, without the
+    // characters put together as UTF-16 and looked over twice first.
+    if (n > size_t(kInlineMax)) {
+        unsigned high = 0;
+        bool number = n <= 19; // at most a sign and 18 digits
+        for (size_t i = 0; i < n; ++i) {
+            const auto c = std::to_integer<unsigned>(bytes[2 * i]);
+            high |= std::to_integer<unsigned>(bytes[2 * i + 1]);
+            number = number && ((c >= '0' && c <= '9') || (i == 0 && c == '-'));
+        }
+        if (high == 0 && !number) {
+            Block *block = Block::make(qsizetype(n), true);
+            for (size_t i = 0; i < n; ++i)
+                block->data[i] = char(std::to_integer<unsigned>(bytes[2 * i]));
+            out.bits_ = quint64(reinterpret_cast<quintptr>(block));
+            return out;
+        }
+    }
     const auto unitsInto = [&](char16_t *units) {
         for (size_t i = 0; i < n; ++i)
             units[i] = char16_t(std::to_integer<unsigned>(bytes[2 * i]) | std::to_integer<unsigned>(bytes[2 * i + 1]) << 8);

@@ -28,20 +28,18 @@ qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
     return 0;
 }
 
-// The entry at pos, or nothing where the walk ends: no signature, or an entry that reaches
+// The entry at pos into entry, or false where the walk ends: no signature, or an entry that reaches
 // past the end of the file. One that ends exactly at the end (a cache copied or cut out
 // whole) is read. Header, name and sniff bytes come in one read: where entries are small the
 // reader's block holds the next ones as well, where they are large it reads little past the
 // header, so a walk never reads the images.
-std::optional<CacheEntryHead> entryAt(BlockReader &reader, const CacheLayout &layout, qint64 pos, quint32 previousSize)
+bool entryAt(BlockReader &reader, const CacheLayout &layout, qint64 pos, quint32 previousSize, qint64 block, CacheEntryHead &entry)
 {
     constexpr quint32 kSmallEntry = 16 << 10;
     constexpr qint64 kHeadRoom = 4 << 10;
-    const qint64 ahead = previousSize <= kSmallEntry ? BlockReader::kBlock : kHeadRoom;
-    const auto entry = parseCacheEntryHead(reader.view(pos, layout.headerLength, ahead), layout);
-    if (!entry || pos + qint64(entry->size) > reader.file().size() || qint64(entry->size) < layout.headerLength)
-        return std::nullopt;
-    return entry;
+    const qint64 ahead = previousSize <= kSmallEntry ? block : kHeadRoom;
+    return readCacheEntryHead(reader.view(pos, layout.headerLength, ahead), layout, entry)
+        && pos + qint64(entry.size) <= reader.file().size() && qint64(entry.size) >= layout.headerLength;
 }
 
 // The bytes the type of an image is told by.
@@ -98,16 +96,20 @@ public:
             w_.end = CacheWalk::End::EndOfEntries;
             if ((layout_.endBoundAt20 && pos_ > qint64(at20_)) || pos_ > file.size())
                 return false;
-            const auto entry = entryAt(reader_, layout_, pos_, previousSize_);
-            if (!entry) {
+            // Read straight into the batch (and taken back when not listed): a header read
+            // apart and copied in was read back before it had reached memory.
+            FoundEntry &found = batch.entries.emplace_back();
+            const CacheEntryHead &entry = found.head;
+            if (!entryAt(reader_, layout_, pos_, previousSize_, block_, found.head)) {
+                batch.entries.pop_back();
                 if (pos_ < file.size() && !pastBound)
                     w_.end = CacheWalk::End::NoEntryAt;
                 return false;
             }
             ++w_.walked;
-            previousSize_ = entry->size;
+            previousSize_ = entry.size;
             // The next header is fetched while this entry is worked on.
-            reader_.prefetch(pos_ + entry->size);
+            reader_.prefetch(pos_ + entry.size);
             // After a few entries their mean size tells how many more the file can hold: room
             // for them spares the list its growth by copies (no cap is needed beyond the file's
             // own bound, as every entry takes at least a header).
@@ -117,14 +119,17 @@ public:
                 const qint64 more = std::max<qint64>(0, end - pos_) / mean;
                 batch.reserveRows = int(std::min<qint64>(rowsBefore_ + listed_ + more + more / 8 + 1, kMaxReservedRows));
             }
-            if (!isListedEntry(layout_, *entry))
+            if (!isListedEntry(layout_, entry)) {
+                batch.entries.pop_back();
                 continue;
-            add(batch, *entry);
+            }
+            add(batch, found);
             if (onListed_) {
                 // Bounded, so a hostile size never sets the buffer's size; larger entries are
                 // left to a read of their own.
                 constexpr quint32 kHeldEntry = 1 << 20;
-                const Bytes whole = entry->size <= kHeldEntry ? reader_.view(pos_, entry->size, BlockReader::kBlock) : Bytes{};
+                const quint32 size = entry.size;
+                const Bytes whole = size <= kHeldEntry ? reader_.view(pos_, size, BlockReader::kBlock) : Bytes{};
                 onListed_(rowsBefore_ + listed_, whole, layout_);
             }
             ++listed_;
@@ -135,11 +140,10 @@ public:
     static constexpr size_t kBatchEntries = 2048;
 
 private:
-    void add(FoundBatch &batch, const CacheEntryHead &e)
+    void add(FoundBatch &batch, FoundEntry &found)
     {
-        FoundEntry &found = batch.entries.emplace_back();
+        const CacheEntryHead &e = found.head;
         found.pos = pos_;
-        found.head = e;
         const qint64 nameBytes = std::min<qint64>(e.nameLength, kMaxEntryNameBytes);
         const Bytes name = reader_.view(pos_ + layout_.headerLength, nameBytes, kMaxEntryNameBytes);
         found.nameAt = quint32(batch.names.size());
@@ -155,6 +159,10 @@ private:
     const quint32 at20_;
     const int rowsBefore_;
     const std::function<void(int, Bytes, const CacheLayout &)> &onListed_;
+    // Where only headers are read, large blocks spare system calls (several microseconds each
+    // on a virtual machine); where every entry is verified, its bytes must still be in the
+    // processor's cache when their checksums are taken, so the block stays small.
+    const qint64 block_ = onListed_ ? BlockReader::kBlock : BlockReader::kLargeBlock;
     CacheWalk &w_;
     qint64 pos_ = 0;
     qint64 firstAt_ = 0;

@@ -55,7 +55,8 @@ TEST(CompactText, ReadsBackWhatItWasGiven)
     const QString cases[] = {
         "", "a", "1234567", "12345678", "-5", "007", "-0", "0", "0123456789", "12345678901234567890",
         "-2305843009213693952", "Grüße!", "Привет, мир", QString(QChar(0xFEFF)) + "bom", QString(QChar(0xD800)) + "lone",
-        "a long enough name to live on the heap, not inline",
+        "a long enough name to live on the heap, not inline", "123456789012345678", "-123456789012345678",
+        "1a2b3c4d5e6f7a8b", "ÿÿÿÿÿÿÿÿ", "12345678-",
     };
     for (const QString &text : cases) {
         const CompactText kept(text);
@@ -78,6 +79,7 @@ TEST(CompactText, ReadsBackWhatItWasGiven)
         for (QChar c : text)
             utf16le.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
         EXPECT_EQ(CompactText::fromUtf16Le(asBytes(utf16le)).toString(), text);
+        EXPECT_EQ(CompactText::fromUtf16Le(asBytes(utf16le)).holdsNumber(), kept.holdsNumber()) << "kept in the same form";
         EXPECT_EQ(CompactText::fromUtf16Le(asBytes(utf16le + 'x')).toString(), text) << "an odd last byte is left out";
     }
     const QString longName = QString(300, QChar(0x416)) + QStringLiteral("end");

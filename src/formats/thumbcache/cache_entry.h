@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 
 namespace glintra {
@@ -25,10 +26,33 @@ struct CacheEntryHead {
 };
 
 // "CMMM" in any ASCII letter case.
-bool isCacheSignature(Bytes four);
-// The header at the start of bytes; nothing without the signature or when bytes are shorter
-// than the layout's header.
-std::optional<CacheEntryHead> parseCacheEntryHead(Bytes bytes, const CacheLayout &layout);
+inline bool isCacheSignature(Bytes four)
+{
+    return hasAsciiTag(four, 0, "CMMM");
+}
+// The header at the start of bytes into e; false without the signature or when bytes are
+// shorter than the layout's header. Inline, and into the caller's own header: a walk parses
+// every entry, and a header put together apart and copied over was read back before its last
+// fields had reached memory, which stalled every call.
+inline bool readCacheEntryHead(Bytes bytes, const CacheLayout &layout, CacheEntryHead &e)
+{
+    if (qint64(bytes.size()) < layout.headerLength || !isCacheSignature(bytes))
+        return false;
+    e.size = decodeLE(bytes.subspan(kEntrySizeAt), 4);
+    std::memcpy(e.hash.data(), bytes.data() + kEntryHashAt, e.hash.size());
+    e.nameLength = decodeLE(bytes.subspan(size_t(layout.nameLengthAt)), 4);
+    e.paddingLength = decodeLE(bytes.subspan(size_t(layout.paddingLengthAt)), 4);
+    e.dataSize = decodeLE(bytes.subspan(size_t(layout.dataSizeAt)), 4);
+    return true;
+}
+// The same, or nothing.
+inline std::optional<CacheEntryHead> parseCacheEntryHead(Bytes bytes, const CacheLayout &layout)
+{
+    CacheEntryHead e;
+    if (!readCacheEntryHead(bytes, layout, e))
+        return std::nullopt;
+    return e;
+}
 
 // From the entry's start: where the name ends and the padding after it, that is where the
 // walk says the image starts.

@@ -59,6 +59,13 @@ quint64 crc64Tables(const std::byte *data, size_t size, quint64 crc)
         crc = t[7][crc & 0xFF] ^ t[6][(crc >> 8) & 0xFF] ^ t[5][(crc >> 16) & 0xFF] ^ t[4][(crc >> 24) & 0xFF]
             ^ t[3][(crc >> 32) & 0xFF] ^ t[2][(crc >> 40) & 0xFF] ^ t[1][(crc >> 48) & 0xFF] ^ t[0][crc >> 56];
     }
+    // Four bytes at once as well: the data checksum's samples are four bytes each, and four
+    // look-ups one after another cost what four side by side do several times over.
+    if (i + 4 <= size) {
+        crc ^= qFromLittleEndian<quint32>(data + i);
+        crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][(crc >> 24) & 0xFF] ^ (crc >> 32);
+        i += 4;
+    }
     for (; i < size; ++i)
         crc = t[0][size_t((crc ^ std::to_integer<quint64>(data[i])) & 0xFF)] ^ (crc >> 8);
     return crc;
@@ -286,15 +293,15 @@ struct EntryPlan {
 
 std::optional<EntryPlan> planEntry(Bytes first, qint64 available, const CacheLayout &layout)
 {
-    const auto head = parseCacheEntryHead(first, layout);
-    if (!head)
+    CacheEntryHead head;
+    if (!readCacheEntryHead(first, layout, head))
         return std::nullopt;
     EntryPlan plan;
     plan.sums.header = {decodeLE64(first.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(first, layout)};
     plan.sums.data.stored = decodeLE64(first.subspan(size_t(layout.dataChecksumAt)), 8);
-    plan.dataAt = lookupImageOffset(layout, *head);
-    const qint64 entryEnd = std::min<qint64>(head->size, available);
-    const qint64 stated = lookupDataSize(*head);
+    plan.dataAt = lookupImageOffset(layout, head);
+    const qint64 entryEnd = std::min<qint64>(head.size, available);
+    const qint64 stated = lookupDataSize(head);
     plan.length = std::clamp<qint64>(entryEnd - plan.dataAt, 0, stated);
     plan.sums.dataCut = plan.length < stated || plan.dataAt < 0;
     return plan;
