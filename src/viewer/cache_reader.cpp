@@ -7,6 +7,8 @@
 
 #include <QScopeGuard>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -203,6 +205,7 @@ public:
     {
         for (size_t i = 0; i < depth; ++i)
             free_.push_back(std::make_unique<FoundBatch>());
+        freeCount_.store(free_.size());
     }
     std::unique_ptr<FoundBatch> takeFree() { return take(free_, true); }
     std::unique_ptr<FoundBatch> takeFull() { return take(full_, false); }
@@ -214,7 +217,7 @@ public:
     {
         {
             std::lock_guard lock(mutex_);
-            closed_ = true;
+            closed_.store(true, std::memory_order_release);
         }
         ready_.notify_all();
     }
@@ -222,12 +225,23 @@ public:
 private:
     std::unique_ptr<FoundBatch> take(std::deque<std::unique_ptr<FoundBatch>> &from, bool noneOnceClosed)
     {
+        // A batch is usually a fraction of a millisecond away: waiting for it awake spares
+        // both sides the sleep and the wake-up, which on a virtual machine cost tens of
+        // microseconds each (an interrupt between processors).
+        const std::atomic<size_t> &count = countOf(from);
+        const auto until = std::chrono::steady_clock::now() + kWaitAwake;
+        while (count.load(std::memory_order_acquire) == 0 && !closed_.load(std::memory_order_acquire)
+               && std::chrono::steady_clock::now() < until) {
+            for (int i = 0; i < 64; ++i)
+                pauseBriefly();
+        }
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !from.empty() || closed_; });
         if (from.empty() || (closed_ && noneOnceClosed))
             return nullptr;
         auto batch = std::move(from.front());
         from.pop_front();
+        countOf(from).store(from.size(), std::memory_order_release);
         return batch;
     }
     void give(std::deque<std::unique_ptr<FoundBatch>> &to, std::unique_ptr<FoundBatch> batch)
@@ -235,14 +249,25 @@ private:
         {
             std::lock_guard lock(mutex_);
             to.push_back(std::move(batch));
+            countOf(to).store(to.size(), std::memory_order_release);
         }
         ready_.notify_all();
     }
+    std::atomic<size_t> &countOf(const std::deque<std::unique_ptr<FoundBatch>> &q) { return &q == &full_ ? fullCount_ : freeCount_; }
+    // Lets the other thread of a shared core run on while this one waits.
+    static void pauseBriefly()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    static constexpr std::chrono::microseconds kWaitAwake{300};
 
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::unique_ptr<FoundBatch>> free_, full_;
-    bool closed_ = false;
+    std::atomic<size_t> freeCount_{0}, fullCount_{0}; // the two lists' sizes, read awake without the mutex
+    std::atomic<bool> closed_{false}; // written under the mutex, read awake without it
 };
 
 // The generations that find their first entry at 16 moved every field after 8 on by one.
