@@ -282,63 +282,69 @@ quint64 cacheDataChecksum(Bytes data)
 
 namespace {
 
-// What both verifications share: the stored values and the header checksum from the entry's
-// first bytes, and where its image lies (from the entry's start) and how much of it there is.
-// available is how many of the entry's bytes exist, up to the end of the file.
-struct EntryPlan {
-    EntryChecksums sums;
+// Where an entry's image lies (from the entry's start) and how much of it there is.
+struct ImageSpan {
     qint64 dataAt = 0;
     qint64 length = 0;
 };
 
-std::optional<EntryPlan> planEntry(Bytes first, qint64 available, const CacheLayout &layout)
+// What both verifications share: the stored values and the header checksum from the entry's
+// first bytes into sums, and where its image lies. available is how many of the entry's bytes
+// exist, up to the end of the file. False when no entry header is there. It writes into the
+// caller's result field by field: a result made apart and copied out just after it was made
+// was read back before it had reached memory, which stalled every entry of a verified listing.
+Q_ALWAYS_INLINE bool planEntry(Bytes first, qint64 available, const CacheLayout &layout, EntryChecksums &sums, ImageSpan &image)
 {
     CacheEntryHead head;
     if (!readCacheEntryHead(first, layout, head))
-        return std::nullopt;
-    EntryPlan plan;
-    plan.sums.header = {decodeLE64(first.subspan(size_t(layout.headerChecksumAt)), 8), cacheHeaderChecksum(first, layout)};
-    plan.sums.data.stored = decodeLE64(first.subspan(size_t(layout.dataChecksumAt)), 8);
-    plan.dataAt = lookupImageOffset(layout, head);
+        return false;
+    sums.header.stored = decodeLE64(first.subspan(size_t(layout.headerChecksumAt)), 8);
+    sums.header.computed = cacheHeaderChecksum(first, layout);
+    sums.data.stored = decodeLE64(first.subspan(size_t(layout.dataChecksumAt)), 8);
+    image.dataAt = lookupImageOffset(layout, head);
     const qint64 entryEnd = std::min<qint64>(head.size, available);
     const qint64 stated = lookupDataSize(head);
-    plan.length = std::clamp<qint64>(entryEnd - plan.dataAt, 0, stated);
-    plan.sums.dataCut = plan.length < stated || plan.dataAt < 0;
-    return plan;
+    image.length = std::clamp<qint64>(entryEnd - image.dataAt, 0, stated);
+    sums.dataCut = image.length < stated || image.dataAt < 0;
+    return true;
 }
 
 } // namespace
 
 std::optional<EntryChecksums> verifyEntryChecksums(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout)
 {
-    if (entryOffset < 0)
-        return std::nullopt;
+    std::optional<EntryChecksums> sums(std::in_place);
+    ImageSpan image;
     // Small entries are read whole at once: one read of an unmapped file, not one per piece.
-    const Bytes first = file.view(entryOffset, std::max(layout.headerLength, kFirstRead));
-    auto plan = planEntry(first, file.size() - entryOffset, layout);
-    if (!plan)
-        return std::nullopt;
-    const qint64 inFirst = plan->dataAt, length = plan->length;
+    const Bytes first = entryOffset < 0 ? Bytes{} : file.view(entryOffset, std::max(layout.headerLength, kFirstRead));
+    if (entryOffset < 0 || !planEntry(first, file.size() - entryOffset, layout, *sums, image)) {
+        sums.reset();
+        return sums;
+    }
+    const qint64 inFirst = image.dataAt, length = image.length;
     if (inFirst < 0)
-        return plan->sums;
+        return sums;
     const qint64 dataAt = entryOffset + inFirst;
     if (inFirst + length <= qint64(first.size()))
-        plan->sums.data.computed = cacheDataChecksum(first.subspan(size_t(inFirst), size_t(length)));
+        sums->data.computed = cacheDataChecksum(first.subspan(size_t(inFirst), size_t(length)));
     else if (length <= kSampledPiece)
-        plan->sums.data.computed = cacheDataChecksum(file.view(dataAt, length));
+        sums->data.computed = cacheDataChecksum(file.view(dataAt, length));
     else
-        plan->sums.data.computed = cacheDataChecksum(length, [&](qint64 offset, qint64 n) { return file.view(dataAt + offset, n); });
-    return plan->sums;
+        sums->data.computed = cacheDataChecksum(length, [&](qint64 offset, qint64 n) { return file.view(dataAt + offset, n); });
+    return sums;
 }
 
 std::optional<EntryChecksums> verifyHeldEntry(Bytes entry, const CacheLayout &layout)
 {
-    auto plan = planEntry(entry, qint64(entry.size()), layout);
-    if (!plan)
-        return std::nullopt;
-    if (plan->dataAt >= 0)
-        plan->sums.data.computed = cacheDataChecksum(plan->dataAt <= qint64(entry.size()) ? entry.subspan(size_t(plan->dataAt), size_t(plan->length)) : Bytes{});
-    return plan->sums;
+    std::optional<EntryChecksums> sums(std::in_place);
+    ImageSpan image;
+    if (!planEntry(entry, qint64(entry.size()), layout, *sums, image)) {
+        sums.reset();
+        return sums;
+    }
+    if (image.dataAt >= 0)
+        sums->data.computed = cacheDataChecksum(image.dataAt <= qint64(entry.size()) ? entry.subspan(size_t(image.dataAt), size_t(image.length)) : Bytes{});
+    return sums;
 }
 
 QString checksumHex(quint64 value)
