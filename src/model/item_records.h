@@ -18,6 +18,13 @@ namespace glintra {
 // Thumbs.db and carved rows are 0; caches and indexes take theirs from their layout tables.
 inline constexpr qint32 kKindDocumentOrCarved = 0;
 
+// The type every record starts with, made once: a listing makes a record per row.
+inline CompactText jpegTypeTag()
+{
+    static const CompactText tag(QStringLiteral(".jpg"));
+    return tag;
+}
+
 // The texts are CompactTexts: they read and take QStrings as before, in eight bytes each, so a
 // record of a Thumbs.db entry (number, stream name and time key, all held in place) needs no
 // block of its own for any of them.
@@ -33,7 +40,7 @@ struct TAList {
     qint64 endOffset = 0;
     qint64 dataSize = 0;
     qint64 headerOffset = 0;
-    CompactText typeTag{QStringLiteral(".jpg")};
+    CompactText typeTag = jpegTypeTag();
     qint32 rotation = 0;
     // Kind codes are small (the layout tables' values), and inStorage is 0 or 1: the narrower
     // types keep a record within 104 bytes, one heap chunk of 112.

@@ -172,10 +172,29 @@ private:
     int listed_ = 0;
 };
 
-void addRow(ViewerState &state, const CacheLayout &layout, const FoundEntry &found, const FoundBatch &batch)
+// The few type texts a listing meets, each made once: most rows repeat the one before.
+class TypeTags {
+public:
+    const CompactText &of(const QString &type)
+    {
+        if (type != last_) {
+            last_ = type;
+            tag_ = CompactText(type);
+        }
+        return tag_;
+    }
+
+private:
+    QString last_;
+    CompactText tag_;
+};
+
+void addRow(ViewerState &state, const CacheLayout &layout, const FoundEntry &found, const FoundBatch &batch, TypeTags &types)
 {
     const CacheEntryHead &e = found.head;
-    auto record = std::make_unique<TAList>();
+    // Every field has its initial value: the record need not be zeroed first as make_unique
+    // would.
+    std::unique_ptr<TAList> record(new TAList);
     record->entryName = CompactText::fromUtf16Le(Bytes(batch.names).subspan(found.nameAt, found.nameBytes));
     record->startOffset = found.pos + imageStartInEntry(layout, e);
     record->dataSize = listedImageLength(layout, e);
@@ -183,7 +202,7 @@ void addRow(ViewerState &state, const CacheLayout &layout, const FoundEntry &fou
     record->endOffset = record->startOffset + record->dataSize;
     record->headerOffset = found.pos;
     record->entryHash = e.hash;
-    record->typeTag = SniffImageType(Bytes(found.sniff).first(found.sniffBytes));
+    record->typeTag = types.of(SniffImageType(Bytes(found.sniff).first(found.sniffBytes)));
     record->kind = layout.kind;
     record->numberText = CompactText::number(state.list.rowCount() + 1);
     // Caption, name and start as the list shows them; the name's characters are shared with
@@ -316,11 +335,22 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     constexpr qint64 kWalkOnItsOwnThread = 4 << 20;
     const bool large = file.size() >= kWalkOnItsOwnThread;
     EntryWalk walker(file, layout, header, version16, state.list.rowCount(), state.onListedCacheEntry, w);
+    TypeTags types;
     const auto list = [&](const FoundBatch &batch) {
         if (batch.reserveRows >= 0)
             state.list.reserve(batch.reserveRows);
-        for (const FoundEntry &found : batch.entries) {
-            addRow(state, layout, found, batch);
+        const size_t count = batch.entries.size();
+        for (size_t i = 0; i < count; ++i) {
+            const FoundEntry &found = batch.entries[i];
+            // The walk wrote the batch on the other processor: what rows a few on need is
+            // asked for now, so it is here by then.
+            constexpr size_t kAhead = 8;
+            if (i + kAhead < count) {
+                const FoundEntry &later = batch.entries[i + kAhead];
+                __builtin_prefetch(&later);
+                __builtin_prefetch(batch.names.data() + later.nameAt);
+            }
+            addRow(state, layout, found, batch, types);
             ++listedCount;
             // Some generations pace by how far the walk is towards its end bound, the others by
             // entries.
