@@ -172,7 +172,7 @@ ByteSource::StoredRange ByteSource::nextStoredRange(qint64 offset) const
     return {start, hole < 0 ? size_ : std::clamp(qint64(hole), start, size_)};
 }
 
-Bytes BlockReader::view(qint64 offset, qint64 length, qint64 ahead)
+Bytes BlockReader::readAhead(qint64 offset, qint64 length, qint64 ahead)
 {
     if (offset < 0 || length <= 0 || offset >= file_.size())
         return {};

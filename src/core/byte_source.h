@@ -107,7 +107,14 @@ public:
     // Up to length bytes from offset, clamped to the file like ByteSource::view. The view lasts
     // until the next call. A range the buffer does not hold is read afresh from offset, with
     // ahead bytes more (when the file has them) for the views that follow.
-    Bytes view(qint64 offset, qint64 length, qint64 ahead = kBlock);
+    Bytes view(qint64 offset, qint64 length, qint64 ahead = kBlock)
+    {
+        // What the buffer holds is given at once (inline: a walk asks several views of every
+        // entry); the rest, and the clamping to the file, are readAhead's.
+        if (offset >= at_ && length > 0 && offset + length <= at_ + held_)
+            return Bytes(reinterpret_cast<const std::byte *>(buffer_.data()) + (offset - at_), size_t(length));
+        return readAhead(offset, length, ahead);
+    }
     const ByteSource &file() const { return file_; }
     // Asks the processor to fetch the held byte at offset (nothing when it is not held): a walk
     // that knows where its next entry starts gets it on the way while it works on this one.
@@ -121,6 +128,8 @@ public:
     static constexpr qint64 kLargeBlock = 2 << 20;
 
 private:
+    Bytes readAhead(qint64 offset, qint64 length, qint64 ahead);
+
     const ByteSource &file_;
     // A large buffer in pages of its own, which the kernel may make one huge page: fresh small
     // pages cost more to touch than the reads they save.
