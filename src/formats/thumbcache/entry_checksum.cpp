@@ -106,12 +106,48 @@ __attribute__((target("pclmul,sse2"))) inline __m128i fold(__m128i x, __m128i k,
     return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
 }
 
-// The 16 bytes folding leaves, as a CRC: their table CRC from zero is the CRC of all before.
+// x^128 divided by P, without its x^64 term, reflected: what Barrett's reduction multiplies by.
+constexpr quint64 barrettQuotient()
+{
+    using u128 = unsigned __int128;
+    const u128 p = (u128(1) << 64) | reflect64(kPolynomial); // P, bit i for x^i
+    // x^128 less P·x^64 leaves the low part of P, times x^64; the rest of the quotient follows.
+    u128 rest = u128(reflect64(kPolynomial)) << 64;
+    quint64 quotient = 0;
+    for (int bit = 127; bit >= 64; --bit) {
+        if ((rest >> bit) & 1) {
+            quotient |= quint64(1) << (bit - 64);
+            rest ^= p << (bit - 64);
+        }
+    }
+    return reflect64(quotient);
+}
+
+constexpr quint64 kFinish127 = powerModP(127), kBarrett = barrettQuotient();
+
+// The 16 bytes folding leaves, as a CRC (their CRC from zero is the CRC of all before them),
+// by three multiplications instead of sixteen table look-ups: the look-ups' tables were no
+// longer in the processor's nearest cache while a cache's images went through it.
+//
+// The first 8 bytes times x^128 come to them times (x^127 mod P)·x, which with the last 8 bytes
+// times x^64 is S = S_hi·x^64 + S_lo. Then S mod P = S_lo + (q·P mod x^64), with the quotient
+// q = S_hi + the upper half of S_hi·(x^128 / P without its x^64 term) (Barrett); each product
+// comes out multiplied by x once more, which the shifts by one take back.
+__attribute__((target("pclmul,sse2"))) inline quint64 crcOfBlock(__m128i x)
+{
+    const auto word = [](quint64 v) { return _mm_cvtsi64_si128(qint64(v)); };
+    const auto low = [](__m128i v) { return quint64(_mm_cvtsi128_si64(v)); };
+    const auto high = [](__m128i v) { return quint64(_mm_cvtsi128_si64(_mm_srli_si128(v, 8))); };
+    const __m128i s = _mm_xor_si128(_mm_clmulepi64_si128(x, word(kFinish127), 0x00), _mm_srli_si128(x, 8));
+    const quint64 sHigh = low(s), sLow = high(s);
+    const quint64 q = sHigh ^ (low(_mm_clmulepi64_si128(word(sHigh), word(kBarrett), 0x00)) << 1);
+    const __m128i qp = _mm_clmulepi64_si128(word(q), word(kPolynomial), 0x00);
+    return sLow ^ ((high(qp) << 1) | (low(qp) >> 63));
+}
+
 __attribute__((target("pclmul,sse2"))) inline quint64 finish(__m128i x, const std::byte *tail, size_t tailSize)
 {
-    alignas(16) std::byte rest[16];
-    _mm_store_si128(reinterpret_cast<__m128i *>(rest), x);
-    return crc64Tables(tail, tailSize, crc64Tables(rest, 16, 0));
+    return crc64Tables(tail, tailSize, crcOfBlock(x));
 }
 
 __attribute__((target("pclmul,sse2"))) quint64 crc64Folded(const std::byte *data, size_t size, quint64 crc)
