@@ -81,7 +81,7 @@ TEST(EntryChecksum, Crc64AtEveryLength)
 // than one piece of the chunked read.
 TEST(EntryChecksum, DataChecksumAsTheGeneratorComputesIt)
 {
-    for (const qsizetype size : {0, 1, 1023, 1024, 1025, 1027, 1028, 1423, 1428, 1431, 1432, 70000, 3 << 20}) {
+    for (const qsizetype size : {0, 1, 1023, 1024, 1025, 1027, 1028, 1423, 1428, 1431, 1432, 1827, 1828, 2048, 2227, 2228, 2623, 2624, 2628, 70000, 3 << 20}) {
         const QByteArray data = pseudoRandom(size, quint32(size));
         EXPECT_EQ(cacheDataChecksum(asBytes(data)), fx::entryDataChecksum(data)) << size;
     }
