@@ -3,6 +3,8 @@
 #include "core/filetime.h"
 #include "core/pooled_memory.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -94,17 +96,30 @@ CompactText CompactText::fromUtf16Le(Bytes bytes)
     // listing reads) goes straight into its block: what assign() would make of it, without the
     // characters put together as UTF-16 and looked over twice first.
     if (n > size_t(kInlineMax)) {
-        unsigned high = 0;
-        bool number = n <= 19; // at most a sign and 18 digits
-        for (size_t i = 0; i < n; ++i) {
-            const auto c = std::to_integer<unsigned>(bytes[2 * i]);
-            high |= std::to_integer<unsigned>(bytes[2 * i + 1]);
-            number = number && ((c >= '0' && c <= '9') || (i == 0 && c == '-'));
+        // Eight bytes (four units) at a time: the high bytes all zero, then the low ones packed.
+        const std::byte *units = bytes.data();
+        const size_t words = n / 4;
+        quint64 high = 0;
+        for (size_t w = 0; w < words; ++w)
+            high |= qFromLittleEndian<quint64>(units + 8 * w);
+        high &= 0xFF00FF00FF00FF00ULL;
+        for (size_t i = 4 * words; i < n; ++i)
+            high |= std::to_integer<unsigned>(units[2 * i + 1]);
+        // Only a sign and up to 18 digits can be a number kept as one.
+        bool number = n <= 19;
+        for (size_t i = 0; number && i < n; ++i) {
+            const auto c = std::to_integer<unsigned>(units[2 * i]);
+            number = (c >= '0' && c <= '9') || (i == 0 && c == '-');
         }
         if (high == 0 && !number) {
             Block *block = Block::make(qsizetype(n), true);
-            for (size_t i = 0; i < n; ++i)
-                block->data[i] = char(std::to_integer<unsigned>(bytes[2 * i]));
+            for (size_t w = 0; w < words; ++w) {
+                const quint64 v = qFromLittleEndian<quint64>(units + 8 * w);
+                const auto four = quint32((v & 0xFF) | ((v >> 8) & 0xFF00) | ((v >> 16) & 0xFF0000) | ((v >> 24) & 0xFF000000));
+                qToLittleEndian(four, block->data + 4 * w);
+            }
+            for (size_t i = 4 * words; i < n; ++i)
+                block->data[i] = char(std::to_integer<unsigned>(units[2 * i]));
             out.bits_ = quint64(reinterpret_cast<quintptr>(block));
             return out;
         }
@@ -124,25 +139,6 @@ CompactText CompactText::fromUtf16Le(Bytes bytes)
         out.assign(QStringView(units.data(), qsizetype(n)));
     }
     return out;
-}
-
-CompactText &CompactText::operator=(const CompactText &other)
-{
-    if (this != &other) {
-        release();
-        copyFrom(other);
-    }
-    return *this;
-}
-
-CompactText &CompactText::operator=(CompactText &&other) noexcept
-{
-    if (this != &other) {
-        release();
-        bits_ = other.bits_;
-        other.bits_ = 0;
-    }
-    return *this;
 }
 
 CompactText &CompactText::operator=(const QString &text)
@@ -179,11 +175,9 @@ void CompactText::assign(QStringView text)
     bits_ = quint64(reinterpret_cast<quintptr>(block));
 }
 
-void CompactText::copyFrom(const CompactText &other)
+void CompactText::retain() const
 {
-    bits_ = other.bits_;
-    if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap)
-        reinterpret_cast<Block *>(bits_)->refs.fetch_add(1, std::memory_order_relaxed);
+    reinterpret_cast<Block *>(bits_)->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CompactText::release()

@@ -30,16 +30,39 @@ public:
     // them would read.
     static CompactText fromUtf16Le(Bytes bytes);
 
-    CompactText(const CompactText &other) { copyFrom(other); }
+    // Copies and moves are inline: a listing makes several per row, and only a text on the
+    // heap has a count of its sharers to keep (numbers, short names and nothing have none).
+    CompactText(const CompactText &other) : bits_(other.bits_)
+    {
+        if (onHeap())
+            retain();
+    }
     CompactText(CompactText &&other) noexcept : bits_(other.bits_) { other.bits_ = 0; }
-    CompactText &operator=(const CompactText &other);
-    CompactText &operator=(CompactText &&other) noexcept;
+    CompactText &operator=(const CompactText &other)
+    {
+        if (this != &other) {
+            if (onHeap())
+                release();
+            bits_ = other.bits_;
+            if (onHeap())
+                retain();
+        }
+        return *this;
+    }
+    CompactText &operator=(CompactText &&other) noexcept
+    {
+        if (this != &other) {
+            if (onHeap())
+                release();
+            bits_ = other.bits_;
+            other.bits_ = 0;
+        }
+        return *this;
+    }
     CompactText &operator=(const QString &text);
-    // Only a text on the heap has anything to give back; the test is inline, as most texts a
-    // listing frees (numbers, short names, nothing) are not.
     ~CompactText()
     {
-        if (bits_ != 0 && (bits_ & kTagMask) == kTagHeap)
+        if (onHeap())
             release();
     }
 
@@ -80,8 +103,11 @@ private:
     static constexpr quint64 kTagHeap = 0, kTagInline = 1, kTagNumber = 2, kTagLocalTime = 3;
     struct Block;
 
+    bool onHeap() const { return bits_ != 0 && (bits_ & kTagMask) == kTagHeap; }
     void assign(QStringView text);
-    void copyFrom(const CompactText &other);
+    // One sharer more or fewer of the heap block; the last one frees it. release() empties
+    // the text.
+    void retain() const;
     void release();
 
     quint64 bits_ = 0;

@@ -13,6 +13,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -336,6 +337,7 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     const bool large = file.size() >= kWalkOnItsOwnThread;
     EntryWalk walker(file, layout, header, version16, state.list.rowCount(), state.onListedCacheEntry, w);
     TypeTags types;
+    qint64 nextPercentAt = 0;
     const auto list = [&](const FoundBatch &batch) {
         if (batch.reserveRows >= 0)
             state.list.reserve(batch.reserveRows);
@@ -355,9 +357,13 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
             // Some generations pace by how far the walk is towards its end bound, the others by
             // entries.
             if (layout.endBoundAt20 && at20 > 0) {
-                const int percent = int(std::min<qint64>(100, found.pos * 100 / at20));
-                if (percent > progress.position())
-                    progress.set(percent);
+                // Worked out only where the next percent starts: positions only grow.
+                if (found.pos >= nextPercentAt) {
+                    const int percent = int(std::min<qint64>(100, found.pos * 100 / at20));
+                    if (percent > progress.position())
+                        progress.set(percent);
+                    nextPercentAt = percent >= 100 ? std::numeric_limits<qint64>::max() : ((percent + 1) * qint64(at20) + 99) / 100;
+                }
             } else {
                 stride.step();
             }
