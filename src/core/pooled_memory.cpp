@@ -53,8 +53,8 @@ struct SizeClass {
 
 // A listing takes and gives back pieces a few times per row, nearly always from one thread,
 // and holds the lock for a few instructions: one exchange to take it and a plain store to give
-// it back cost half of what a mutex does. A thread that finds it held (another one mapping a
-// slab) yields instead of spinning on.
+// it back cost less than a mutex's two calls. A thread that finds it held (another one mapping
+// a slab) yields instead of spinning on.
 class PieceLock {
 public:
     void lock() noexcept

@@ -31,11 +31,11 @@ qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
     return 0;
 }
 
-// The entry at pos into entry, or false where the walk ends: no signature, or an entry that reaches
-// past the end of the file. One that ends exactly at the end (a cache copied or cut out
-// whole) is read. Header, name and sniff bytes come in one read: where entries are small the
-// reader's block holds the next ones as well, where they are large it reads little past the
-// header, so a walk never reads the images.
+// The entry at pos, read into entry, or false where the walk ends: no signature, or an entry
+// that reaches past the end of the file. One that ends exactly at the end (a cache copied or
+// cut out whole) is read. Header, name and sniff bytes come in one read: where entries are
+// small the reader's block (block bytes) holds the next ones as well, where they are large it
+// reads little past the header, so a walk never reads the images.
 bool entryAt(BlockReader &reader, const CacheLayout &layout, qint64 pos, quint32 previousSize, qint64 block, CacheEntryHead &entry)
 {
     constexpr quint32 kSmallEntry = 16 << 10;
