@@ -140,7 +140,10 @@ public:
         return true;
     }
 
-    static constexpr size_t kBatchEntries = 2048;
+    // Large batches: each hand-over costs a wait on one side or the other, and the side that
+    // waits slows the other while it waits awake. The window's events are let through while
+    // the list waits for one (see BatchQueue::takeFull).
+    static constexpr size_t kBatchEntries = 8192;
 
 private:
     void add(FoundBatch &batch, FoundEntry &found)
@@ -228,7 +231,9 @@ public:
         freeCount_.store(free_.size());
     }
     std::unique_ptr<FoundBatch> takeFree() { return take(free_, true); }
-    std::unique_ptr<FoundBatch> takeFull() { return take(full_, false); }
+    // idle is called every kIdleEvery while no batch is there (a slow disk, large entries),
+    // so the window's events go on being let through.
+    std::unique_ptr<FoundBatch> takeFull(const std::function<void()> &idle = {}) { return take(full_, false, idle); }
     void giveFree(std::unique_ptr<FoundBatch> batch) { give(free_, std::move(batch)); }
     void giveFull(std::unique_ptr<FoundBatch> batch) { give(full_, std::move(batch)); }
     // The walk has ended, or must: takeFree gives nothing more, takeFull what is left and then
@@ -243,7 +248,8 @@ public:
     }
 
 private:
-    std::unique_ptr<FoundBatch> take(std::deque<std::unique_ptr<FoundBatch>> &from, bool noneOnceClosed)
+    std::unique_ptr<FoundBatch> take(std::deque<std::unique_ptr<FoundBatch>> &from, bool noneOnceClosed,
+                                     const std::function<void()> &idle = {})
     {
         // A batch is usually a fraction of a millisecond away: waiting for it awake spares
         // both sides the sleep and the wake-up, which on a virtual machine cost tens of
@@ -256,7 +262,16 @@ private:
                 pauseBriefly();
         }
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !from.empty() || closed_; });
+        const auto ready = [&] { return !from.empty() || closed_; };
+        if (!idle) {
+            ready_.wait(lock, ready);
+        } else {
+            while (!ready_.wait_for(lock, kIdleEvery, ready)) {
+                lock.unlock();
+                idle();
+                lock.lock();
+            }
+        }
         if (from.empty() || (closed_ && noneOnceClosed))
             return nullptr;
         auto batch = std::move(from.front());
@@ -282,6 +297,7 @@ private:
 #endif
     }
     static constexpr std::chrono::microseconds kWaitAwake{300};
+    static constexpr std::chrono::milliseconds kIdleEvery{20};
 
     std::mutex mutex_;
     std::condition_variable ready_;
@@ -402,7 +418,7 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
             queue->close();
             walking.join();
         });
-        while (auto batch = queue->takeFull()) {
+        while (auto batch = queue->takeFull([&progress] { progress.pump(); })) {
             list(*batch);
             queue->giveFree(std::move(batch));
         }

@@ -141,7 +141,9 @@ TEST(CacheReader, RecordsPointAtTheirImages)
 TEST(CacheReader, LargeCacheWalkedBesideItsRows)
 {
     QTemporaryDir dir;
-    constexpr int kEntries = 3000; // 2 KiB images: about 6.5 MB
+    // Enough entries for more than one of the batches the walk hands over (2 KiB images: about
+    // 19 MB).
+    constexpr int kEntries = 9000;
     const QString whole = dir.filePath(QStringLiteral("whole/thumbcache_256.db"));
     QDir().mkpath(QFileInfo(whole).path());
     ASSERT_TRUE(fixtures::writeLargeCacheDb(whole, kEntries, 2048, fixtures::CacheGeneration::Win10));
@@ -159,8 +161,8 @@ TEST(CacheReader, LargeCacheWalkedBesideItsRows)
         int rows;
     } cases[] = {
         {"whole", -1, -1, kEntries},
-        {"wiped", 2500, -1, 2500},
-        {"cut", -1, 2700, 2700},
+        {"wiped", 8500, -1, 8500},
+        {"cut", -1, 8800, 8800},
     };
     struct PumpingProgress : Progress {
         using Progress::Progress;
