@@ -131,8 +131,7 @@ public:
                 // Bounded, so a hostile size never sets the buffer's size; larger entries are
                 // left to a read of their own.
                 constexpr quint32 kHeldEntry = 1 << 20;
-                const quint32 size = entry.size;
-                const Bytes whole = size <= kHeldEntry ? reader_.view(pos_, size, BlockReader::kBlock) : Bytes{};
+                const Bytes whole = entry.size <= kHeldEntry ? reader_.view(pos_, entry.size, BlockReader::kBlock) : Bytes{};
                 onListed_(rowsBefore_ + listed_, whole, layout_);
             }
             ++listed_;

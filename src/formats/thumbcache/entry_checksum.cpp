@@ -349,11 +349,13 @@ Q_ALWAYS_INLINE bool planEntry(Bytes first, qint64 available, const CacheLayout 
 
 std::optional<EntryChecksums> verifyEntryChecksums(const ByteSource &file, qint64 entryOffset, const CacheLayout &layout)
 {
-    std::optional<EntryChecksums> sums(std::in_place);
-    ImageSpan image;
+    std::optional<EntryChecksums> sums;
+    if (entryOffset < 0)
+        return sums;
     // Small entries are read whole at once: one read of an unmapped file, not one per piece.
-    const Bytes first = entryOffset < 0 ? Bytes{} : file.view(entryOffset, std::max(layout.headerLength, kFirstRead));
-    if (entryOffset < 0 || !planEntry(first, file.size() - entryOffset, layout, *sums, image)) {
+    const Bytes first = file.view(entryOffset, std::max(layout.headerLength, kFirstRead));
+    ImageSpan image;
+    if (!planEntry(first, file.size() - entryOffset, layout, sums.emplace(), image)) {
         sums.reset();
         return sums;
     }
@@ -372,9 +374,9 @@ std::optional<EntryChecksums> verifyEntryChecksums(const ByteSource &file, qint6
 
 std::optional<EntryChecksums> verifyHeldEntry(Bytes entry, const CacheLayout &layout)
 {
-    std::optional<EntryChecksums> sums(std::in_place);
+    std::optional<EntryChecksums> sums;
     ImageSpan image;
-    if (!planEntry(entry, qint64(entry.size()), layout, *sums, image)) {
+    if (!planEntry(entry, qint64(entry.size()), layout, sums.emplace(), image)) {
         sums.reset();
         return sums;
     }
