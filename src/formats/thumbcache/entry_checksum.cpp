@@ -225,7 +225,12 @@ GLINTRA_WIDE_TARGET quint64 crc64FoldedWide(const std::byte *data, size_t size, 
     x = fold(x, k128, _mm512_maskz_extracti32x4_epi32(0xF, z, 3));
     for (; at + 16 <= size; at += 16)
         x = fold(x, k128, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)));
-    return finish(x, data + at, size - at);
+    const quint64 folded = crcOfBlock(x);
+    // The upper halves of the wide registers are cleared by hand, as the compiler leaves them
+    // set here: some processors then make every SSE instruction after it (the next header's
+    // CRC) wait on a change of state, which made verifying a cache five times slower.
+    _mm256_zeroupper();
+    return crc64Tables(data + at, size - at, folded);
 }
 
 bool haveWideClmul()
