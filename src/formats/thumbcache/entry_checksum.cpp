@@ -50,6 +50,15 @@ constexpr qint64 kFirstRead = 4096;
 // The wide fold takes its first 256 bytes in one step.
 constexpr size_t kWideMinimum = 256;
 
+// Four bytes at once: the data checksum's samples are four bytes each, and four look-ups one
+// after another cost what four side by side do several times over.
+inline quint64 crc64Step4(const std::byte *data, quint64 crc)
+{
+    const auto &t = kTables;
+    crc ^= qFromLittleEndian<quint32>(data);
+    return t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][(crc >> 24) & 0xFF] ^ (crc >> 32);
+}
+
 quint64 crc64Tables(const std::byte *data, size_t size, quint64 crc)
 {
     const auto &t = kTables;
@@ -59,11 +68,8 @@ quint64 crc64Tables(const std::byte *data, size_t size, quint64 crc)
         crc = t[7][crc & 0xFF] ^ t[6][(crc >> 8) & 0xFF] ^ t[5][(crc >> 16) & 0xFF] ^ t[4][(crc >> 24) & 0xFF]
             ^ t[3][(crc >> 32) & 0xFF] ^ t[2][(crc >> 40) & 0xFF] ^ t[1][(crc >> 48) & 0xFF] ^ t[0][crc >> 56];
     }
-    // Four bytes at once as well: the data checksum's samples are four bytes each, and four
-    // look-ups one after another cost what four side by side do several times over.
     if (i + 4 <= size) {
-        crc ^= qFromLittleEndian<quint32>(data + i);
-        crc = t[3][crc & 0xFF] ^ t[2][(crc >> 8) & 0xFF] ^ t[1][(crc >> 16) & 0xFF] ^ t[0][(crc >> 24) & 0xFF] ^ (crc >> 32);
+        crc = crc64Step4(data + i, crc);
         i += 4;
     }
     for (; i < size; ++i)
@@ -182,8 +188,12 @@ bool haveClmul()
 // The same with 64-byte registers: four of them hold sixteen blocks in flight, 256 bytes a
 // step. The head of every image (1024 bytes) is most of the work of verifying a cache.
 constexpr quint64 kFold2048Low = powerModP(2048 + 63), kFold2048High = powerModP(2048 - 1);
+constexpr quint64 kFold1536Low = powerModP(1536 + 63), kFold1536High = powerModP(1536 - 1);
+constexpr quint64 kFold1024Low = powerModP(1024 + 63), kFold1024High = powerModP(1024 - 1);
+constexpr quint64 kFold384Low = powerModP(384 + 63), kFold384High = powerModP(384 - 1);
+constexpr quint64 kFold256Low = powerModP(256 + 63), kFold256High = powerModP(256 - 1);
 
-#define GLINTRA_WIDE_TARGET __attribute__((target("vpclmulqdq,avx512f,pclmul,sse2")))
+#define GLINTRA_WIDE_TARGET __attribute__((target("vpclmulqdq,avx512f,avx2,pclmul,sse2")))
 
 GLINTRA_WIDE_TARGET inline __m512i foldWide(__m512i x, __m512i k, __m512i next)
 {
@@ -214,15 +224,18 @@ GLINTRA_WIDE_TARGET quint64 crc64FoldedWide(const std::byte *data, size_t size, 
         z2 = foldWide(z2, k2048, loadWide(data + at + 128));
         z3 = foldWide(z3, k2048, loadWide(data + at + 192));
     }
-    // Four registers into one (each 64 bytes on from the one before), then its four blocks
-    // into one (each 16 bytes on).
-    const __m512i k512 = fourTimes(kFold512Low, kFold512High);
-    const __m512i z = foldWide(foldWide(foldWide(z0, k512, z1), k512, z2), k512, z3);
+    // Four registers into one, the first three each moved on by its own distance side by side;
+    // then its four blocks the same way (the last stays where it is). Two multiplications one
+    // after another instead of six: each entry of a verified cache waits on them.
+    const __m512i z = foldWide(z2, fourTimes(kFold512Low, kFold512High),
+                               foldWide(z1, fourTimes(kFold1024Low, kFold1024High), foldWide(z0, fourTimes(kFold1536Low, kFold1536High), z3)));
+    const __m512i lanes = _mm512_set_epi64(0, 0, qint64(kFold128High), qint64(kFold128Low), qint64(kFold256High), qint64(kFold256Low),
+                                           qint64(kFold384High), qint64(kFold384Low));
+    const __m512i moved = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(z, lanes, 0x00), _mm512_clmulepi64_epi128(z, lanes, 0x11),
+                                                     _mm512_maskz_mov_epi64(0xC0, z), 0x96);
+    const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, moved, 0), _mm512_maskz_extracti64x4_epi64(0xF, moved, 1));
     const __m128i k128 = _mm_set_epi64x(qint64(kFold128High), qint64(kFold128Low));
-    __m128i x = _mm512_maskz_extracti32x4_epi32(0xF, z, 0);
-    x = fold(x, k128, _mm512_maskz_extracti32x4_epi32(0xF, z, 1));
-    x = fold(x, k128, _mm512_maskz_extracti32x4_epi32(0xF, z, 2));
-    x = fold(x, k128, _mm512_maskz_extracti32x4_epi32(0xF, z, 3));
+    __m128i x = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
     for (; at + 16 <= size; at += 16)
         x = fold(x, k128, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)));
     const quint64 folded = crcOfBlock(x);
@@ -235,7 +248,8 @@ GLINTRA_WIDE_TARGET quint64 crc64FoldedWide(const std::byte *data, size_t size, 
 
 bool haveWideClmul()
 {
-    static const bool have = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") && haveClmul();
+    static const bool have = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2")
+                             && haveClmul();
     return have;
 }
 #endif
@@ -244,11 +258,16 @@ bool haveWideClmul()
 
 quint64 crc64(Bytes bytes, quint64 crc)
 {
-    // Below 32 bytes the tables are as quick as setting up a fold.
-    const Crc64Method method = bytes.size() >= kWideMinimum && crc64MethodAvailable(Crc64Method::Fold64) ? Crc64Method::Fold64
-                               : bytes.size() >= 32                                                        ? Crc64Method::Fold16
-                                                                                                           : Crc64Method::Tables;
-    return crc64Using(method, bytes, crc);
+    // Below 32 bytes the tables are as quick as setting up a fold. The processor is asked once:
+    // verifying a cache takes three CRCs an entry.
+#ifdef GLINTRA_CLMUL_CRC
+    static const bool wide = haveWideClmul(), narrow = haveClmul();
+    if (wide && bytes.size() >= kWideMinimum)
+        return crc64FoldedWide(bytes.data(), bytes.size(), crc);
+    if (narrow && bytes.size() >= 32)
+        return crc64Folded(bytes.data(), bytes.size(), crc);
+#endif
+    return crc64Tables(bytes.data(), bytes.size(), crc);
 }
 
 bool crc64MethodAvailable(Crc64Method method)
@@ -300,7 +319,7 @@ quint64 dataChecksum(qint64 length, const Read &read)
     for (qint64 pieceAt = kDataChecksumHead; pieceAt + 4 <= length; pieceAt += kSampledPiece) {
         const Bytes piece = read(pieceAt, std::min(kSampledPiece, length - pieceAt));
         for (size_t at = 0; at + 4 <= piece.size(); at += size_t(kDataChecksumStride))
-            samples = crc64Tables(piece.data() + at, 4, samples);
+            samples = crc64Step4(piece.data() + at, samples);
         if (qint64(piece.size()) < std::min(kSampledPiece, length - pieceAt))
             break;
     }
