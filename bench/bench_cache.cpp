@@ -95,6 +95,22 @@ BENCHMARK(BM_ListCache)
     ->Iterations(3)
     ->UseRealTime();
 
+// The same, read through the walk's buffer whatever the system: where the listing reads from the
+// mapping (cheap first touches of mapped pages), this is what it spares.
+void BM_ListCacheThroughBuffer(benchmark::State &bench)
+{
+    setMappingChoice(MappingChoice::Never);
+    listRows(bench, cacheFile(bench.range(0)), bench.range(1) != 0);
+    setMappingChoice(MappingChoice::Measure);
+}
+BENCHMARK(BM_ListCacheThroughBuffer)
+    ->ArgNames({"image", "warm"})
+    ->Args({2048, 0})
+    ->Args({8192, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
 const QString &indexFile()
 {
     static const QString path = [] {

@@ -3,6 +3,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <linux/fs.h>
@@ -186,6 +188,50 @@ Bytes BlockReader::readAhead(qint64 offset, qint64 length, qint64 ahead)
     }
     const qint64 from = offset - at_;
     return Bytes(reinterpret_cast<const std::byte *>(buffer_.data()) + from, size_t(std::max<qint64>(0, std::min(length, held_ - from))));
+}
+
+namespace {
+
+std::atomic<MappingChoice> g_mappingChoice{MappingChoice::Measure};
+
+} // namespace
+
+void setMappingChoice(MappingChoice choice)
+{
+    g_mappingChoice.store(choice, std::memory_order_relaxed);
+}
+
+bool BlockReader::mappingIsCheaper(qint64 offset)
+{
+    if (!file_.isMapped() || offset < 0)
+        return false;
+    switch (g_mappingChoice.load(std::memory_order_relaxed)) {
+    case MappingChoice::Never: return false;
+    case MappingChoice::Always: return true;
+    case MappingChoice::Measure: break;
+    }
+    // A smaller file is read in blocks: measuring would cost more than the mapping could save.
+    constexpr qint64 kSpan = 2 << 20, kTouchEvery = 64 << 10, kWorthMeasuring = 32 << 20;
+    if (file_.size() - offset < kWorthMeasuring)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Bytes whole = file_.view(0, file_.size());
+    const auto start = Clock::now();
+    for (qint64 at = offset + kSpan; at < offset + 2 * kSpan; at += kTouchEvery)
+        (void)*static_cast<const volatile std::byte *>(whole.data() + at);
+    const auto touched = Clock::now();
+    readAhead(offset, 1, kSpan);
+    const auto read = Clock::now();
+    // Well under, as a walk from the mapping also waits for every header it touches.
+    return (touched - start) * 2 < read - touched;
+}
+
+bool BlockReader::useMapping()
+{
+    if (!file_.isMapped())
+        return false;
+    mapped_ = file_.view(0, file_.size());
+    return !mapped_.empty();
 }
 
 } // namespace glintra

@@ -96,23 +96,32 @@ private:
     Identity identity_;
 };
 
+// How BlockReader::mappingIsCheaper answers, for the whole process: by measuring, or always
+// the one way (so that tests and benchmarks can hold both ways of reading to the same results).
+enum class MappingChoice { Measure, Never, Always };
+void setMappingChoice(MappingChoice choice);
+
 // A forward walk's reading through a buffer of its own, filled by system reads of a block at a
 // time: on a shared virtual machine, first touches of mapped pages cost more than copying the
 // same bytes with read(2), and a walk of small entries then reads the file at the speed of a
-// plain read while holding none of it in memory.
+// plain read while holding none of it in memory. Where touching mapped pages is cheap, a walk
+// that reads little of each entry may take its views from the mapping instead (useMapping).
 class BlockReader {
 public:
     explicit BlockReader(const ByteSource &file) : file_(file) {}
 
     // Up to length bytes from offset, clamped to the file like ByteSource::view. The view lasts
-    // until the next call. A range the buffer does not hold is read afresh from offset, with
-    // ahead bytes more (when the file has them) for the views that follow.
+    // until the next call (as long as the file, from the mapping). A range the buffer does not
+    // hold is read afresh from offset, with ahead bytes more (when the file has them) for the
+    // views that follow.
     Bytes view(qint64 offset, qint64 length, qint64 ahead = kBlock)
     {
         // What the buffer holds is given at once (inline: a walk asks several views of every
         // entry); the rest, and the clamping to the file, are readAhead's.
         if (offset >= at_ && length > 0 && offset + length <= at_ + held_)
             return Bytes(reinterpret_cast<const std::byte *>(buffer_.data()) + (offset - at_), size_t(length));
+        if (!mapped_.empty())
+            return mappedView(offset, length);
         return readAhead(offset, length, ahead);
     }
     const ByteSource &file() const { return file_; }
@@ -122,13 +131,32 @@ public:
     {
         if (offset >= at_ && offset < at_ + held_)
             __builtin_prefetch(buffer_.data() + (offset - at_));
+        else if (offset >= 0 && offset < qint64(mapped_.size()))
+            __builtin_prefetch(mapped_.data() + offset);
     }
+
+    // Whether views from the mapping would cost well under reading blocks, for a walk from
+    // offset that reads only a little of each entry: first touches of mapped pages cost a
+    // fraction of a microsecond on some systems and tens on others. Measured once, on a file of
+    // some size: the first block from offset is read (the walk needs it either way) and the
+    // pages of the span after it are touched, a touch per 64 KiB. False where the file is not
+    // mapped.
+    bool mappingIsCheaper(qint64 offset);
+    // Views of ranges the buffer does not hold come from the file's mapping from now on. False
+    // (nothing changes) where the file is not mapped.
+    bool useMapping();
 
     static constexpr qint64 kBlock = 256 << 10;
     static constexpr qint64 kLargeBlock = 2 << 20;
 
 private:
     Bytes readAhead(qint64 offset, qint64 length, qint64 ahead);
+    Bytes mappedView(qint64 offset, qint64 length) const
+    {
+        if (offset < 0 || length <= 0 || offset >= qint64(mapped_.size()))
+            return {};
+        return mapped_.subspan(size_t(offset), size_t(std::min(length, qint64(mapped_.size()) - offset)));
+    }
 
     const ByteSource &file_;
     // A large buffer in pages of its own, which the kernel may make one huge page: fresh small
@@ -136,6 +164,7 @@ private:
     std::vector<char, pooled::ArrayAllocator<char>> buffer_;
     qint64 at_ = 0;   // file offset of buffer_[0]
     qint64 held_ = 0; // bytes of the buffer read from the file
+    Bytes mapped_;    // the whole file, once useMapping has been called
 };
 
 } // namespace glintra

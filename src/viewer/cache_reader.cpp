@@ -91,6 +91,15 @@ public:
     {
         constexpr qint64 kEntriesForEstimate = 64, kMaxReservedRows = 1 << 24;
         const ByteSource &file = reader_.file();
+        // A walk that reads only headers, names and a few image bytes touches a line or two of
+        // each entry: where mapped pages are cheap to touch, that costs far less than copying
+        // every byte of the file through the buffer. Entries that are verified are read whole,
+        // and their checksums want them in the processor's cache, as a copy leaves them.
+        if (!chosen_) {
+            chosen_ = true;
+            if (!onListed_ && reader_.mappingIsCheaper(pos_))
+                w_.mapped = reader_.useMapping();
+        }
         // Every pass moves forward by an entry of at least a header's length, so the walk ends.
         while (batch.entries.size() < kBatchEntries) {
             pos_ += previousSize_;
@@ -111,6 +120,12 @@ public:
             }
             ++w_.walked;
             previousSize_ = entry.size;
+            // The mapped pages behind the walk are given back as it goes, so that a cache of
+            // gigabytes is not held in memory (a page the walk may still view is read again).
+            if (w_.mapped && pos_ - releasedTo_ >= kReleaseEvery + kKeepMapped) {
+                file.release(releasedTo_, pos_ - kKeepMapped - releasedTo_);
+                releasedTo_ = pos_ - kKeepMapped;
+            }
             // The next header is fetched while this entry is worked on.
             reader_.prefetch(pos_ + entry.size);
             // After a few entries their mean size tells how many more the file can hold: room
@@ -171,6 +186,11 @@ private:
     CacheWalk &w_;
     qint64 pos_ = 0;
     qint64 firstAt_ = 0;
+    bool chosen_ = false; // whether the walk reads from the mapping has been settled
+    // ByteSource::release gives back whole 2 MiB folios about the range: what it gives back
+    // stays this far behind the walk.
+    static constexpr qint64 kReleaseEvery = 8 << 20, kKeepMapped = 4 << 20;
+    qint64 releasedTo_ = 0;
     quint32 previousSize_ = 0;
     int listed_ = 0;
 };

@@ -27,6 +27,7 @@ struct CacheWalk {
     End end = End::NotStarted; // NotStarted: the file is too short for the version it states
     qint64 position = -1;      // where the walk stopped
     int walked = 0;            // entries passed, listed or not
+    bool mapped = false;       // read from the file's mapping rather than through a buffer
 };
 
 // One walk for every generation; returns the number of listed entries, or nothing when the

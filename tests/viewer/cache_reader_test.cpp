@@ -12,6 +12,7 @@
 #include "viewer/cache_fixture_support.h"
 #include "fixtures/cache_writer.h"
 
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -183,31 +184,50 @@ TEST(CacheReader, LargeCacheWalkedBesideItsRows)
             QFile out(path);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(changed) == changed.size());
         }
-        const UiTexts texts;
-        auto pumping = std::make_unique<PumpingProgress>(texts);
-        PumpingProgress &progress = *pumping;
-        ViewerState state(std::move(pumping));
-        std::vector<int> verifiedRows;
-        int failing = 0;
-        state.onListedCacheEntry = [&](int row, Bytes entry, const CacheLayout &layout) {
-            verifiedRows.push_back(row);
-            const auto sums = verifyHeldEntry(entry, layout);
-            failing += !sums || !sums->ok();
+        // Verifying reads every entry through the walk's buffer; a plain listing reads from the
+        // mapping where that is cheaper, and must list the same either way.
+        struct Reading {
+            const char *name;
+            bool verify;
+            MappingChoice choice;
         };
-        OpenDocument(state, path);
-        ASSERT_EQ(state.list.rowCount(), c.rows) << c.name;
-        for (int i = 0; i < c.rows; ++i) {
-            const TAList &r = *state.list.row(i).record;
-            ASSERT_EQ(r.headerOffset, first + i * entrySize) << c.name << " row " << i;
-            EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(r.entryHash.data()), 8), bytes.mid(r.headerOffset + 8, 8));
-            EXPECT_EQ(r.numberText, QString::number(i + 1));
-            EXPECT_EQ(SniffImageType(asBytes(bytes.mid(r.startOffset, 12))), r.typeTag);
+        for (const Reading &how : {Reading{"verified", true, MappingChoice::Always}, Reading{"read", false, MappingChoice::Never},
+                                   Reading{"mapped", false, MappingChoice::Always}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + how.name);
+            setMappingChoice(how.choice);
+            const auto restore = qScopeGuard([] { setMappingChoice(MappingChoice::Measure); });
+            const UiTexts texts;
+            auto pumping = std::make_unique<PumpingProgress>(texts);
+            PumpingProgress &progress = *pumping;
+            ViewerState state(std::move(pumping));
+            std::vector<int> verifiedRows;
+            int failing = 0;
+            if (how.verify)
+                state.onListedCacheEntry = [&](int row, Bytes entry, const CacheLayout &layout) {
+                    verifiedRows.push_back(row);
+                    const auto sums = verifyHeldEntry(entry, layout);
+                    failing += !sums || !sums->ok();
+                };
+            const ByteSource file(path);
+            CacheWalk walk;
+            ASSERT_EQ(readCacheDatabase(state, file, cacheLayoutForVersion(32), &walk), c.rows);
+            EXPECT_EQ(walk.mapped, how.name == std::string("mapped"));
+            ASSERT_EQ(state.list.rowCount(), c.rows);
+            for (int i = 0; i < c.rows; ++i) {
+                const TAList &r = *state.list.row(i).record;
+                ASSERT_EQ(r.headerOffset, first + i * entrySize) << "row " << i;
+                EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(r.entryHash.data()), 8), bytes.mid(r.headerOffset + 8, 8));
+                EXPECT_EQ(r.entryName, QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + r.headerOffset + 56),
+                                                          qFromLittleEndian<quint32>(bytes.constData() + r.headerOffset + 16) / 2));
+                EXPECT_EQ(r.numberText, QString::number(i + 1));
+                EXPECT_EQ(SniffImageType(asBytes(bytes.mid(r.startOffset, 12))), r.typeTag);
+            }
+            std::vector<int> inOrder(how.verify ? size_t(c.rows) : 0);
+            std::iota(inOrder.begin(), inOrder.end(), 0);
+            EXPECT_EQ(verifiedRows, inOrder);
+            EXPECT_EQ(failing, 0);
+            EXPECT_EQ(progress.offThread, 0);
         }
-        std::vector<int> inOrder(size_t(c.rows));
-        std::iota(inOrder.begin(), inOrder.end(), 0);
-        EXPECT_EQ(verifiedRows, inOrder) << c.name;
-        EXPECT_EQ(failing, 0) << c.name;
-        EXPECT_EQ(progress.offThread, 0) << c.name;
     }
 }
 
