@@ -241,7 +241,8 @@ GLINTRA_WIDE_TARGET quint64 crc64FoldedWide(const std::byte *data, size_t size, 
     const quint64 folded = crcOfBlock(x);
     // The upper halves of the wide registers are cleared by hand, as the compiler leaves them
     // set here: some processors then make every SSE instruction after it (the next header's
-    // CRC) wait on a change of state, which made verifying a cache five times slower.
+    // CRC, the walk's copies) wait on a change of state, which made each entry's checksums
+    // some five times as slow to verify.
     _mm256_zeroupper();
     return crc64Tables(data + at, size - at, folded);
 }
