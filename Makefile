@@ -11,6 +11,10 @@ DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite q
 # `make package` alone: cpack's Debian generator asks dpkg-shlibdeps and file.
 PACKAGE_PACKAGES = dpkg-dev file
 
+# `make bench` alone: whole-process figures (bench/*_figures.sh) are timed by hyperfine and
+# their peak memory read by GNU time.
+BENCH_PACKAGES = hyperfine time
+
 # libFuzzer is part of clang's runtime; `make fuzz` alone needs these.
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 
@@ -106,6 +110,7 @@ fuzz: fuzz-deps
 	if [ -n "$$failed" ]; then echo "Found something:$$failed (see $(FUZZ_BUILD)/crashes and logs)"; exit 1; fi
 
 bench: build
+	$(call install_missing,$(BENCH_PACKAGES))
 	$(BUILD)/bench/glintra_bench
 	$(BUILD)/bench/glintra_bench_window
 	$(BUILD)/bench/glintra_bench_cache

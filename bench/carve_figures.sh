@@ -1,33 +1,26 @@
 #!/bin/sh
 # The carving figures of the README: glintra3-cli carve over a generated 1 GiB file held in the
-# page cache, beside a plain read of the same file (cat) and beside foremost -t jpg, paired run
-# by run with farm-bench. foremost (Debian's) is installed here with apt-get when missing: it is
-# the yardstick of this script only, never a dependency of the build or the tests.
+# page cache, beside a plain read of the same file (cat) and beside foremost -t jpg, timed by
+# hyperfine in one run each. foremost (Debian's) is installed here with apt-get when missing: it
+# is the yardstick of this script only, never a dependency of the build or the tests.
 #   bench/carve_figures.sh BUILD DIR [MIB]
-# writes DIR/carve.bin with make_large when it is missing.
+# writes DIR/carve.bin with make_large when it is missing. RUNS=N sets hyperfine's runs (5).
 set -e
 BUILD=${1:-build}
 DIR=${2:-/tmp/glintra-carve}
 MIB=${3:-1024}
+. "$(dirname "$0")/figures_common.sh"
+need foremost foremost
 CLI=$(realpath "$BUILD/src/cli/glintra3-cli")
 F="$DIR/carve.bin"
 OUT="$DIR/foremost-out"
 [ -f "$F" ] || "$BUILD/bench/make_large" "$DIR" 0 0 "$MIB"
-if ! command -v foremost >/dev/null 2>&1; then
-  SUDO=$([ "$(id -u)" = 0 ] || echo sudo)
-  $SUDO apt-get update -q && $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q foremost
-fi
 cat "$F" > /dev/null
 
-run() { # label, command..., vs
-  echo "== $1"; shift
-  farm-bench -n 5 --timeout 1800 "$@" 2>&1 | grep -E '^(A|B) (wall|peak)|^A/B wall' || true
-}
 # foremost writes what it finds into an output folder that must not exist yet; so does the
 # CLI with --extract. Output to /dev/null otherwise.
-run "carve vs plain read" --vs "sh -c 'exec cat $F > /dev/null'" -- sh -c "exec $CLI carve $F > /dev/null"
-run "carve vs foremost -t jpg" --vs "sh -c 'rm -rf $OUT && exec foremost -Q -t jpg -i $F -o $OUT'" \
-  -- sh -c "exec $CLI carve $F > /dev/null"
-run "carve --extract vs foremost -t jpg" --vs "sh -c 'rm -rf $OUT && exec foremost -Q -t jpg -i $F -o $OUT'" \
-  -- sh -c "rm -rf $OUT.cli && exec $CLI carve $F --extract $OUT.cli > /dev/null"
+FOREMOST="rm -rf $OUT && foremost -Q -t jpg -i $F -o $OUT"
+pair "carve vs plain read" "$CLI carve $F > /dev/null" "cat $F > /dev/null"
+pair "carve vs foremost -t jpg" "$CLI carve $F > /dev/null" "$FOREMOST"
+pair "carve --extract vs foremost -t jpg" "rm -rf $OUT.cli && $CLI carve $F --extract $OUT.cli > /dev/null" "$FOREMOST"
 echo "== rows: carve $("$CLI" carve "$F" --csv | tail -n +2 | wc -l), foremost $(ls "$OUT/jpg" 2>/dev/null | wc -l) files"
