@@ -109,9 +109,9 @@ const char *const kClassKeys[] = {"\\Glintra3\\shell\\open\\command", "\\Glintra
 const QString kShortcut = QStringLiteral("Glintra.desktop");
 const char *const kMenuEntries[] = {"Glintra 3.desktop", "Uninstall Glintra 3.desktop", "Glintra 3 User`s Guide.desktop",
                                     "Read me file.desktop"};
-// The language files an installation holds (the build names those of lang/), and English,
-// which the viewer needs no file for but reads one of from the same folder. The program
-// folder is shared with other programs: no pattern, only these names.
+// The language files an installation holds (the build names those of lang/), and ENU.lang:
+// English is built in, but one put in the language folder shows in the menu. The folders
+// may be shared with other programs: no pattern, only these names.
 const char *const kLanguageFiles[] = {GLINTRA_SHIPPED_LANGUAGES "ENU.lang"};
 const char *const kHiveFiles[] = {"HKCU.ini", "HKCR.ini"};
 const char *const kMimePackage = "glintra3-thumbnail-cache.xml";
