@@ -5,13 +5,15 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 namespace uninstall {
 
@@ -64,24 +66,36 @@ public:
         if (fd_ >= 0)
             ::unlinkat(fd_, name, AT_REMOVEDIR);
     }
-    QStringList names(const QString &suffix) const
+    // Only a plain file of that name: for files the program writes itself, where a link
+    // is none of its making.
+    void removePlainFile(const char *name) const
     {
-        QStringList found;
-        const int copy = fd_ >= 0 ? ::dup(fd_) : -1;
-        DIR *dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
-        if (!dir) {
-            if (copy >= 0)
-                ::close(copy);
-            return found;
-        }
-        while (const dirent *entry = ::readdir(dir)) {
-            const QString name = QFile::decodeName(entry->d_name);
-            if (name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size())
-                found << name;
-        }
-        ::closedir(dir);
-        return found;
+        struct stat st {};
+        if (fd_ >= 0 && ::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(fd_, name, 0);
     }
+    bool holds(const char *name) const
+    {
+        struct stat st {};
+        return fd_ >= 0 && ::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    // The start of a plain file of that name, never through a link; empty when there is none.
+    QByteArray head(const char *name, qint64 limit) const
+    {
+        const int fd = fd_ >= 0 ? ::openat(fd_, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+        if (fd < 0)
+            return {};
+        QByteArray bytes;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            bytes.resize(limit);
+            const ssize_t got = ::read(fd, bytes.data(), size_t(limit));
+            bytes.resize(got > 0 ? got : 0);
+        }
+        ::close(fd);
+        return bytes;
+    }
+    bool isOpen() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;
@@ -95,6 +109,19 @@ const char *const kClassKeys[] = {"\\Glintra3\\shell\\open\\command", "\\Glintra
 const QString kShortcut = QStringLiteral("Glintra.desktop");
 const char *const kMenuEntries[] = {"Glintra 3.desktop", "Uninstall Glintra 3.desktop", "Glintra 3 User`s Guide.desktop",
                                     "Read me file.desktop"};
+// The language files an installation holds (the build names those of lang/), and ENU.lang:
+// English is built in, but one put in the language folder shows in the menu. The folders
+// may be shared with other programs: no pattern, only these names.
+const char *const kLanguageFiles[] = {GLINTRA_SHIPPED_LANGUAGES "ENU.lang"};
+const char *const kHiveFiles[] = {"HKCU.ini", "HKCR.ini"};
+const char *const kMimePackage = "glintra3-thumbnail-cache.xml";
+const char *const kMimeTypeFile = "x-glintra3-thumbnail-cache.xml";
+const char *const kOpenEntry = "glintra3-thumbnail-cache.desktop";
+// What update-mime-database makes of the packages folder; it describes nothing once no
+// package is left there.
+const char *const kMimeDatabase[] = {"aliases", "generic-icons", "globs", "globs2", "icons", "magic", "mime.cache",
+                                     "subclasses", "treemagic", "types", "version", "XMLnamespaces"};
+constexpr qint64 kMaxPackageListBytes = 8 * 1024 * 1024;
 
 void runTool(const QString &tool, const QString &folder)
 {
@@ -109,9 +136,19 @@ void runTool(const QString &tool, const QString &folder)
         process.kill();
 }
 
+QString settingsFolder(const Places &places)
+{
+    return places.configHome.isEmpty() ? QString() : QDir(places.configHome).filePath(QStringLiteral("Corvane/Glintra3"));
+}
+
+QString hivePath(const Places &places, const char *name)
+{
+    return QDir(settingsFolder(places)).filePath(QLatin1String(name));
+}
+
 void removeSettings(const Places &places)
 {
-    HiveFile user(QDir(places.settingsFolder).filePath(QStringLiteral("HKCU.ini")));
+    HiveFile user(hivePath(places, "HKCU.ini"));
     if (user.keyExists(kHkcuSettings)) {
         user.deleteKey(kHkcuSettings + QLatin1Char('\\') + kSysKey);
         user.deleteKey(kHkcuSettings + QLatin1Char('\\') + kProgramKey);
@@ -119,11 +156,44 @@ void removeSettings(const Places &places)
     }
 }
 
+// A settings file left holding nothing but the keys above the viewer's goes, and then the
+// folders when nothing else is in them.
+void removeEmptiedSettings(const Places &places)
+{
+    const QStringList emptyKeys[] = {{QStringLiteral("Software"), kHkcuSettings}, {}};
+    const Folder config = Folder::open(places.configHome);
+    const Folder corvane = config.sub("Corvane");
+    const Folder settings = corvane.sub("Glintra3");
+    for (int i = 0; i < 2; ++i)
+        if (HiveFile(hivePath(places, kHiveFiles[i])).isEmptyBut(emptyKeys[i]))
+            settings.removePlainFile(kHiveFiles[i]);
+    corvane.removeFolder("Glintra3");
+    config.removeFolder("Corvane");
+}
+
+// With no package left in the user's MIME folder the database built from it describes
+// nothing: its files go, and the folders when empty. Otherwise it is built again without ours.
+void removeMimeType(const Folder &data, const QString &dataHome)
+{
+    const Folder mime = data.sub("mime");
+    mime.sub("packages").removeFile(QLatin1String(kMimePackage));
+    mime.sub("application").removePlainFile(kMimeTypeFile);
+    mime.removeFolder("packages");
+    if (mime.holds("packages")) {
+        runTool(QStringLiteral("update-mime-database"), QDir(dataHome).filePath(QStringLiteral("mime")));
+        return;
+    }
+    for (const char *name : kMimeDatabase)
+        mime.removePlainFile(name);
+    mime.removeFolder("application");
+    data.removeFolder("mime");
+}
+
 // The classes-root keys go whenever the viewer's command is there: a ".db" since taken by
 // another program keeps only its own key, never the viewer's class.
 void removeAssociation(const Places &places)
 {
-    HiveFile classes(QDir(places.settingsFolder).filePath(QStringLiteral("HKCR.ini")));
+    HiveFile classes(hivePath(places, "HKCR.ini"));
     if (classes.keyExists(QLatin1String(kClassKeys[0]))) {
         if (classes.keyExists(QStringLiteral("\\.db")) && classes.defaultValue(QStringLiteral("\\.db")) == QLatin1String("Glintra3"))
             classes.deleteKey(QStringLiteral("\\.db"));
@@ -132,43 +202,33 @@ void removeAssociation(const Places &places)
         classes.save();
     }
     const Folder data = Folder::open(places.dataHome);
-    data.sub("mime").sub("packages").removeFile(QStringLiteral("glintra3-thumbnail-cache.xml"));
-    data.sub("applications").removeFile(QStringLiteral("glintra3-thumbnail-cache.desktop"));
-    runTool(QStringLiteral("update-mime-database"), QDir(places.dataHome).filePath(QStringLiteral("mime")));
-    runTool(QStringLiteral("update-desktop-database"), QDir(places.dataHome).filePath(QStringLiteral("applications")));
+    removeMimeType(data, places.dataHome);
+    const Folder applications = data.sub("applications");
+    applications.removeFile(QLatin1String(kOpenEntry));
+    if (applications.isOpen())
+        runTool(QStringLiteral("update-desktop-database"), QDir(places.dataHome).filePath(QStringLiteral("applications")));
 }
 
-} // namespace
-
-Places Places::standard()
+// The user's applications folder, once our launchers are out of it: update-desktop-database's
+// cache when it lists no type, then the folder when empty.
+void removeEmptyApplications(const QString &dataHome)
 {
-    Places p;
-    p.programFolder = QCoreApplication::applicationDirPath();
-    p.settingsFolder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Corvane/Glintra3");
-    p.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    p.programsFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    p.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    p.quickLaunchFolder = p.programsFolder;
-    return p;
+    const Folder data = Folder::open(dataHome);
+    const Folder applications = data.sub("applications");
+    const QByteArray cache = applications.head("mimeinfo.cache", 4096);
+    if (cache.trimmed() == "[MIME Cache]")
+        applications.removePlainFile("mimeinfo.cache");
+    data.removeFolder("applications");
 }
 
-void UnInstallGo(const Places &places, const ProgressHook &progress)
+// The installation's own files: data in <prefix>/share/glintra3, programs beside the uninstaller.
+void removeProgramFiles(const Folder &program, const Folder &share, const ProgressHook &progress)
 {
-    removeSettings(places);
-    removeAssociation(places);
-    progress(10);
-
-    // Installed, the data lies in <prefix>/share/glintra3; in a build, beside the programs.
-    const Folder program = Folder::open(places.programFolder);
-    const Folder prefix = program.sub("..");
-    const Folder share = prefix.sub("share");
     const Folder data = share.sub("glintra3");
     const Folder lang = data.sub("lang");
-    for (const Folder *folder : {&program, &lang}) {
-        for (const QString &name : folder->names(QStringLiteral(".lang"))) {
-            folder->removeFile(name);
-            progress(-1);
-        }
+    for (const char *name : kLanguageFiles) {
+        lang.removeFile(QLatin1String(name));
+        progress(-1);
     }
     data.removeFolder("lang");
     // gdiplus.dll, ijl15.dll and readme.rtf have no counterpart here: passed over as missing.
@@ -184,16 +244,87 @@ void UnInstallGo(const Places &places, const ProgressHook &progress)
     share.sub("icons").sub("hicolor").sub("scalable").sub("apps").removeFile(QStringLiteral("glintra3.svg"));
     share.removeFolder("glintra3");
     progress(90);
+}
+
+void removeMenu(const Folder &applications)
+{
+    const Folder corvane = applications.sub("Corvane");
+    const Folder menu = corvane.sub("Glintra3");
+    for (const char *entry : kMenuEntries)
+        menu.removeFile(QString::fromUtf8(entry));
+    corvane.removeFolder("Glintra3");
+}
+
+// One line of dpkg's list of a package's files naming this very file (a path through a
+// linked folder, such as /bin for /usr/bin, names it too).
+bool listsFile(const QString &listPath, const QString &file)
+{
+    struct stat self {}, st {};
+    const QByteArray own = QFile::encodeName(file);
+    QFile list(listPath);
+    if (::stat(own.constData(), &self) != 0 || ::stat(QFile::encodeName(listPath).constData(), &st) != 0
+        || !S_ISREG(st.st_mode) || !list.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray name = '/' + QFile::encodeName(QFileInfo(file).fileName());
+    for (const QByteArray &line : list.read(kMaxPackageListBytes).split('\n')) {
+        if (line.endsWith(name) && ::stat(line.constData(), &st) == 0 && st.st_dev == self.st_dev
+            && st.st_ino == self.st_ino)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+Places Places::standard()
+{
+    Places p;
+    p.programFile = QCoreApplication::applicationFilePath();
+    p.programFolder = QCoreApplication::applicationDirPath();
+    p.configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    p.dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    p.programsFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    p.desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    p.quickLaunchFolder = p.programsFolder;
+    // dpkg's own variable for its database folder, which the tests set too.
+    const QString admin = qEnvironmentVariable("DPKG_ADMINDIR");
+    p.packageLists = (admin.isEmpty() ? QStringLiteral("/var/lib/dpkg") : admin) + QStringLiteral("/info");
+    return p;
+}
+
+bool installedByPackageManager(const Places &places)
+{
+    if (QDir::cleanPath(places.programFolder + QStringLiteral("/..")) == QLatin1String("/usr"))
+        return true;
+    if (places.programFile.isEmpty() || places.packageLists.isEmpty())
+        return false;
+    // The package's list, "glintra3:<arch>.list" for a package of several architectures.
+    const QStringList lists = QDir(places.packageLists)
+                                  .entryList({QStringLiteral("glintra3.list"), QStringLiteral("glintra3:*.list")}, QDir::Files);
+    return std::any_of(lists.begin(), lists.end(), [&](const QString &list) {
+        return listsFile(QDir(places.packageLists).filePath(list), places.programFile);
+    });
+}
+
+void UnInstallGo(const Places &places, Scope scope, const ProgressHook &progress)
+{
+    removeSettings(places);
+    removeAssociation(places);
+    removeEmptiedSettings(places);
+    progress(10);
+
+    // A package's files are the package manager's to remove: dpkg would find them missing.
+    const Folder program = scope == Scope::Everything ? Folder::open(places.programFolder) : Folder();
+    const Folder share = program.sub("..").sub("share");
+    if (scope == Scope::Everything) {
+        removeProgramFiles(program, share, progress);
+    } else {
+        for (int step : {20, 30, 40, 45, 55, 75, 90})
+            progress(step);
+    }
 
     // The menu entries lie in the installation's own applications folder, and in the user's
     // when the installation is the user's (PREFIX=~/.local): both are tried.
-    const auto removeMenu = [](const Folder &applications) {
-        const Folder corvane = applications.sub("Corvane");
-        const Folder menu = corvane.sub("Glintra3");
-        for (const char *entry : kMenuEntries)
-            menu.removeFile(QString::fromUtf8(entry));
-        corvane.removeFolder("Glintra3");
-    };
     removeMenu(share.sub("applications"));
     // A folder that cannot be found ends the removal, as the steps after it need it too.
     if (places.programsFolder.isEmpty())
@@ -207,6 +338,7 @@ void UnInstallGo(const Places &places, const ProgressHook &progress)
     if (places.quickLaunchFolder.isEmpty())
         return;
     Folder::open(places.quickLaunchFolder).removeFile(kShortcut);
+    removeEmptyApplications(places.dataHome);
     progress(100);
 }
 

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace uninstall {
 
 namespace {
@@ -71,6 +73,7 @@ HiveFile::HiveFile(QString path)
             sections_.last().lines << raw;
         }
     }
+    read_ = file.atEnd();
 }
 
 bool HiveFile::keyExists(const QString &keyPath) const
@@ -140,6 +143,29 @@ bool HiveFile::save()
         || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || !file.commit())
         return false;
     changed_ = false;
+    return true;
+}
+
+bool HiveFile::isEmptyBut(const QStringList &emptyKeys) const
+{
+    if (!read_)
+        return false;
+    const auto allowed = [&](const QStringList &path) {
+        return std::any_of(emptyKeys.begin(), emptyKeys.end(), [&](const QString &key) {
+            const QStringList keyPath = splitPath(key);
+            return keyPath.size() == path.size() && isUnder(path, keyPath);
+        });
+    };
+    for (const Section &section : sections_) {
+        if (!section.path.isEmpty() && !allowed(section.path))
+            return false;
+        // A section's first line is its header; blank lines and comments hold nothing.
+        for (qsizetype i = section.path.isEmpty() ? 0 : 1; i < section.lines.size(); ++i) {
+            const QString line = section.lines[i].trimmed();
+            if (!line.isEmpty() && !line.startsWith(QLatin1Char(';')))
+                return false;
+        }
+    }
     return true;
 }
 

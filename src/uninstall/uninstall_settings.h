@@ -19,6 +19,9 @@ public:
     bool deleteKey(const QString &keyPath);
     // Writes the text back when it changed; never through a link or anything but a plain file.
     bool save();
+    // A plain file was read whole and holds no value and no key but these, each empty: what
+    // is left once the viewer's keys are gone, so the file can go.
+    bool isEmptyBut(const QStringList &emptyKeys) const;
 
 private:
     struct Section {
@@ -28,6 +31,7 @@ private:
     QString path_;
     QList<Section> sections_;
     bool changed_ = false;
+    bool read_ = false;
 };
 
 } // namespace uninstall

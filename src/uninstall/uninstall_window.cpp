@@ -94,7 +94,9 @@ void TForm1::YesBitBtnClick()
     setLabel(QString());
     repaint();
     try {
-        UnInstallGo(places_, [this](int percent) { setProgress(percent); });
+        packaged_ = installedByPackageManager(places_);
+        UnInstallGo(places_, packaged_ ? Scope::UserPartsOnly : Scope::Everything,
+                    [this](int percent) { setProgress(percent); });
     } catch (const std::exception &) {
         // Whatever failed ends the removal; the window says it is done all the same.
     }
@@ -106,7 +108,10 @@ void TForm1::finish()
     yesBitBtn_->hide();
     noButton_->hide();
     progressBar1_->hide();
-    setLabel(QStringLiteral("Operation complete!"));
+    // A package's programs are still there: the window must not say all went.
+    setLabel(packaged_ ? QStringLiteral("Your settings, association and shortcuts are removed; the programs themselves are "
+                                        "removed with the package manager (apt remove glintra3).")
+                       : QStringLiteral("Operation complete!"));
     okBitBtn_->show();
     okBitBtn_->setDefault(true);
     okBitBtn_->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 // The uninstaller's one window: the question, Yes and No; then the progress; then
-// "Operation complete!" and OK. Named as the dialog's layout names its controls.
+// "Operation complete!" and OK (for a package's programs, a line saying they are the package
+// manager's to remove). Named as the dialog's layout names its controls.
 
 #include "uninstall/removal.h"
 
@@ -34,6 +35,7 @@ private:
     void finish();
 
     Places places_;
+    bool packaged_ = false;
     QLabel *label1_ = nullptr;
     QLabel *image1_ = nullptr;
     QPushButton *yesBitBtn_ = nullptr, *noButton_ = nullptr, *okBitBtn_ = nullptr;
