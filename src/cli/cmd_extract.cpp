@@ -232,7 +232,7 @@ int runExtract(const QStringList &argv)
     reportFailureOffsets(state);
     printLeftOut(state, outcome);
     if (outcome.failure) {
-        printLine(QStringLiteral("glintra3-cli: error %1: %2: the report cannot be written; the run stopped")
+        printLine(QStringLiteral("glintra3-cli: error %1: %2: the report or the manifest cannot be written; the run stopped")
                       .arg(outcome.failure->code)
                       .arg(escapedText(outcome.failure->detail)),
                   stderr);

@@ -110,6 +110,9 @@ std::optional<Failure> carryEarlierManifest(const QString &path, QFile &to)
         ::close(fd);
         return failureOf(code::Create, path + QStringLiteral(": not a manifest"));
     }
+    // An empty file holds nothing to lose.
+    if (st.st_size == 0)
+        return std::nullopt;
     if (from.read(kManifestHeading.size()) != kManifestHeading)
         return failureOf(code::Create, path + QStringLiteral(": not a manifest"));
     // Bounded by the size it had when opened: a file that grows meanwhile is not followed.

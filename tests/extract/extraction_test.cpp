@@ -169,8 +169,9 @@ TEST_P(ExtractDocuments, FilesReportAndManifestAgree)
         if (c.byteExact) {
             EXPECT_EQ(content, bytesAt(f.source, f.offset, f.size)) << f.path.toStdString();
         }
-        EXPECT_TRUE(report.contains("<IMG SRC='" + htmlEscaped(QFileInfo(f.path).fileName()) + "'  ALT=")
-                    || report.contains("<IMG SRC='" + htmlEscaped(QFileInfo(f.path).fileName()) + "' ALT="));
+        // The picture's name as a URL: percent-encoded, then HTML-escaped.
+        const QString src = htmlEscaped(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(f.path).fileName())));
+        EXPECT_TRUE(report.contains("<IMG SRC='" + src + "'  ALT=") || report.contains("<IMG SRC='" + src + "' ALT="));
     }
     EXPECT_GT(written, 0);
     ASSERT_EQ(lines.size(), written);
