@@ -148,7 +148,7 @@ void TForm1::OpenFileWithShell(const QString &path)
 
 void TForm1::ActionOrigViewExecute()
 {
-    if (originalFilePath_.isEmpty() || !QFileInfo::exists(originalFilePath_)) {
+    if (!QFileInfo(originalFilePath_).isFile()) {
         action(ActionId::OrigView)->setEnabled(false);
         if (orgFileViewBtn_)
             orgFileViewBtn_->hide();

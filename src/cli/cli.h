@@ -12,7 +12,8 @@ namespace glintra::cli {
 
 // 1: the file cannot be read as a thumbnail file (missing, a folder, unreadable, not a
 // thumbnail file, damaged, or of a format version not read yet); for carve, a file that cannot
-// be read to its end; for extract, a file, the report or the manifest that cannot be written;
+// be read to its end; for extract, a row left without a file, or the report or the manifest
+// that cannot be written;
 // for search, a root that is no folder it can list. 130 (128 + SIGINT): carve or search stopped
 // by Ctrl+C, what it found printed.
 enum ExitCode : int { ExitOk = 0, ExitNotRecognised = 1, ExitUsage = 2, ExitInterrupted = 130 };
@@ -103,9 +104,10 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"search", "--csv", "name,size,modified,location,path after a header line"},
     {"search", "--json", "a JSON document {\"complete\", \"errors\": [...], \"files\", \"folders\", \"root\", \"rows\": [...]}"},
     {"carve", "--extract DIR", "writes each range to DIR as N_thmb.jpg, never over a file already there"},
-    {"extract", "-o DIR", "the folder (made when missing); files already there are never replaced"},
-    {"extract", "--rows LIST", "only these rows, counted from 1: 1,3,5-9"},
-    {"extract", "--json", "a JSON document {\"destination\", \"dropped\", \"kind\", \"manifest\", \"path\", \"report\", \"rows\", \"selected\"}"},
+    {"extract", "-o DIR", "the folder (made when missing); pictures already there are never replaced, manifest.csv"
+                          " gains this run's lines, the report (index.html, index1.html, ...) is written anew"},
+    {"extract", "--rows LIST", "only these rows, counted from 1: 1,3,5-9; a row past the last is an error"},
+    {"extract", "--json", "a JSON document {\"destination\", \"dropped\", \"kind\", \"leftOut\", \"manifest\", \"path\", \"report\", \"rows\", \"selected\"}"},
     {"extract", "--hashes", "adds each written file's SHA-256 to the summary"},
     {"extract", "--search-db DB", "the report names each row's original file from a Windows Search database"},
 };

@@ -11,36 +11,63 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <set>
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace glintra::cli {
 
 namespace {
 
+// "1,3,5-9" as list positions (row numbers count from 1, as the list shows them), kept as
+// ranges: "1-10000000" costs two numbers, not ten million.
+class RowRanges {
+public:
+    bool parse(const QString &text)
+    {
+        for (const QString &part : text.split(QLatin1Char(','))) {
+            const QStringList ends = part.trimmed().split(QLatin1Char('-'));
+            bool okFirst = false, okLast = false;
+            const int first = ends.value(0).toInt(&okFirst);
+            const int last = ends.size() == 2 ? ends[1].toInt(&okLast) : (okLast = okFirst, first);
+            if (ends.size() > 2 || !okFirst || !okLast || first < 1 || last < first)
+                return false;
+            ranges_.push_back({first - 1, last - 1});
+        }
+        std::sort(ranges_.begin(), ranges_.end());
+        // Merged into disjoint ranges, so one look-up answers for a row.
+        std::vector<std::pair<int, int>> merged;
+        for (const auto &r : ranges_) {
+            if (!merged.empty() && r.first <= merged.back().second)
+                merged.back().second = std::max(merged.back().second, r.second);
+            else
+                merged.push_back(r);
+        }
+        ranges_ = std::move(merged);
+        return true;
+    }
+    // The last position asked for.
+    int last() const { return ranges_.empty() ? -1 : ranges_.back().second; }
+    bool contains(int row) const
+    {
+        // The one range that can hold row is the last starting at or before it.
+        const auto after = std::upper_bound(ranges_.begin(), ranges_.end(), std::pair{row, std::numeric_limits<int>::max()});
+        return after != ranges_.begin() && row <= std::prev(after)->second;
+    }
+
+private:
+    std::vector<std::pair<int, int>> ranges_;
+};
+
 struct ExtractRun {
     QString path;
     QString searchDatabase; // --search-db: the report names each row's original file
     QString destination;
-    std::optional<std::set<int>> rows; // list positions; unset: every row
+    std::optional<RowRanges> rows; // unset: every row
     bool json = false;
     bool hashes = false;
 };
-
-// "1,3,5-9": row numbers counted from 1, as the list shows them.
-bool parseRowList(const QString &text, std::set<int> &rows)
-{
-    for (const QString &part : text.split(QLatin1Char(','))) {
-        const QStringList ends = part.trimmed().split(QLatin1Char('-'));
-        bool okFirst = false, okLast = false;
-        const int first = ends.value(0).toInt(&okFirst);
-        const int last = ends.size() == 2 ? ends[1].toInt(&okLast) : (okLast = okFirst, first);
-        if (ends.size() > 2 || !okFirst || !okLast || first < 1 || last < first || last - first > 10'000'000)
-            return false;
-        for (int r = first; r <= last; ++r)
-            rows.insert(r - 1);
-    }
-    return true;
-}
 
 bool parseExtractArgs(const QStringList &argv, ExtractRun &run, int &error)
 {
@@ -61,8 +88,8 @@ bool parseExtractArgs(const QStringList &argv, ExtractRun &run, int &error)
     run.json = args.has(QStringLiteral("--json"));
     run.hashes = args.has(QStringLiteral("--hashes"));
     if (args.options.contains(QStringLiteral("--rows"))) {
-        std::set<int> rows;
-        if (!parseRowList(args.options.value(QStringLiteral("--rows")), rows)) {
+        RowRanges rows;
+        if (!rows.parse(args.options.value(QStringLiteral("--rows")))) {
             error = usageError(QStringLiteral("--rows takes row numbers and ranges such as 1,3,5-9"));
             return false;
         }
@@ -93,14 +120,22 @@ void printText(OutputBuffer &out, const ViewerState &state, const ExtractRun &ru
         }
         out.line(line);
     }
-    out.line(QStringLiteral("%1 files of %2 rows written to %3; %4 rows left out, their range could not be copied")
+    out.line(QStringLiteral("%1 files of %2 rows written to %3; %4 rows left out")
                  .arg(files)
                  .arg(outcome.selectedCount)
                  .arg(escapedText(run.destination))
-                 .arg(outcome.droppedRows.size()));
+                 .arg(outcome.leftOut.size()));
 }
 
-// {"destination", "dropped": [numbers], "kind", "manifest", "path", "report", "rows": [{"file",
+// One line on standard error per row without a file, with why.
+void printLeftOut(const ViewerState &state, const ExtractionOutcome &outcome)
+{
+    for (const LeftOutRow &row : outcome.leftOut)
+        printLine(QStringLiteral("glintra3-cli: row %1 left out: %2").arg(state.list.row(row.row).caption.toString(), row.reason),
+                  stderr);
+}
+
+// {"destination", "dropped": [numbers], "kind", "leftOut": [{"number", "reason"}], "manifest", "path", "report", "rows": [{"file",
 // "number", "sha256"?}], "selected"}: keys in their sorted order, as everywhere in the CLI.
 void printJson(OutputBuffer &out, const ViewerState &state, const ExtractRun &run, const ExtractionOutcome &outcome,
                const QString &kind)
@@ -115,6 +150,15 @@ void printJson(OutputBuffer &out, const ViewerState &state, const ExtractRun &ru
         json.string(state.list.row(row).caption);
     json.endArray();
     json.field("kind", kind);
+    json.key("leftOut");
+    json.beginArray();
+    for (const LeftOutRow &row : outcome.leftOut) {
+        json.beginObject();
+        json.field("number", state.list.row(row.row).caption);
+        json.field("reason", row.reason);
+        json.endObject();
+    }
+    json.endArray();
     json.field("manifest", folder + QLatin1Char('/') + kManifestName);
     json.field("path", run.path);
     json.field("report", folder + QStringLiteral("/index.html"));
@@ -158,8 +202,9 @@ int runExtract(const QStringList &argv)
     QString kind;
     if (!openForCli(state, run.path, &kind))
         return ExitNotRecognised;
-    if (run.rows && !run.rows->empty() && *run.rows->rbegin() >= state.list.rowCount())
-        return usageError(QStringLiteral("row %1 does not exist; the file lists %2").arg(*run.rows->rbegin() + 1).arg(state.list.rowCount()));
+    // Checked against the list before any row is looked at: a range past the end is an error.
+    if (run.rows && run.rows->last() >= state.list.rowCount())
+        return usageError(QStringLiteral("row %1 does not exist; the file lists %2").arg(run.rows->last() + 1).arg(state.list.rowCount()));
     if (!QDir().mkpath(run.destination)) {
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.destination) + QStringLiteral(": cannot make the folder"), stderr);
         return ExitNotRecognised;
@@ -168,7 +213,7 @@ int runExtract(const QStringList &argv)
     options.destination = run.destination;
     options.languageCode = QStringLiteral("ENU");
     if (run.rows)
-        options.selected = [&](int row) { return run.rows->count(row) > 0; };
+        options.selected = [&](int row) { return run.rows->contains(row); };
     else
         options.selected = [](int) { return true; };
     TerminalProgress progress;
@@ -185,14 +230,15 @@ int runExtract(const QStringList &argv)
     }
     reportFailuresWithoutOffset(state);
     reportFailureOffsets(state);
+    printLeftOut(state, outcome);
     if (outcome.failure) {
-        printLine(QStringLiteral("glintra3-cli: error %1: %2: the report cannot be written; the run stopped")
+        printLine(QStringLiteral("glintra3-cli: error %1: %2: the report or the manifest cannot be written; the run stopped")
                       .arg(outcome.failure->code)
                       .arg(escapedText(outcome.failure->detail)),
                   stderr);
         return ExitNotRecognised;
     }
-    return state.errors.isEmpty() ? ExitOk : ExitNotRecognised;
+    return state.errors.isEmpty() && outcome.leftOut.empty() ? ExitOk : ExitNotRecognised;
 }
 
 } // namespace glintra::cli

@@ -13,11 +13,16 @@
 #include "viewer/thumbsdb_document.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace glintra {
 
@@ -54,7 +59,10 @@ RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QStri
     out.label = name;
     if (!date.isEmpty())
         out.label += QStringLiteral(". ") + StripSortMark(state.columnCaptions[2]) + QStringLiteral(": ") + date;
-    out.originalPath = fileNamePart(name) == name ? documentFolder + name : name;
+    // A name with a folder in it is resolved against the document's folder, never the working
+    // folder; a row without a name has no original.
+    if (!name.isEmpty())
+        out.originalPath = fileNamePart(name) == name ? documentFolder + name : QDir(documentFolder).filePath(name);
     // The file a search database names for the row: a Windows path, so shown, not linked.
     if (row.record) {
         if (const auto match = SearchMatchForRecord(state, *row.record))
@@ -84,13 +92,61 @@ private:
     int percent_ = 0;
 };
 
-std::optional<Failure> writeManifest(const QString &path, const QByteArray &text)
+const QByteArray kManifestHeading = QByteArrayLiteral("file,document,stream,offset,size,sha256\n");
+// Read at a time when an earlier manifest is carried over.
+constexpr qint64 kManifestChunk = 1 << 20;
+
+// Copies the lines of the manifest an earlier run left at path into to, after the heading it
+// has written. Nothing there: nothing to copy. A link, a folder, a FIFO or a file that is not a
+// manifest at that name is a failure: it stays as it is, and so do its lines.
+std::optional<Failure> carryEarlierManifest(const QString &path, QFile &to)
 {
-    // Like the report, the manifest of a later run replaces the earlier one.
-    auto file = createOutputFile(path);
-    if (!file)
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? std::nullopt : std::optional(failureOf(code::Create, path));
+    QFile from;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !from.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return failureOf(code::Create, path + QStringLiteral(": not a manifest"));
+    }
+    // An empty file holds nothing to lose.
+    if (st.st_size == 0)
+        return std::nullopt;
+    if (from.read(kManifestHeading.size()) != kManifestHeading)
+        return failureOf(code::Create, path + QStringLiteral(": not a manifest"));
+    // Bounded by the size it had when opened: a file that grows meanwhile is not followed.
+    qint64 left = qint64(st.st_size) - kManifestHeading.size();
+    char last = '\n';
+    while (left > 0) {
+        const QByteArray chunk = from.read(std::min(left, kManifestChunk));
+        if (chunk.isEmpty())
+            break;
+        if (to.write(chunk) != chunk.size())
+            return failureOf(code::CopyWriteBlock, path);
+        last = chunk.back();
+        left -= chunk.size();
+    }
+    // An earlier run stopped in mid-line: the next line still starts on its own.
+    if (last != '\n' && to.write("\n", 1) != 1)
+        return failureOf(code::CopyWriteBlock, path);
+    return std::nullopt;
+}
+
+// The manifest grows with every run into the folder, so every file there keeps its line. It is
+// written anew under a fresh name and renamed over the old one: a manifest.csv hard-linked from
+// outside the folder is never written through.
+std::optional<Failure> writeManifest(const QString &path, const QByteArray &lines)
+{
+    auto manifest = ReplacingFile::create(path);
+    if (!manifest)
         return failureOf(code::Create, path);
-    if (file->write(text) != text.size() || !file->flush())
+    QFile &file = manifest->file();
+    if (file.write(kManifestHeading) != kManifestHeading.size())
+        return failureOf(code::CopyWriteBlock, path);
+    if (auto failure = carryEarlierManifest(path, file))
+        return failure;
+    if (file.write(lines) != lines.size() || !manifest->commit())
         return failureOf(code::CopyWriteBlock, path);
     return std::nullopt;
 }
@@ -117,10 +173,10 @@ bool stampFileDate(const QString &path, const QDateTime &when)
     return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
 }
 
-QByteArray manifestText(const std::vector<ExtractedRow> &rows, const QString &destination)
+QByteArray manifestLines(const std::vector<ExtractedRow> &rows, const QString &destination)
 {
     const QString folder = withTrailingSeparator(destination);
-    QString out = QStringLiteral("file,document,stream,offset,size,sha256\n");
+    QString out;
     for (const ExtractedRow &row : rows) {
         if (!row.file)
             continue;
@@ -169,6 +225,8 @@ ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &optio
         const RowExport result = exporter.exportRow(i);
         if (options.afterRow)
             options.afterRow(++done, outcome.selectedCount);
+        if (!result.file)
+            outcome.leftOut.push_back({i, result.reason.isEmpty() ? QStringLiteral("no file was written") : result.reason});
         if (result.dropped) {
             outcome.droppedRows.push_back(i);
             continue;
@@ -188,7 +246,7 @@ ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &optio
         outcome.failure = report.finish();
     outcome.reportPages = report.pagesCreated();
     QString manifestPath = destination + kManifestName;
-    if (auto failure = writeManifest(manifestPath, manifestText(outcome.rows, destination)); failure && !outcome.failure)
+    if (auto failure = writeManifest(manifestPath, manifestLines(outcome.rows, destination)); failure && !outcome.failure)
         outcome.failure = failure;
     state.progress->set(state.progress->maximum());
     state.progress->end();

@@ -31,10 +31,19 @@ struct ExtractedRow {
     std::optional<WrittenFile> file;    // nothing when no file was written
 };
 
+// A selected row for which no file was written, and why.
+struct LeftOutRow {
+    int row = -1;   // list position
+    QString reason;
+};
+
 struct ExtractionOutcome {
     int selectedCount = 0;
     std::vector<ExtractedRow> rows;     // the rows the report shows, in order
     std::vector<int> droppedRows;       // rows whose range copy failed: no file, no report row
+    // Every selected row without a written file, the dropped ones among them, in list order:
+    // a row the report shows as an empty frame is missing from the folder all the same.
+    std::vector<LeftOutRow> leftOut;
     bool singlePage = true;
     int reportPages = 0;                // page files of a paged report
     // A report or manifest file that could not be written ended the run; files already
@@ -48,8 +57,9 @@ inline const QString kManifestName = QStringLiteral("manifest.csv");
 // written when no row is selected. Failures of single rows are in state.errors.
 ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &options);
 
-// One manifest line per written file: name, document, stream, offset, size, SHA-256.
-QByteArray manifestText(const std::vector<ExtractedRow> &rows, const QString &destination);
+// One manifest line per written file: name, document, stream, offset, size, SHA-256. A later
+// run into the same folder adds its lines to the manifest there.
+QByteArray manifestLines(const std::vector<ExtractedRow> &rows, const QString &destination);
 
 // The date text of a row as the list shows it, back to a time; invalid when it does not parse.
 QDateTime parseRowDate(const QString &dateText);

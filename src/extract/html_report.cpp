@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace glintra {
 
@@ -29,6 +30,19 @@ QString folderPart(const QString &path)
 QString fileNamePart(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A path as a URL reference: a name holding "?", "#", "%" or ":" would otherwise end the path,
+// start a fragment, or read as a scheme (Windows 10 names entries "?a4ff82ba?2000...").
+QString urlReference(const QString &path)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(path, QByteArrayLiteral("/")));
+}
+
+// Only a regular file is an original: a nameless row's path is the document's folder itself.
+bool originalExists(const QString &path)
+{
+    return !path.isEmpty() && !path.contains(QChar(0)) && QFileInfo(path).isFile();
 }
 
 } // namespace
@@ -126,18 +140,18 @@ QString ReportTexts::row(int rowNumber, const QString &outputPath, const QString
 {
     const int column = rowNumber % 5;
     // A name read from a file may hold a NUL, which no path can: such an original is not there.
-    const bool linked = !originalPath.isEmpty() && !originalPath.contains(QChar(0)) && QFileInfo::exists(originalPath);
+    const bool linked = originalExists(originalPath);
     QString out;
     if (column == 1)
         out += QStringLiteral("<TR>");
     out += QStringLiteral("<TD>");
     if (linked) {
         const QString target = folderPart(originalPath) == folderPart(outputPath) ? fileNamePart(originalPath) : originalPath;
-        out += QStringLiteral("<div class=\"img-yes\"><a href=\"") + htmlEscaped(target)
+        out += QStringLiteral("<div class=\"img-yes\"><a href=\"") + htmlEscaped(urlReference(target))
             + QStringLiteral("\" target=\"_BLANK\" onmouseover=\"window.status='") + scriptEscaped(label)
             + QStringLiteral("'; return true;\" onmouseout=\"window.status=''; return true;\">");
     }
-    out += QStringLiteral("<IMG SRC='") + htmlEscaped(fileNamePart(outputPath)) + QStringLiteral("' ");
+    out += QStringLiteral("<IMG SRC='") + htmlEscaped(urlReference(fileNamePart(outputPath))) + QStringLiteral("' ");
     if (outputPath.isEmpty() || !QFileInfo::exists(outputPath))
         out += QStringLiteral(" width='90' height='90' ");
     out += QStringLiteral("ALT='") + htmlEscaped(label) + QStringLiteral("'>");
@@ -201,11 +215,11 @@ ReportWriter::~ReportWriter() = default;
 
 std::optional<Failure> ReportWriter::openFile(const QString &name, const QString &text, int createCode, int writeCode)
 {
-    file_ = createOutputFile(destination_ + name);
+    file_ = ReplacingFile::create(destination_ + name);
     if (!file_)
         return failureOf(createCode, destination_ + name);
     const QByteArray bytes = text.toUtf8();
-    if (file_->write(bytes) != bytes.size())
+    if (file_->file().write(bytes) != bytes.size())
         return failureOf(writeCode, destination_ + name);
     return std::nullopt;
 }
@@ -213,9 +227,9 @@ std::optional<Failure> ReportWriter::openFile(const QString &name, const QString
 std::optional<Failure> ReportWriter::closeFile(const QString &text, int writeCode, int closeCode)
 {
     const QByteArray bytes = text.toUtf8();
-    const QString name = file_->fileName();
-    const bool written = file_->write(bytes) == bytes.size();
-    const bool flushed = file_->flush();
+    const QString name = file_->path();
+    const bool written = file_->file().write(bytes) == bytes.size();
+    const bool flushed = written && file_->commit();
     file_.reset();
     if (!written)
         return failureOf(writeCode, name);
@@ -248,7 +262,7 @@ std::optional<Failure> ReportWriter::addRow(int rowNumber, const QString &output
     if (!file_)
         return failureOf(code::ReportWriteRow);
     // A row that cannot be written is left out; the run goes on.
-    file_->write(texts_.row(rowNumber, outputPath, originalPath, label).toUtf8());
+    file_->file().write(texts_.row(rowNumber, outputPath, originalPath, label).toUtf8());
     if (singlePage_)
         return std::nullopt;
     if (++rowsOnPage_ == kRowsPerPage) {

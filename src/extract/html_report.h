@@ -10,10 +10,9 @@
 #include <memory>
 #include <optional>
 
-class QFile;
-
 namespace glintra {
 
+class ReplacingFile;
 class UiTexts;
 
 inline constexpr int kSinglePageRows = 500;
@@ -84,7 +83,9 @@ private:
     int rowsOnPage_ = 0;
     int totalRows_ = 0;
     int pagesCreated_ = 0;
-    std::unique_ptr<QFile> file_;
+    // Each page is written under a fresh name and renamed over its name when closed: an
+    // index.html linked from outside the folder is never written through.
+    std::unique_ptr<ReplacingFile> file_;
 };
 
 } // namespace glintra

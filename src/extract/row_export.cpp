@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QImageWriter>
 
+#include <cstring>
+
 namespace glintra {
 
 QByteArray encodeJpeg(const QImage &picture)
@@ -28,6 +30,20 @@ QByteArray encodeJpeg(const QImage &picture)
     // Alpha has no place in a JPEG; the colour planes are written as they are.
     const QImage rgb = picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_RGB32) : picture;
     return writer.write(rgb) ? bytes : QByteArray();
+}
+
+QString storedPictureType(Bytes picture)
+{
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    static constexpr unsigned char kJpeg[] = {0xFF, 0xD8, 0xFF};
+    const auto startsWith = [&](auto &magic) {
+        return picture.size() >= sizeof magic && std::memcmp(picture.data(), magic, sizeof magic) == 0;
+    };
+    if (startsWith(kPng))
+        return QStringLiteral(".png");
+    if (startsWith(kJpeg))
+        return QStringLiteral(".jpg");
+    return {};
 }
 
 RowExporter::RowExporter(ViewerState &state, QString folder, Purpose purpose)
@@ -67,6 +83,16 @@ RowExport RowExporter::fromIndex(int row)
         caches_ = std::make_unique<CacheFileSession>(state_.documentPath);
     RowExport out;
     out.file = exportIndexRow(state_, record, *documentReader(state_).indexLayout(), folder_, *caches_);
+    if (!out.file)
+        out.reason = QStringLiteral("no cache beside the index yields its picture");
+    return out;
+}
+
+RowExport RowExporter::streamFailure(RowExport out, const QString &reason)
+{
+    out.failed = true;
+    out.reason = reason;
+    state_.errors.logError(code::Handler, state_.ui(TxtFile) + QStringLiteral(":\n") + out.triedPath, QString());
     return out;
 }
 
@@ -74,33 +100,66 @@ RowExport RowExporter::fromStream(int row)
 {
     const ThumbnailRow &listRow = state_.list.row(row);
     RowExport out;
-    if (catalog_ == Catalog::NotOpened)
-        catalog_ = OpenCatalogStorage(state_, state_.documentPath) ? Catalog::Open : Catalog::Failed;
-    if (catalog_ != Catalog::Open)
-        return out; // the open has reported why
-    out.triedPath = MakeOutputName(listRow, folder_);
+    if (catalog_ == Catalog::NotOpened) {
+        OpenCatalogStorage(state_, state_.documentPath, &catalogFailure_);
+        // A Thumbs.db of a network share has no Catalog; its streams are read all the same.
+        catalog_ = thumbsStorageOpen(state_) ? Catalog::Open : Catalog::Failed;
+    }
+    if (catalog_ != Catalog::Open) {
+        // The open has reported why.
+        out.reason = QStringLiteral("the compound file cannot be opened: ") + catalogFailure_;
+        return out;
+    }
     const QString streamName = listRow.record->streamName;
+    if (parseShareStreamName(streamName))
+        return fromShareStream(row);
+    out.triedPath = MakeOutputName(listRow, folder_);
     const auto stored = findThumbStream(state_, streamName);
     QImage picture;
-    if (stored) {
-        if (parseShareStreamName(streamName))
-            decodeShareStream(asBytes(*stored), picture);
-        else
-            decodeThumbStream(asBytes(*stored), state_.lastCatalogKey, picture);
-    }
+    if (stored)
+        decodeThumbStream(asBytes(*stored), state_.lastCatalogKey, picture);
     const QByteArray jpeg = encodeJpeg(picture);
     WrittenFile file;
     file.path = out.triedPath;
-    if (jpeg.isEmpty() || writeNewFile(file.path, jpeg, code::Create, code::CopyWriteBlock, code::CopyOutputClose)) {
-        out.failed = true;
-        state_.errors.logError(code::Handler, state_.ui(TxtFile) + QStringLiteral(":\n") + out.triedPath, QString());
-        return out;
-    }
+    if (!stored)
+        return streamFailure(out, QStringLiteral("its stream cannot be read"));
+    if (jpeg.isEmpty())
+        return streamFailure(out, QStringLiteral("its stream holds no picture that decodes"));
+    if (writeNewFile(file.path, jpeg, code::Create, code::CopyWriteBlock, code::CopyOutputClose))
+        return streamFailure(out, QStringLiteral("the file cannot be written"));
     out.triedPath = file.path;
     file.source = state_.documentPath;
     file.stream = streamName;
     file.size = stored->size();
     file.sha256 = sha256Of(jpeg);
+    out.file = std::move(file);
+    return out;
+}
+
+// A network-share stream's picture is a whole PNG or JPEG file: written byte for byte, named
+// after the stream and typed by its own first bytes.
+RowExport RowExporter::fromShareStream(int row)
+{
+    const QString streamName = state_.list.row(row).record->streamName;
+    RowExport out;
+    const auto stored = findThumbStream(state_, streamName);
+    const Bytes picture = stored ? shareStreamPicture(asBytes(*stored)) : Bytes();
+    const QString type = storedPictureType(picture);
+    out.triedPath = folder_ + safeFileName(streamName) + kThumbSuffix + (type.isEmpty() ? QStringLiteral(".jpg") : type);
+    if (!stored)
+        return streamFailure(out, QStringLiteral("its stream cannot be read"));
+    if (type.isEmpty())
+        return streamFailure(out, QStringLiteral("its stream holds no JPEG or PNG picture after its header"));
+    const QByteArrayView bytes(reinterpret_cast<const char *>(picture.data()), qsizetype(picture.size()));
+    WrittenFile file;
+    file.path = freeName(out.triedPath);
+    if (writeNewFile(file.path, bytes, code::Create, code::CopyWriteBlock, code::CopyOutputClose))
+        return streamFailure(out, QStringLiteral("the file cannot be written"));
+    out.triedPath = file.path;
+    file.source = state_.documentPath;
+    file.stream = streamName;
+    file.size = bytes.size();
+    file.sha256 = sha256Of(bytes);
     out.file = std::move(file);
     return out;
 }
@@ -115,6 +174,7 @@ RowExport RowExporter::fromRange(int row)
                               : MakeOutputName(listRow, folder_);
     if (!CopySourceRange(state_, out.triedPath, record.startOffset, record.dataSize, ExistingOutput::Keep)) {
         out.dropped = true;
+        out.reason = QStringLiteral("its range could not be copied");
         return out;
     }
     WrittenFile file;

@@ -6,6 +6,7 @@
 #include "carve/carving_command.h"
 #include "carve/jfif_search.h"
 #include "fixtures/carve_writer.h"
+#include "i18n/ui_texts.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_fixture_support.h"
 #include "viewer/open_document.h"
@@ -14,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -166,8 +169,9 @@ TEST_P(ExtractDocuments, FilesReportAndManifestAgree)
         if (c.byteExact) {
             EXPECT_EQ(content, bytesAt(f.source, f.offset, f.size)) << f.path.toStdString();
         }
-        EXPECT_TRUE(report.contains("<IMG SRC='" + htmlEscaped(QFileInfo(f.path).fileName()) + "'  ALT=")
-                    || report.contains("<IMG SRC='" + htmlEscaped(QFileInfo(f.path).fileName()) + "' ALT="));
+        // The picture's name as a URL: percent-encoded, then HTML-escaped.
+        const QString src = htmlEscaped(QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(f.path).fileName())));
+        EXPECT_TRUE(report.contains("<IMG SRC='" + src + "'  ALT=") || report.contains("<IMG SRC='" + src + "' ALT="));
     }
     EXPECT_GT(written, 0);
     ASSERT_EQ(lines.size(), written);
@@ -383,4 +387,93 @@ TEST(ReportTexts, EveryLanguageHeadDeclaresUtf8)
         EXPECT_TRUE(report.pageHeader("d", QString()).startsWith(doctype + c.start)) << c.code;
         EXPECT_TRUE(report.pageIndex("d", 1, 300, 1, "/o/").startsWith(doctype + c.start)) << c.code;
     }
+}
+
+// ---- links of the report ------------------------------------------------------------------
+
+namespace {
+
+QString htmlUnescaped(QString text)
+{
+    text.replace("&#39;", "'").replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">");
+    return text.replace("&amp;", "&");
+}
+
+// The local file a reference of the report's markup names, as a browser resolves it against the
+// report's own URL.
+QString resolvedFile(const QString &report, const QString &markup, const QString &pattern)
+{
+    const QRegularExpressionMatch m = QRegularExpression(pattern).match(markup);
+    if (!m.hasMatch())
+        return {};
+    return QUrl::fromLocalFile(report).resolved(QUrl(htmlUnescaped(m.captured(1)))).toLocalFile();
+}
+
+} // namespace
+
+TEST(ReportTexts, LinksLoadAsUrlsWhateverTheNamesHold)
+{
+    const char *const names[] = {"?a4ff82ba?2000_thmb.jpg", "a#b_thmb.jpg", "100%25 %_thmb.png", "a:b_thmb.jpg",
+                                 "it's & <x>_thmb.jpg",     "\xc3\xa9t\xc3\xa9_thmb.jpg"};
+    QTemporaryDir dir;
+    UiTexts texts;
+    const ReportTexts report(texts, "ENU");
+    const QString page = dir.filePath("index.html");
+    QDir(dir.path()).mkdir("elsewhere #?%");
+    for (const char *name : names) {
+        const QString file = QString::fromUtf8(name);
+        const QString image = dir.filePath(file);
+        const QString beside = dir.filePath("orig " + file);
+        const QString elsewhere = dir.filePath("elsewhere #?%/" + file);
+        for (const QString &path : {image, beside, elsewhere})
+            QFile(path).open(QIODevice::WriteOnly);
+        for (const QString &original : {beside, elsewhere}) {
+            const QString row = report.row(1, image, original, file);
+            EXPECT_EQ(resolvedFile(page, row, "SRC='([^']*)'"), image) << row.toStdString();
+            EXPECT_EQ(resolvedFile(page, row, "href=\"([^\"]*)\""), original) << row.toStdString();
+        }
+    }
+}
+
+TEST(ReportTexts, OnlyARegularFileIsAnOriginal)
+{
+    QTemporaryDir dir;
+    UiTexts texts;
+    const ReportTexts report(texts, "ENU");
+    const QString image = dir.filePath("a_thmb.jpg");
+    QFile(image).open(QIODevice::WriteOnly);
+    for (const QString &original : {dir.path(), dir.path() + "/", dir.filePath("missing.jpg"), QString()})
+        EXPECT_FALSE(report.row(1, image, original, "x").contains("href")) << original.toStdString();
+}
+
+TEST(ExtractRows, NamelessRowsLinkNothingAndFolderNamesResolveAgainstTheDocument)
+{
+    {
+        ViewerState state;
+        OpenDocument(state, fixtureFile("thumbcache/vista_mixed.db"));
+        checkAll(state);
+        QTemporaryDir out;
+        ASSERT_FALSE(ExtractRows(state, options(out.path())).failure);
+        EXPECT_FALSE(readAll(out.filePath("index.html")).contains("href="));
+    }
+    QTemporaryDir work, out;
+    QDir(work.path()).mkpath("doc/sub");
+    QDir(work.path()).mkpath("cwd/sub");
+    const QString document = work.filePath("doc/Thumbs.db");
+    ASSERT_TRUE(QFile::copy(fixtureFile("complete_jpeg.db"), document));
+    QFile(work.filePath("doc/sub/beside.jpg")).open(QIODevice::WriteOnly);
+    QFile(work.filePath("cwd/sub/working.jpg")).open(QIODevice::WriteOnly);
+    ViewerState state;
+    OpenDocument(state, document);
+    checkAll(state);
+    state.list.row(0).subItems.set(0, CompactText(QStringLiteral("sub/beside.jpg")));
+    state.list.row(1).subItems.set(0, CompactText(QStringLiteral("sub/working.jpg")));
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(work.filePath("cwd"));
+    const ExtractionOutcome outcome = ExtractRows(state, options(out.path()));
+    QDir::setCurrent(before);
+    ASSERT_FALSE(outcome.failure);
+    const QString report = QString::fromUtf8(readAll(out.filePath("index.html")));
+    EXPECT_EQ(report.count("href="), 1);
+    EXPECT_EQ(resolvedFile(out.filePath("index.html"), report, "href=\"([^\"]*)\""), work.filePath("doc/sub/beside.jpg"));
 }

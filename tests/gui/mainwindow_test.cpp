@@ -362,6 +362,40 @@ private slots:
         }
     }
 
+    // A Thumbs.db of a network share (no Catalog): the highlighted row is written as its stream's
+    // picture, byte for byte, to extract, view and open with.
+    void extractionCommandsOnShareRows()
+    {
+        const QByteArray png = fx::encodeImage(fx::drawPicture(64, 48, 3), "PNG");
+        fx::ThumbsDb db;
+        db.writeCatalog = false;
+        db.extraStreams = {{fx::shareStreamName(256, 0x65ad275398e897c8), fx::shareStream(0x65ad275398e897c8, png)}};
+        const QString share = dir.filePath("share/Thumbs.db");
+        QDir().mkpath(dir.filePath("share"));
+        QVERIFY(fx::writeThumbsDb(share, db));
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {share});
+        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 1);
+        dialogs.folderToChoose = dir.filePath("share/one");
+        w->action(ActionId::ExtractSelected)->trigger();
+        const QString written = QDir(dialogs.folderToChoose).filePath("256_65ad275398e897c8_thmb.png");
+        QVERIFY2(dialogs.messages.value(0).startsWith("Operation complete!\nFile:\n" + written), qPrintable(dialogs.messages.value(0)));
+        QFile file(written);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), png);
+        w->action(ActionId::View)->trigger();
+        w->action(ActionId::OpenWith)->trigger();
+        QCOMPARE(dialogs.openedPaths.size(), 1);
+        QCOMPARE(dialogs.openedWith.size(), 1);
+        for (const QString &path : w->state().temporaryFiles) {
+            QFile viewed(path);
+            QVERIFY(viewed.open(QIODevice::ReadOnly));
+            QCOMPARE(viewed.readAll(), png);
+            viewed.remove();
+        }
+        QCOMPARE(w->state().temporaryFiles.size(), 2);
+    }
+
     // "Sorry!" for a file without images and the error report for one that cannot be read.
     void bruteForceCommand()
     {
