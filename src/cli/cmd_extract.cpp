@@ -4,6 +4,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
+#include "core/path_bytes.h"
 #include "extract/batch_extraction.h"
 #include "extract/html_report.h"
 #include "model/display_text.h"
@@ -160,7 +161,7 @@ int runExtract(const QStringList &argv)
         return ExitNotRecognised;
     if (run.rows && !run.rows->empty() && *run.rows->rbegin() >= state.list.rowCount())
         return usageError(QStringLiteral("row %1 does not exist; the file lists %2").arg(*run.rows->rbegin() + 1).arg(state.list.rowCount()));
-    if (!QDir().mkpath(run.destination)) {
+    if (!makeFolders(run.destination)) {
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.destination) + QStringLiteral(": cannot make the folder"), stderr);
         return ExitNotRecognised;
     }
