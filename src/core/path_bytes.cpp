@@ -1,8 +1,12 @@
 #include "core/path_bytes.h"
 
+#include <QFile>
+
 #include <cerrno>
 #include <climits>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -183,6 +187,48 @@ bool makeFolders(QStringView path)
     if (!bytes.isEmpty())
         make(bytes);
     return isFolderPath(path);
+}
+
+namespace {
+
+// The names in folder that Qt shows as name.
+std::vector<QByteArray> namesShownAs(const QByteArray &folder, const QString &name)
+{
+    std::vector<QByteArray> found;
+    const int fd = openPath(pathText(folder.isEmpty() ? QByteArray(".") : folder), O_RDONLY | O_DIRECTORY);
+    DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
+        return found;
+    }
+    while (const dirent *e = ::readdir(dir))
+        if (QFile::decodeName(e->d_name) == name)
+            found.emplace_back(e->d_name);
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
+std::optional<QString> pathFromQt(const QString &qtPath)
+{
+    if (!qtPath.contains(QChar::ReplacementCharacter))
+        return qtPath;
+    QByteArray path;
+    const QStringList names = qtPath.split(u'/');
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QByteArray name = QFile::encodeName(names[i]);
+        if (names[i].contains(QChar::ReplacementCharacter)) {
+            const std::vector<QByteArray> found = namesShownAs(path.isEmpty() && i > 0 ? QByteArray("/") : path, names[i]);
+            if (found.size() > 1)
+                return std::nullopt;
+            if (found.size() == 1)
+                name = found.front();
+        }
+        path += (i > 0 ? "/" : "") + name;
+    }
+    return pathText(path);
 }
 
 } // namespace glintra

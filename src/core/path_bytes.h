@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -44,6 +46,12 @@ private:
     QByteArray name_;
     int error_ = 0;
 };
+
+// A path as Qt's own file classes give it (a file dialog's answer), whose bytes that are no
+// UTF-8 have become U+FFFD: the path by the names on disk it stands for, each such name looked
+// up in its folder. Nothing when a name stands for several (caf\xE9 and a real caf\uFFFD side
+// by side), so that an action never falls on the other one.
+std::optional<QString> pathFromQt(const QString &qtPath);
 
 // open(2), stat(2) and lstat(2) by a path of any length; -1 with errno set on failure.
 int openPath(QStringView path, int flags, mode_t mode = 0);
