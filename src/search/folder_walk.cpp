@@ -267,8 +267,12 @@ void Walker::visit(const Entry &entry)
         struct stat st {};
         if (!link && ::fstatat(top.fd, entry.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
             link = S_ISLNK(st.st_mode);
-        if (::fstatat(top.fd, entry.name.constData(), &st, 0) != 0)
+        if (::fstatat(top.fd, entry.name.constData(), &st, 0) != 0) {
+            // Gone since the listing, or a link that leads nowhere or round: nothing skipped.
+            if (errno != ENOENT && errno != ELOOP)
+                error(path, searchErrorMessage(errno));
             return;
+        }
         folder = S_ISDIR(st.st_mode);
     }
     if (!folder) {

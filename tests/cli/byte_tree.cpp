@@ -1,6 +1,7 @@
 // The CLI's tests of paths that are no UTF-8, which a CMake string cannot carry:
 //   byte_tree write DIR DEPTH       writes the fixture tree of names that are no UTF-8 and a
-//                                   chain DEPTH folders deep under DIR (an old one removed first)
+//                                   chain DEPTH folders deep under DIR (once: an old tree of
+//                                   another depth is removed first)
 //   byte_tree run PROGRAM ARG...    runs PROGRAM with each \xHH in its arguments as that byte
 
 #include "search_tree.h"
@@ -35,9 +36,16 @@ QByteArray withBytes(const char *arg)
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
+        // Made once per build tree: removing ten thousand folders takes long on some disks.
+        const QByteArray done = QByteArray(argv[2]) + "/.written" + argv[3];
+        if (::access(done.constData(), F_OK) == 0)
+            return 0;
         glintra::fixtures::removeTreeBytes(argv[2]);
-        const auto tree = glintra::fixtures::writeByteNameTree(argv[2], std::atoi(argv[3]));
-        return tree.cacheFiles.empty() ? 1 : 0;
+        glintra::fixtures::writeByteNameTree(argv[2], std::atoi(argv[3]));
+        if (::access((QByteArray(argv[2]) + "/caf\xE9/Thumbs.db").constData(), F_OK) != 0)
+            return 1;
+        FILE *marker = std::fopen(done.constData(), "w");
+        return marker && std::fclose(marker) == 0 ? 0 : 1;
     }
     if (argc >= 3 && std::strcmp(argv[1], "run") == 0) {
         std::vector<QByteArray> args;

@@ -1,4 +1,5 @@
 #include "core/path_bytes.h"
+#include "fixtures/search_tree.h"
 
 #include <QTemporaryDir>
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 using namespace glintra;
+namespace fixtures = glintra::fixtures;
 
 namespace {
 
@@ -94,4 +96,20 @@ TEST(PathBytes, PathsLongerThanTheLimitAreReachedPieceByPiece)
         ASSERT_EQ(::unlinkat(folder.dir(), folder.name(), AT_REMOVEDIR), 0);
         path.truncate(path.lastIndexOf('/'));
     }
+}
+
+// A dialog's answer shows a byte that is no UTF-8 as U+FFFD: it is mapped back to the name on
+// disk, and refused while two names there look alike.
+TEST(PathBytes, ADialogsLossyAnswerIsMappedBackToTheNameOnDisk)
+{
+    QTemporaryDir dir;
+    const QByteArray root = pathBytes(dir.path());
+    ASSERT_EQ(::mkdir((root + "/caf\xE9").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((root + "/caf\xE9/sub").constData(), 0755), 0);
+    const QString shown = dir.path() + QStringLiteral("/caf\uFFFD/sub");
+    EXPECT_EQ(pathFromQt(shown), pathText(root + "/caf\xE9/sub"));
+    EXPECT_EQ(pathFromQt(dir.path()), dir.path());
+    ASSERT_EQ(::mkdir((root + "/caf\xEF\xBF\xBD").constData(), 0755), 0);
+    EXPECT_FALSE(pathFromQt(shown).has_value());
+    EXPECT_TRUE(fixtures::removeTreeBytes(root)); // QTemporaryDir removes by lossy names
 }

@@ -222,7 +222,7 @@ TEST(ByteNamedFiles, CopyMoveAndShredActOnExactlyTheFileFound)
 {
     QTemporaryDir dir;
     const QByteArray root = pathBytes(dir.path()) + "/tree";
-    const fixtures::ByteNameTree tree = fixtures::writeByteNameTree(root, 2500);
+    const fixtures::ByteNameTree tree = fixtures::writeByteNameTree(root, 2100);
     AnsweringHost host;
     ViewerState state;
     state.host = &host;

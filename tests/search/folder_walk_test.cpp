@@ -220,12 +220,23 @@ TEST(SearchStop, AStopEntersNoFurtherFolderButFinishesTheOpenOne)
 }
 
 // Names that are no UTF-8 are listed by the bytes the system gave, and the root named with
-// such bytes is the folder walked (not the U+FFFD one a lossy path would reach); a chain ten
-// thousand folders deep, far past the path limit, is walked to its end with a few descriptors.
+// such bytes is the folder walked (not the U+FFFD one a lossy path would reach); a chain of
+// folders far past the path limit is walked to its end with a few descriptors. (The CLI's tests
+// walk a chain ten thousand deep; removing folders is slow on some disks, so this one is
+// shorter, and made once for the suite.)
 class ByteNameTreeTest : public ::testing::Test {
 protected:
-    void SetUp() override { tree = fx::writeByteNameTree(root, kDepth); }
-    void TearDown() override { EXPECT_TRUE(fx::removeTreeBytes(root)); }
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        root = pathBytes(dir->path()) + "/tree";
+        tree = fx::writeByteNameTree(root, kDepth);
+    }
+    static void TearDownTestSuite()
+    {
+        EXPECT_TRUE(fx::removeTreeBytes(root));
+        delete dir;
+    }
     static QSet<QString> texts(const std::vector<QByteArray> &paths)
     {
         QSet<QString> set;
@@ -233,10 +244,10 @@ protected:
             set << pathText(p);
         return set;
     }
-    static constexpr int kDepth = 10000;
-    QTemporaryDir dir;
-    QByteArray root = pathBytes(dir.path()) + "/tree";
-    fx::ByteNameTree tree;
+    static constexpr int kDepth = 2100; // 4,200 bytes of path and more
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QByteArray root;
+    static inline fx::ByteNameTree tree;
 };
 
 int openDescriptors()
