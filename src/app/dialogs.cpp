@@ -2,6 +2,7 @@
 
 #include "app/about_box.h"
 #include "app/open_with_dialog.h"
+#include "core/path_bytes.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -32,10 +33,29 @@ MessageAnswer DialogHost::message(QWidget *parent, const QString &title, const Q
     }
 }
 
+namespace {
+
+// The dialog's answer by the bytes of the names on disk (Qt's dialogs show a byte that is no
+// UTF-8 as U+FFFD); empty, after saying why, when the name cannot be told from another one.
+QString onDisk(QWidget *parent, const QString &chosen)
+{
+    if (chosen.isEmpty())
+        return chosen;
+    if (const std::optional<QString> path = pathFromQt(chosen))
+        return *path;
+    QMessageBox::warning(parent, QString(),
+                         QStringLiteral("%1\n\nThis name holds bytes that are no UTF-8 and cannot be told apart from "
+                                        "another name beside it; nothing was done. Give the path on the command line.")
+                             .arg(chosen));
+    return {};
+}
+
+} // namespace
+
 QString DialogHost::existingFolder(QWidget *parent, const QString &caption, const QString &folder)
 {
     // Qt's own dialog offers "Create New Folder" on every desktop.
-    return QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::DontUseNativeDialog);
+    return onDisk(parent, QFileDialog::getExistingDirectory(parent, caption, folder, QFileDialog::DontUseNativeDialog));
 }
 
 QString DialogHost::openFileName(QWidget *parent, const QString &caption, const QString &folder, const QString &fileName,
@@ -59,7 +79,7 @@ QString DialogHost::openFileName(QWidget *parent, const QString &caption, const 
         dialog.selectFile(fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return onDisk(parent, dialog.selectedFiles().constFirst());
 }
 
 void DialogHost::about(QWidget *parent, const QString &webAddress, const QString &versionText)
@@ -82,7 +102,7 @@ QString DialogHost::folderName(QWidget *parent, const QString &caption, const QS
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().constFirst();
+    return onDisk(parent, dialog.selectedFiles().constFirst());
 }
 
 bool DialogHost::openPath(const QString &path)

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 
+#include "core/path_bytes.h"
 #include "shell/settings_store.h"
 #include "shell/shortcuts.h"
 
@@ -30,7 +31,10 @@ int main(int argc, char **argv)
     glintra::WindowOptions options;
     options.settingsFolder = glintra::SettingsStore::defaultFolder();
     options.languageFolders = languageFolders();
-    options.arguments = QCoreApplication::arguments().mid(1);
+    // The arguments Qt left (it takes its own out of argv), byte for byte: a path that is no
+    // UTF-8 keeps its bytes (core/path_bytes), where arguments() would lose them.
+    for (int i = 1; i < argc; ++i)
+        options.arguments << glintra::pathText(argv[i]);
     glintra::TForm1 window(options);
     window.show();
     return app.exec();

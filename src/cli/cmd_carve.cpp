@@ -6,6 +6,7 @@
 #include "cli/interrupt_scope.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
+#include "core/path_bytes.h"
 #include "model/display_text.h"
 #include "viewer/detect_file.h"
 #include "viewer/range_reader.h"
@@ -34,7 +35,7 @@ bool nameTaken(const QString &path)
 {
     // lstat: a dangling symbolic link takes its name too.
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return statPath(path, &st, false) == 0;
 }
 
 // N_thmb.jpg, or the first of N_thmb0.jpg ... N_thmb999.jpg that is free; empty when none is.
@@ -210,7 +211,7 @@ int runCarve(const QStringList &argv)
         return ExitNotRecognised;
     }
     if (!run.extractTo.isEmpty() && !state.list.isEmpty() && !interruptRequested()) {
-        if (!QDir().mkpath(run.extractTo)) {
+        if (!makeFolders(run.extractTo)) {
             printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.extractTo) + QStringLiteral(": cannot make the folder"), stderr);
             return ExitNotRecognised;
         }

@@ -4,6 +4,7 @@
 
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
+#include "core/path_bytes.h"
 #include "extract/batch_extraction.h"
 #include "extract/html_report.h"
 #include "model/display_text.h"
@@ -205,7 +206,7 @@ int runExtract(const QStringList &argv)
     // Checked against the list before any row is looked at: a range past the end is an error.
     if (run.rows && run.rows->last() >= state.list.rowCount())
         return usageError(QStringLiteral("row %1 does not exist; the file lists %2").arg(run.rows->last() + 1).arg(state.list.rowCount()));
-    if (!QDir().mkpath(run.destination)) {
+    if (!makeFolders(run.destination)) {
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.destination) + QStringLiteral(": cannot make the folder"), stderr);
         return ExitNotRecognised;
     }

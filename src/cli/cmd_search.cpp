@@ -5,10 +5,9 @@
 #include "cli/interrupt_scope.h"
 #include "cli/json_writer.h"
 #include "cli/terminal_progress.h"
+#include "core/path_bytes.h"
 #include "model/display_text.h"
 #include "search/search_session.h"
-
-#include <QFileInfo>
 
 
 namespace glintra::cli {
@@ -116,7 +115,7 @@ int runSearch(const QStringList &argv)
     int error = ExitUsage;
     if (!parseSearchArgs(argv, root, format, error))
         return error;
-    if (!QFileInfo(root).isDir()) {
+    if (!isFolderPath(root)) {
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(root) + QStringLiteral(": not a folder"), stderr);
         return ExitNotRecognised;
     }

@@ -11,6 +11,11 @@ char hexDigit(uint u)
     return char(u < 10 ? '0' + u : 'a' + u - 10);
 }
 
+char upperHexDigit(uint u)
+{
+    return char(u < 10 ? '0' + u : 'A' + u - 10);
+}
+
 } // namespace
 
 void OutputBuffer::makeRoom(size_t n)
@@ -76,6 +81,10 @@ void appendEscaped(OutputBuffer &out, const Unit *s, qsizetype n, bool replaceLo
             *p++ = char(0x80 | ((c >> 12) & 0x3F));
             *p++ = char(0x80 | ((c >> 6) & 0x3F));
             *p++ = char(0x80 | (c & 0x3F));
+        } else if (u >= 0xDC80 && u <= 0xDCFF && replaceLoneHalves) {
+            // A path's byte that is no UTF-8 (core/path_bytes), written as the text shows it.
+            *p++ = '\\', *p++ = '\\', *p++ = 'x';
+            *p++ = upperHexDigit((u >> 4) & 0xF), *p++ = upperHexDigit(u & 0xF);
         } else if (QChar::isSurrogate(u) && replaceLoneHalves) {
             *p++ = char(0xEF), *p++ = char(0xBF), *p++ = char(0xBD);
         } else if (QChar::isSurrogate(u)) {

@@ -62,7 +62,8 @@ void appendJsonString(OutputBuffer &out, QStringView s);
 class JsonWriter {
 public:
     // Escape: a lone surrogate half as Qt writes it (\udxxx, which strict JSON readers refuse);
-    // Replace: as U+FFFD, as withoutLoneSurrogates (model/display_text) gives it.
+    // Replace: as U+FFFD, as withoutLoneSurrogates (model/display_text) gives it, but
+    // U+DC80..U+DCFF, a path's byte that is no UTF-8, as the text \xHH that escapedText shows.
     enum class LoneHalves { Escape, Replace };
     explicit JsonWriter(OutputBuffer &out, LoneHalves loneHalves = LoneHalves::Escape)
         : out_(out), replaceLoneHalves_(loneHalves == LoneHalves::Replace)

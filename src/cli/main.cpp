@@ -2,6 +2,8 @@
 
 #include "cli/cli.h"
 
+#include "core/path_bytes.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -32,8 +34,12 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quietQtMessages);
     // No window and no fonts are needed: every picture the CLI meets is decoded, never drawn
     // with text, so a core application serves, with or without a display.
+    // The arguments as given, byte for byte: a path that is no UTF-8 keeps its bytes
+    // (core/path_bytes), where the application's own arguments would lose them.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << glintra::pathText(argv[i]);
     QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();

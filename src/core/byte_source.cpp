@@ -1,6 +1,7 @@
 #include "core/byte_source.h"
 
-#include <QFile>
+#include "core/path_bytes.h"
+
 
 #include <algorithm>
 #include <atomic>
@@ -37,7 +38,7 @@ bool ByteSource::open(const QString &path, Access access)
     close();
     error_ = 0;
     // Non-blocking, so that opening a FIFO does not wait for a writer.
-    fd_ = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd_ = openPath(path, O_RDONLY | O_NONBLOCK);
     if (fd_ < 0) {
         error_ = errno;
         return false;

@@ -1,5 +1,7 @@
 #include "core/safe_write.h"
 
+#include "core/path_bytes.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -17,7 +19,7 @@ constexpr int kFreshNameAttempts = 16;
 
 std::unique_ptr<QFile> openForWriting(const QString &path, int flags)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | flags, 0644);
+    const int fd = openPath(path, O_WRONLY | O_CREAT | O_NOFOLLOW | flags, 0644);
     if (fd < 0)
         return nullptr;
     auto file = std::make_unique<QFile>();

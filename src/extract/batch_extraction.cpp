@@ -1,6 +1,7 @@
 #include "extract/batch_extraction.h"
 
 #include "core/filetime.h"
+#include "core/path_bytes.h"
 #include "core/safe_write.h"
 #include "extract/cache_export.h"
 #include "extract/html_report.h"
@@ -170,7 +171,7 @@ bool stampFileDate(const QString &path, const QDateTime &when)
     times[0].tv_usec = 0;
     times[1] = times[0];
     // lutimes: a link put in the file's place is never followed.
-    return ::lutimes(QFile::encodeName(path).constData(), times) == 0;
+    return ::lutimes(pathBytes(path).constData(), times) == 0;
 }
 
 QByteArray manifestLines(const std::vector<ExtractedRow> &rows, const QString &destination)

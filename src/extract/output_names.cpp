@@ -1,5 +1,6 @@
 #include "extract/output_names.h"
 
+#include "core/path_bytes.h"
 #include "model/thumbnail_list.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ QString withTrailingSeparator(const QString &folder)
 bool pathTaken(const QString &path)
 {
     struct stat st;
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return statPath(path, &st, false) == 0;
 }
 
 QString safeFileName(const QString &name)

@@ -50,6 +50,10 @@ QString escapeOf(char16_t c)
     case u'\r': return QStringLiteral("\\r");
     default: break;
     }
+    // U+DC80..U+DCFF alone is how a path keeps a byte that is no UTF-8 (core/path_bytes): shown
+    // as that byte.
+    if (c >= 0xDC80 && c <= 0xDCFF)
+        return QStringLiteral("\\x") + hex(c & 0xFF, 2);
     return c <= 0xFF ? QStringLiteral("\\x") + hex(c, 2) : QStringLiteral("\\u") + hex(c, 4);
 }
 

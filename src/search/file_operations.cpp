@@ -1,5 +1,6 @@
 #include "search/file_operations.h"
 
+#include "core/path_bytes.h"
 #include "core/safe_write.h"
 #include "formats/recyclebin/info2.h"
 #include "model/viewer_state.h"
@@ -54,18 +55,19 @@ int overwriteWithZeros(int fd, qint64 size, Progress *progress)
 
 FileResult ShredFile(const QString &path, Progress *progress)
 {
-    const QByteArray name = QFile::encodeName(path);
+    // By the folder's descriptor where the path is longer than the system takes.
+    const PathAt at(path);
     struct stat st {};
-    if (::lstat(name.constData(), &st) != 0)
-        return failed(shred_code::Missing);
+    if (!at.valid() || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(shred_code::Missing, at.valid() ? errno : at.error());
     // Overwriting through a link would zero whatever it points to, and a device or FIFO is
     // no file of ours.
     if (!S_ISREG(st.st_mode))
         return failed(shred_code::Link, 0);
     // Clearing read-only; AT_SYMLINK_NOFOLLOW keeps a link swapped in meanwhile untouched.
-    if (::fchmodat(AT_FDCWD, name.constData(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fchmodat(at.dir(), at.name(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
         return failed(errno == EOPNOTSUPP ? shred_code::Link : shred_code::Attributes);
-    int fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::openat(at.dir(), at.name(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return failed(errno == ELOOP ? shred_code::Link : shred_code::Open);
     struct stat opened {};
@@ -80,7 +82,7 @@ FileResult ShredFile(const QString &path, Progress *progress)
     if (code != shred_code::Done)
         return failed(code, writeError);
     // unlink removes a link put in place since, never its target.
-    if (::unlink(name.constData()) != 0)
+    if (::unlinkat(at.dir(), at.name(), 0) != 0)
         return failed(shred_code::Delete);
     return {};
 }
@@ -93,19 +95,19 @@ bool ConfirmFileAction(ViewHost &host, const QString &path, const QString &promp
 namespace {
 
 // Removes an existing destination after the user's Yes; never follows a link there.
-FileResult clearDestination(const QByteArray &name, const QString &destination, bool confirm, ViewHost &host,
-                            const QString &prompt)
+FileResult clearDestination(const QString &destination, bool confirm, ViewHost &host, const QString &prompt)
 {
+    const PathAt at(destination);
     struct stat st {};
-    if (::lstat(name.constData(), &st) != 0)
+    if (!at.valid() || ::fstatat(at.dir(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     if (!S_ISREG(st.st_mode))
         return failed(copy_code::Link, 0);
     if (confirm && !ConfirmFileAction(host, destination, prompt))
         return failed(copy_code::Declined, 0);
-    if (::fchmodat(AT_FDCWD, name.constData(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
+    if (::fchmodat(at.dir(), at.name(), (st.st_mode & 07777) | S_IWUSR, AT_SYMLINK_NOFOLLOW) != 0)
         return failed(copy_code::DestinationAttributes);
-    if (::unlink(name.constData()) != 0)
+    if (::unlinkat(at.dir(), at.name(), 0) != 0)
         return failed(copy_code::DestinationDelete);
     return {};
 }
@@ -140,17 +142,15 @@ FileResult CopyFileWithProgress(const QString &source, const QString &destinatio
 {
     // The source is looked at first, so that an existing destination is never removed for a
     // copy that cannot happen.
-    const QByteArray from = QFile::encodeName(source);
     struct stat st {};
-    if (::stat(from.constData(), &st) != 0)
+    if (statPath(source, &st) != 0)
         return failed(copy_code::SourceAttributes);
-    const QByteArray to = QFile::encodeName(destination);
     struct stat there {};
-    if (::stat(to.constData(), &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino)
+    if (statPath(destination, &there) == 0 && there.st_dev == st.st_dev && there.st_ino == st.st_ino)
         return failed(copy_code::SameFile, 0);
-    if (FileResult r = clearDestination(to, destination, confirmOverwrite, host, overwritePrompt); !r.ok())
+    if (FileResult r = clearDestination(destination, confirmOverwrite, host, overwritePrompt); !r.ok())
         return r;
-    int in = ::open(from.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int in = openPath(source, O_RDONLY | O_NONBLOCK);
     if (in < 0)
         return failed(copy_code::SourceOpen);
     struct stat opened {};
@@ -193,7 +193,10 @@ QString fileResultMessage(const FileResult &result, const QString &path)
 
 QString foundFileDestination(const QString &folder, const TdbList &record)
 {
-    QString name = windowsFileName(record.displayName);
+    // A found file's name is its own, backslashes and all; only a Recycle Bin row's former
+    // Windows path is split to get its file name.
+    const QString ownName = record.fullPath.mid(record.fullPath.lastIndexOf(u'/') + 1);
+    QString name = record.displayName == ownName ? ownName : windowsFileName(record.displayName);
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return {};
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -265,7 +268,7 @@ bool MoveSelectedTo(ViewerState &state, int row, const QString &folder)
     TdbList record = *found;
     // The source is shredded after the copy, so a link there is refused before anything is copied.
     struct stat st {};
-    if (::lstat(QFile::encodeName(record.fullPath).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (statPath(record.fullPath, &st, false) == 0 && !S_ISREG(st.st_mode)) {
         showFailure(state, failed(shred_code::Link, 0), record.fullPath);
         return false;
     }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <functional>
 
@@ -48,6 +50,8 @@ private:
 // AddFoundFile's record for a regular file (or a link to one): name, size, date, folder with
 // its trailing separator. Nothing when the path names no regular file.
 std::optional<TdbList> foundFileRecord(const QString &path);
+// The same from the file's status, as the walk has it already (by its folder's descriptor).
+std::optional<TdbList> foundFileRecord(const QString &path, const struct stat &st);
 // ReadRecycleBinIndex: the deleted cache files an INFO2 in a Recycle Bin folder names and
 // that still lie beside it, one record each. An index that cannot be read gives none.
 void readRecycleBinIndex(const QString &path, const std::function<void(TdbList)> &found);

@@ -2,6 +2,7 @@
 
 #include "viewer/search_names.h"
 
+#include "core/path_bytes.h"
 #include "model/list_sort.h"
 #include "model/viewer_state.h"
 #include "viewer/entry_details.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 
 #include <QTransform>
+
+#include <sys/stat.h>
 
 namespace glintra {
 
@@ -179,8 +182,9 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
     }
     // A Vista cache row can be looked up in the index beside it.
     const CacheLayout &vista = cacheLayout(CacheGeneration::Vista);
+    struct stat index {};
     state.commands.moreDetails = record->kind == vista.kind
-        && QFileInfo::exists(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")));
+        && statPath(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")), &index) == 0;
     bool animated = false;
     if (record->inStorage == 1) {
         if (OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))

@@ -97,6 +97,15 @@ TEST(JsonWriter, EscapesHostileStringsAsQtDoes)
     EXPECT_EQ(out.bytes(), QByteArray("\"\\u0001 caf\xC3\xA9\""));
 }
 
+// A path's byte that is no UTF-8 (U+DC80 + byte) is written as the text shows it, \xHH.
+TEST(JsonWriter, PathBytesThatAreNoUtf8AreWrittenAsTheTextShowsThem)
+{
+    OutputBuffer out;
+    JsonWriter json(out, JsonWriter::LoneHalves::Replace);
+    json.string(units({'c', 0xDCE9, '/', 0xDCFF, 0xDC7F}));
+    EXPECT_EQ(out.bytes(), QByteArray("\"c\\\\xE9/\\\\xFF\xEF\xBF\xBD\""));
+}
+
 TEST(JsonWriter, LaysOutDocumentsAsQtDoes)
 {
     const QJsonObject row{{"available", true},

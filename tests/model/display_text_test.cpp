@@ -46,6 +46,9 @@ TEST(DisplayText, EscapesControlsBackslashSeparatorsBidiAndLoneSurrogates)
         {units({0xDC00, u'a'}), "\\uDC00a", "\\uDC00a"},
         {units({0xDC00, 0xD800}), "\\uDC00\\uD800", "\\uDC00\\uD800"},
         {units({0xD83D, 0xD83D, 0xDE00}), "\\uD83D" + kGrinning, "\\uD83D" + kGrinning},
+        // A path's bytes that are no UTF-8 (U+DC80 + byte) are shown as those bytes.
+        {units({u'c', 0xDCE9, u'/', 0xDCFF, 0xDCED, 0xDCA0, 0xDC80, 0xDC7F}), "c\\xE9/\\xFF\\xED\\xA0\\x80\\uDC7F",
+         "c\\xE9/\\xFF\\xED\\xA0\\x80\\uDC7F"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(escapedText(c.text), c.escaped) << c.escaped.toStdString();

@@ -1,5 +1,7 @@
 #include "search/file_operations.h"
 
+#include "core/byte_source.h"
+#include "core/path_bytes.h"
 #include "fixtures/search_tree.h"
 #include "model/viewer_state.h"
 #include "search/folder_walk.h"
@@ -191,6 +193,65 @@ TEST_F(FoundFilesTest, ShreddingTheOpenDocumentResetsTheView)
     ASSERT_TRUE(ShredSelected(state, rowOf(document)));
     EXPECT_EQ(state.list.rowCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(document));
+}
+
+// A found file's own name is kept whole: a backslash is an ordinary character of a name here.
+TEST_F(FoundFilesTest, CopyAndMoveKeepABackslashInAFoundFilesName)
+{
+    const QString source = writeFile(dir.filePath("tree/d/thumbcache_a\\b.db"), "CMMM backslash");
+    state.found.add(*foundFileRecord(source));
+    EXPECT_EQ(foundFileDestination(dir.filePath("to"), state.found.row(rowOf(source))), dir.filePath("to/thumbcache_a\\b.db"));
+    ASSERT_TRUE(CopySelectedTo(state, rowOf(source), dir.filePath("to")));
+    EXPECT_EQ(contents(dir.filePath("to/thumbcache_a\\b.db")), "CMMM backslash");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("to/b.db")));
+    QDir(dir.path()).mkpath("moved");
+    ASSERT_TRUE(MoveSelectedTo(state, rowOf(source), dir.filePath("moved")));
+    EXPECT_EQ(contents(dir.filePath("moved/thumbcache_a\\b.db")), "CMMM backslash");
+    EXPECT_FALSE(QFileInfo::exists(source));
+}
+
+QByteArray bytesAt(const QByteArray &path)
+{
+    ByteSource file(pathText(path));
+    return file.isOpen() ? file.readAt(0, file.size()) : QByteArray("<unreadable>");
+}
+
+// Files named with bytes that are no UTF-8, and one past the path limit, are copied, moved and
+// shredded by their own bytes: exactly the file found, never the U+FFFD one beside it.
+TEST(ByteNamedFiles, CopyMoveAndShredActOnExactlyTheFileFound)
+{
+    QTemporaryDir dir;
+    const QByteArray root = pathBytes(dir.path()) + "/tree";
+    const fixtures::ByteNameTree tree = fixtures::writeByteNameTree(root, 2100);
+    AnsweringHost host;
+    ViewerState state;
+    state.host = &host;
+    for (const QByteArray &path : tree.cacheFiles) {
+        auto record = foundFileRecord(pathText(path));
+        ASSERT_TRUE(record) << path.right(60).constData();
+        state.found.add(*record);
+    }
+    const QByteArray decoy = bytesAt(tree.decoyFile);
+    const QByteArray to = root + "/to\xE9", moved = root + "/moved\xFF";
+    ::mkdir(to.constData(), 0755);
+    ::mkdir(moved.constData(), 0755);
+    const QByteArray latin = tree.cacheFiles[0], ff = tree.cacheFiles[1], surrogate = tree.cacheFiles[2];
+    for (const QByteArray &source : {latin, ff, surrogate, tree.deepFile}) {
+        ASSERT_TRUE(CopySelectedTo(state, state.found.find(pathText(source)), pathText(to))) << host.lastMessage.toStdString();
+        EXPECT_EQ(bytesAt(to + source.mid(source.lastIndexOf('/'))), bytesAt(source));
+    }
+    EXPECT_EQ(bytesAt(to + "/thumbcache_\xFF.db"), "CMMM");
+    ASSERT_TRUE(MoveSelectedTo(state, state.found.find(pathText(ff)), pathText(moved)));
+    EXPECT_EQ(bytesAt(moved + "/thumbcache_\xFF.db"), "CMMM");
+    for (const QByteArray &shredded : {latin, surrogate, tree.deepFile})
+        ASSERT_TRUE(ShredSelected(state, state.found.find(pathText(shredded)))) << host.lastMessage.toStdString();
+    struct stat st {};
+    for (const QByteArray &gone : {latin, ff, surrogate, tree.deepFile})
+        EXPECT_NE(statPath(pathText(gone), &st), 0) << gone.right(40).constData();
+    EXPECT_EQ(bytesAt(tree.decoyFile), decoy);
+    EXPECT_EQ(::lstat((root + "/caf\xE9.txt").constData(), &st), 0);
+    EXPECT_EQ(state.found.rowCount(), 1); // the decoy's
+    EXPECT_TRUE(fixtures::removeTreeBytes(root));
 }
 
 TEST(ShredTemporaryFiles, AsksOnlyWhenFilesWereWrittenAndNamesThoseThatFailed)

@@ -1,6 +1,7 @@
 #include "search/folder_walk.h"
 #include "search/search_session.h"
 
+#include "core/path_bytes.h"
 #include "fixtures/search_tree.h"
 #include "model/viewer_state.h"
 
@@ -216,6 +217,137 @@ TEST(SearchStop, AStopEntersNoFurtherFolderButFinishesTheOpenOne)
     Walked w = walkTree(dir.path(), [] {});
     EXPECT_EQ(w.paths(), QSet<QString>{d.filePath("Thumbs.db")});
     EXPECT_EQ(w.folders, 1);
+}
+
+// Names that are no UTF-8 are listed by the bytes the system gave, and the root named with
+// such bytes is the folder walked (not the U+FFFD one a lossy path would reach); a chain of
+// folders far past the path limit is walked to its end with a few descriptors. (The CLI's tests
+// walk a chain ten thousand deep; removing folders is slow on some disks, so this one is
+// shorter, and made once for the suite.)
+class ByteNameTreeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        root = pathBytes(dir->path()) + "/tree";
+        tree = fx::writeByteNameTree(root, kDepth);
+    }
+    static void TearDownTestSuite()
+    {
+        EXPECT_TRUE(fx::removeTreeBytes(root));
+        delete dir;
+    }
+    static QSet<QString> texts(const std::vector<QByteArray> &paths)
+    {
+        QSet<QString> set;
+        for (const QByteArray &p : paths)
+            set << pathText(p);
+        return set;
+    }
+    static constexpr int kDepth = 2100; // 4,200 bytes of path and more
+    static inline QTemporaryDir *dir = nullptr;
+    static inline QByteArray root;
+    static inline fx::ByteNameTree tree;
+};
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+TEST_F(ByteNameTreeTest, EveryCacheFileIsListedByItsBytesHoweverDeep)
+{
+    const int before = openDescriptors();
+    int most = before;
+    Walked w;
+    SearchEvents events;
+    events.found = [&](TdbList row) { w.rows.push_back(std::move(row)); };
+    events.error = [&](const QString &path, const QString &message) { w.errors << message + ": " + path; };
+    events.folderEntered = [&](qint32, qint32 folders, const QString &) {
+        if (folders % 500 == 0)
+            most = std::max(most, openDescriptors());
+    };
+    std::atomic<bool> stop{false};
+    FolderWalk walk(events, &stop);
+    walk.walk(pathText(root));
+    EXPECT_EQ(w.paths(), texts(tree.cacheFiles));
+    EXPECT_EQ(w.rows.size(), tree.cacheFiles.size());
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').left(500).toStdString();
+    EXPECT_EQ(walk.folderCount, 4 + kDepth);
+    EXPECT_LT(most - before, 40);
+    for (const TdbList &r : w.rows)
+        EXPECT_EQ(r.folder + r.displayName, r.fullPath);
+}
+
+TEST_F(ByteNameTreeTest, ARootNamedWithBytesIsTheFolderWalked)
+{
+    for (const QByteArray &folder : {tree.latinFolder, root + "/\xED\xA0\x80"}) {
+        Walked w = walkTree(pathText(folder));
+        EXPECT_EQ(w.paths(), QSet<QString>{pathText(folder + (folder == tree.latinFolder ? "/Thumbs.db" : "/thumbcache_idx.db"))});
+        EXPECT_TRUE(w.errors.isEmpty());
+    }
+}
+
+// Back from a folder reached through a link, deep enough that its parent gave its descriptor
+// up, the walk finds the parent by its path (its ".." is the link target's) and goes on there.
+TEST(SearchDepth, BackFromADeepLinkTheWalkGoesOnInTheRightFolder)
+{
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    QString inside = "root", outside = "outside";
+    for (int i = 0; i < 40; ++i)
+        inside += "/d", outside += "/e";
+    d.mkpath(inside + "/after");
+    d.mkpath(outside);
+    QFile(d.filePath(outside + "/Thumbs.db")).open(QIODevice::WriteOnly);
+    QFile(d.filePath(inside + "/after/Thumbs.db")).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::link(d.filePath("outside"), d.filePath(inside + "/link")));
+    Walked w = walkTree(d.filePath("root"));
+    QString linked = inside + "/link";
+    for (int i = 0; i < 40; ++i)
+        linked += "/e";
+    EXPECT_EQ(w.paths(), (QSet<QString>{d.filePath(linked + "/Thumbs.db"), d.filePath(inside + "/after/Thumbs.db")}));
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+}
+
+// /proc, /sys and /dev hold no caches: a link into them is not followed in, and a root among
+// them is refused with its reason.
+TEST(SearchVirtual, VirtualFileSystemsAreNotEntered)
+{
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    QFile(d.filePath("Thumbs.db")).open(QIODevice::WriteOnly);
+    for (const char *target : {"/proc", "/sys", "/dev"})
+        ASSERT_TRUE(QFile::link(target, d.filePath(QString::fromLatin1(target + 1))));
+    Walked w = walkTree(dir.path());
+    EXPECT_EQ(w.paths(), QSet<QString>{d.filePath("Thumbs.db")});
+    EXPECT_EQ(w.files, 1);
+    EXPECT_TRUE(w.errors.isEmpty()) << w.errors.join('\n').toStdString();
+    for (const char *root : {"/proc", "/sys/kernel", "/dev"}) {
+        Walked v = walkTree(QString::fromLatin1(root));
+        EXPECT_TRUE(v.rows.empty()) << root;
+        EXPECT_EQ(v.files, 0) << root;
+        ASSERT_EQ(v.errors.size(), 1) << root;
+        EXPECT_TRUE(v.errors[0].startsWith("a virtual file system")) << v.errors[0].toStdString();
+    }
+}
+
+// Windows names a deleted file Dc45.db; a mount may show it in any case.
+TEST(SearchRecycleBin, TheDeletedFileIsFoundInAnyCase)
+{
+    QTemporaryDir dir;
+    QDir d(dir.path());
+    d.mkpath("RECYCLED");
+    QFile info(d.filePath("RECYCLED/INFO2"));
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(fx::info2Bytes({{"C:\\Photos\\Thumbs.db", 45, 2, 0, 10}, {"C:\\x\\thumbcache_32.db", 46, 3, 0, 10},
+                               {"C:\\y\\Thumbs.db", 47, 2, 0, 10}}));
+    info.close();
+    for (const char *name : {"Dc45.db", "dd46.DB", "DC47.db"})
+        QFile(d.filePath(QStringLiteral("RECYCLED/") + name)).open(QIODevice::WriteOnly);
+    Walked w = walkTree(dir.path());
+    EXPECT_EQ(w.paths(), (QSet<QString>{d.filePath("RECYCLED/Dc45.db"), d.filePath("RECYCLED/dd46.DB"),
+                                         d.filePath("RECYCLED/DC47.db")}));
 }
 
 TEST(SearchRows, RowChoiceAfterASearch)

@@ -1,6 +1,7 @@
 #include "formats/ole/compound_file.h"
 
 #include "core/byte_source.h"
+#include "core/path_bytes.h"
 #include "core/pooled_memory.h"
 
 #include <QFile>
@@ -521,9 +522,9 @@ bool settled(const ByteSource::Identity &id)
 
 quint32 precheck(const QString &path, QString &detail)
 {
-    if (QFileInfo(path).isDir())
+    if (isFolderPath(path))
         return STG_E_FILEALREADYEXISTS;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = openPath(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
         detail = QString::fromLocal8Bit(std::strerror(errno));
         switch (errno) {

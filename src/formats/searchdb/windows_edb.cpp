@@ -1,5 +1,6 @@
 #include "formats/searchdb/windows_edb.h"
 
+#include "core/path_bytes.h"
 #include "formats/searchdb/search_values.h"
 
 #include <QFile>
@@ -310,7 +311,7 @@ QString readEdb(const QString &path, const Found &found)
     if (libesedb_file_initialize(&file.p, error.out()) != 1)
         return QStringLiteral("cannot read ESE databases: %1").arg(error.text());
     // The library opens for reading only; it never writes to the file.
-    if (libesedb_file_open(file.p, QFile::encodeName(path).constData(), libesedb_get_access_flags_read(), error.out()) != 1)
+    if (libesedb_file_open(file.p, pathBytes(path).constData(), libesedb_get_access_flags_read(), error.out()) != 1)
         return QStringLiteral("damaged ESE database: %1").arg(error.text());
     file.opened = true;
     int tableCount = 0;
