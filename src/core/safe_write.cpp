@@ -64,13 +64,13 @@ ReplacingFile::~ReplacingFile()
     if (committed_)
         return;
     file_.reset();
-    ::unlink(QFile::encodeName(freshPath_).constData());
+    ::unlink(pathBytes(freshPath_).constData());
 }
 
 std::unique_ptr<ReplacingFile> ReplacingFile::create(const QString &path)
 {
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (::lstat(pathBytes(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
         errno = S_ISLNK(st.st_mode) ? ELOOP : EISDIR;
         return nullptr;
     }
@@ -94,7 +94,7 @@ bool ReplacingFile::commit()
         return false;
     // rename replaces the name itself: a hard link's other names, and whatever a symbolic link
     // planted since the check points to, keep their content.
-    if (::rename(QFile::encodeName(freshPath_).constData(), QFile::encodeName(path_).constData()) != 0)
+    if (::rename(pathBytes(freshPath_).constData(), pathBytes(path_).constData()) != 0)
         return false;
     committed_ = true;
     return true;
