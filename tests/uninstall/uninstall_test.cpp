@@ -101,7 +101,7 @@ class UninstallTest : public QObject {
 
     QStringList installedFiles() const
     {
-        QStringList files{bin("Glintra3"), bin("glintra3-cli"), shared("glintra3/Glintra3.html"),
+        QStringList files{bin("Glintra3"), bin("glintra3-cli"), prefix + "/libexec/glintra3/glintra3-edb-reader", shared("glintra3/Glintra3.html"),
                           shared("icons/hicolor/scalable/apps/glintra3.svg")};
         for (const QString &lang : kLanguages)
             files << shared("glintra3/lang/" + lang);
@@ -189,7 +189,7 @@ private slots:
         QCOMPARE(runUninstaller("yes", 0), kProgress);
         for (const QString &file : installedFiles() + viewerFiles())
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
-        for (const QString &folder : {menu(), shared("glintra3")})
+        for (const QString &folder : {menu(), shared("glintra3"), prefix + "/libexec/glintra3"})
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         QVERIFY(QFileInfo(data + "/applications/Corvane").isDir()); // the maker's folder stays
         QVERIFY(QFileInfo(bin("UninstallGlintra3")).isFile());
