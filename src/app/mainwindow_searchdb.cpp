@@ -54,6 +54,29 @@ void showReadProgress(QProgressDialog &dialog, const ReadShared &shared)
     dialog.setValue(int(std::clamp<qint64>(done * 100 / total, 0, 99)));
 }
 
+// Runs loop until the read finishes, with a modal progress dialog (nothing else of the window
+// runs meanwhile, but it repaints and answers) whose Cancel asks the read to stop.
+void waitInProgressDialog(QWidget *window, const QString &title, const QString &path, QEventLoop &loop, const bool &finished,
+                          const std::shared_ptr<ReadShared> &shared)
+{
+    QProgressDialog dialog(window);
+    dialog.setObjectName(QStringLiteral("searchDatabaseProgress"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QDir::toNativeSeparators(path));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.setMinimumDuration(0);
+    dialog.setRange(0, 0);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [shared] { shared->cancel = true; });
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, &dialog, [&] { showReadProgress(dialog, *shared); });
+    refresh.start(kDialogRefreshMs);
+    dialog.show();
+    if (!finished)
+        loop.exec();
+}
+
 } // namespace
 
 SearchIndexLoad TForm1::readSearchDatabase(const QString &path)
@@ -86,25 +109,8 @@ SearchIndexLoad TForm1::readSearchDatabase(const QString &path)
     delay.start(kDialogDelayMs);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     delay.stop();
-    if (!finished) {
-        // Modal: nothing else of the window runs meanwhile, but it repaints and answers.
-        QProgressDialog dialog(this);
-        dialog.setObjectName(QStringLiteral("searchDatabaseProgress"));
-        dialog.setWindowTitle(QString(state_.ui(TxtSearchDatabase)).remove(QStringLiteral("...")));
-        dialog.setLabelText(QDir::toNativeSeparators(path));
-        dialog.setWindowModality(Qt::ApplicationModal);
-        dialog.setAutoReset(false);
-        dialog.setAutoClose(false);
-        dialog.setMinimumDuration(0);
-        dialog.setRange(0, 0);
-        connect(&dialog, &QProgressDialog::canceled, &dialog, [shared] { shared->cancel = true; });
-        QTimer refresh;
-        connect(&refresh, &QTimer::timeout, &dialog, [&] { showReadProgress(dialog, *shared); });
-        refresh.start(kDialogRefreshMs);
-        dialog.show();
-        if (!finished)
-            loop.exec();
-    }
+    if (!finished)
+        waitInProgressDialog(this, QString(state_.ui(TxtSearchDatabase)).remove(QStringLiteral("...")), path, loop, finished, shared);
     worker->wait();
     return load;
 }
