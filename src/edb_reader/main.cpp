@@ -22,17 +22,12 @@ constexpr rlim_t kMaxCpuSeconds = 60 * 60;
 // Output is sent on once this much has gathered.
 constexpr qsizetype kFlushBytes = 64 * 1024;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+} // namespace
+
+// Defined only when the address sanitizer's runtime is in the program (a sanitizer build).
+extern "C" void __asan_init() __attribute__((weak));
+
+namespace {
 
 void limit(int resource, rlim_t value)
 {
@@ -43,7 +38,7 @@ void limit(int resource, rlim_t value)
 void limitResources()
 {
     // The address sanitizer reserves terabytes of address space for its shadow.
-    if (!kSanitized)
+    if (&__asan_init == nullptr)
         limit(RLIMIT_AS, kMaxAddressSpace);
     limit(RLIMIT_CPU, kMaxCpuSeconds);
     // A core dump would copy the evidence's contents onto the disk; the reader writes no file.
