@@ -35,8 +35,9 @@ struct Failure {
     QString text;
 };
 
-// Table names come from the file: only names of this form ever reach a statement.
-const QRegularExpression kStoreTable(QStringLiteral("^SystemIndex_[0-9]{1,9}_PropertyStore$"));
+// Table names come from the file: only names of this form ever reach a statement (\z: a
+// name with a newline after it is another table, which the statement would not name).
+const QRegularExpression kStoreTable(QStringLiteral("^SystemIndex_[0-9]{1,9}_PropertyStore\\z"));
 
 // SQLite's code for a value or row longer than the length limit.
 const QString kTooBig = QStringLiteral("18");

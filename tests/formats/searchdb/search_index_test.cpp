@@ -241,6 +241,7 @@ TEST(SearchIndex, RefusesHostileSchemasInBoundedTimeAndMemory)
         {fx::HostileSearchDb::GeneratedColumn, "SystemIndex_1_PropertyStore has a generated or hidden column (Value)"},
         {fx::HostileSearchDb::VirtualTable, "SystemIndex_1_PropertyStore_Metadata is a virtual table"},
         {fx::HostileSearchDb::LongValue, "SystemIndex_1_PropertyStore holds a value longer than 16 MiB"},
+        {fx::HostileSearchDb::NewlineName, "no SystemIndex property store"},
     };
     for (const auto &c : cases) {
         QTemporaryDir evidence, work;
