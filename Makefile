@@ -5,7 +5,9 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN ?= -G Ninja
 CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite qt6-image-formats-plugins qt6-translations-l10n \
+# libsqlite3-dev: the header and link library of the engine Qt's SQLite driver runs on, to bound
+# the reading of a hostile Windows.db (limits, progress handler) on the driver's connection.
+DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-image-formats-plugins qt6-translations-l10n \
                libgsf-1-dev libesedb-dev libbfio-dev libjpeg-dev libgtest-dev libbenchmark-dev
 
 # `make package` alone: cpack's Debian generator asks dpkg-shlibdeps and file.
@@ -53,14 +55,14 @@ run: build
 PREFIX ?= /usr/local
 install: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli UninstallGlintra3
+	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli glintra3-edb-reader UninstallGlintra3
 	cmake --install $(BUILD)
 
 # A Debian package (build/glintra3_<version>_<arch>.deb) installing under /usr.
 package: deps
 	$(call install_missing,$(PACKAGE_PACKAGES))
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli UninstallGlintra3
+	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli glintra3-edb-reader UninstallGlintra3
 	cd $(BUILD) && cpack -G DEB
 
 asan: deps

@@ -1,6 +1,7 @@
 # `make package`: a Debian package of what `make install` puts in place. dpkg-shlibdeps
-# names the libraries' packages (Qt, libgsf, libjpeg); the plug-ins Qt loads at run time are
-# no linked library, so they are named here.
+# names the libraries' packages (Qt, libgsf, libjpeg, libesedb, libsqlite3); the plug-ins Qt
+# loads at run time are no linked library, so they are named here (Qt's SQLite driver reads a
+# Windows.db). The ESE reader program goes to libexec/glintra3 with the programs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME glintra3)
 set(CPACK_PACKAGE_VENDOR Corvane)
@@ -12,5 +13,5 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins, shared-mime-info")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins, libqt6sql6-sqlite, shared-mime-info")
 include(CPack)

@@ -5,6 +5,7 @@
 
 #include "app/action_ids.h"
 #include "app/dialogs.h"
+#include "formats/searchdb/search_index.h"
 #include "model/page_strip.h"
 #include "model/viewer_state.h"
 #include "shell/hidden_files.h"
@@ -63,6 +64,8 @@ struct WindowOptions {
     QString explorerFolder;         // where Vista and later keep thumbcache_idx.db
     QString programPath;            // the viewer's executable; empty: the running one
     QString dataHome;               // where the association's desktop files go; empty: $XDG_DATA_HOME
+    // Reads a Windows Search database, on a worker thread; null: the library's reader.
+    std::function<SearchIndexLoad(const QString &path, const SearchLoadControl &control)> searchIndexReader;
 };
 
 class TForm1 : public QMainWindow, public ViewHost {
@@ -213,6 +216,7 @@ private:
     // mainwindow_searchdb.cpp
     bool attachSearchDatabase(const QString &path);
     void attachRememberedSearchDatabase(const QString &documentPath);
+    SearchIndexLoad readSearchDatabase(const QString &path);
     void runHiddenFilesCommand(int tag);
     void applyLanguageLocale();
     // mainwindow_shell.cpp

@@ -1,5 +1,7 @@
 // The Windows Search database command: the rows of caches, indexes and network-share
-// Thumbs.db files named after the files Windows indexed, remembered per document folder.
+// Thumbs.db files named after the files Windows indexed, remembered per document folder. The
+// database is read on a worker thread; a large or hostile one shows a progress dialog with
+// Cancel while the window goes on answering.
 
 #include "app/mainwindow.h"
 
@@ -8,8 +10,15 @@
 #include "viewer/search_names.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <atomic>
 
 namespace glintra {
 
@@ -24,16 +33,99 @@ QString folderValueName(const QString &documentPath)
     return QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(documentPath).absolutePath()));
 }
 
+// A read that ends sooner shows no dialog.
+constexpr int kDialogDelayMs = 300;
+constexpr int kDialogRefreshMs = 100;
+
+// What the worker and the window share while a read runs.
+struct ReadShared {
+    std::atomic<bool> cancel{false};
+    std::atomic<qint64> done{0}, total{0};
+};
+
+void showReadProgress(QProgressDialog &dialog, const ReadShared &shared)
+{
+    const qint64 total = shared.total, done = shared.done;
+    if (total <= 0) {
+        dialog.setRange(0, 0);
+        return;
+    }
+    dialog.setRange(0, 100);
+    dialog.setValue(int(std::clamp<qint64>(done * 100 / total, 0, 99)));
+}
+
+// Runs loop until the read finishes, with a modal progress dialog (nothing else of the window
+// runs meanwhile, but it repaints and answers) whose Cancel asks the read to stop.
+void waitInProgressDialog(QWidget *window, const QString &title, const QString &path, QEventLoop &loop, const bool &finished,
+                          const std::shared_ptr<ReadShared> &shared)
+{
+    QProgressDialog dialog(window);
+    dialog.setObjectName(QStringLiteral("searchDatabaseProgress"));
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(QDir::toNativeSeparators(path));
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoReset(false);
+    dialog.setAutoClose(false);
+    dialog.setMinimumDuration(0);
+    dialog.setRange(0, 0);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [shared] { shared->cancel = true; });
+    QTimer refresh;
+    QObject::connect(&refresh, &QTimer::timeout, &dialog, [&] { showReadProgress(dialog, *shared); });
+    refresh.start(kDialogRefreshMs);
+    dialog.show();
+    if (!finished)
+        loop.exec();
+}
+
 } // namespace
+
+SearchIndexLoad TForm1::readSearchDatabase(const QString &path)
+{
+    auto shared = std::make_shared<ReadShared>();
+    auto reader = options_.searchIndexReader;
+    if (!reader)
+        reader = ReadSearchIndex;
+    SearchIndexLoad load;
+    std::unique_ptr<QThread> worker(QThread::create([shared, reader, path, &load] {
+        SearchLoadControl control;
+        control.cancelled = [shared] { return shared->cancel.load(); };
+        control.progress = [shared](qint64 done, qint64 total) {
+            shared->done = done;
+            shared->total = total;
+        };
+        load = reader(path, control);
+    }));
+    QEventLoop loop;
+    bool finished = false;
+    connect(worker.get(), &QThread::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    worker->start();
+    // Until the dialog shows, the window's input waits, so that no other command starts.
+    QTimer delay;
+    delay.setSingleShot(true);
+    connect(&delay, &QTimer::timeout, &loop, &QEventLoop::quit);
+    delay.start(kDialogDelayMs);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    delay.stop();
+    if (!finished)
+        waitInProgressDialog(this, QString(state_.ui(TxtSearchDatabase)).remove(QStringLiteral("...")), path, loop, finished, shared);
+    worker->wait();
+    return load;
+}
 
 bool TForm1::attachSearchDatabase(const QString &path)
 {
-    const QString failure = AttachSearchIndex(state_, path);
-    if (!failure.isEmpty()) {
-        // The document stays as it was, named by the database attached before, if any.
-        messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" : ") + failure, MessageIcon::Error, MessageButtons::Ok);
+    const SearchIndexLoad load = readSearchDatabase(path);
+    if (!load.index) {
+        // The document stays as it was, named by the database attached before, if any; a read
+        // the user cancelled needs no message.
+        if (!load.cancelled)
+            messageBox(QDir::toNativeSeparators(path) + QStringLiteral(" : ") + load.error, MessageIcon::Error, MessageButtons::Ok);
         return false;
     }
+    state_.searchIndex = load.index;
     model_->columnsChanged();
     fitListColumns();
     ShowSearchSummary(state_);
@@ -49,9 +141,11 @@ void TForm1::attachRememberedSearchDatabase(const QString &documentPath)
     if (!remembered || remembered->isEmpty() || (state_.searchIndex && state_.searchIndex->sourcePath == *remembered))
         return;
     // Quietly: the database may have been moved since; the command can be given again.
-    const QString failure = AttachSearchIndex(state_, *remembered);
-    if (failure.isEmpty())
-        model_->columnsChanged();
+    const SearchIndexLoad load = readSearchDatabase(*remembered);
+    if (!load.index)
+        return;
+    state_.searchIndex = load.index;
+    model_->columnsChanged();
 }
 
 void TForm1::ActionSearchDatabaseExecute()

@@ -241,6 +241,10 @@ void removeProgramFiles(const Folder &program, const Folder &share, const Progre
     progress(75); // Glintra3.pdf: none is installed
     program.removeFile(QStringLiteral("Glintra3"));
     program.removeFile(QStringLiteral("glintra3-cli"));
+    // The Windows.edb reader lies in the prefix's folder for helper programs.
+    const Folder helpers = prefix.sub("libexec");
+    helpers.sub("glintra3").removeFile(QStringLiteral("glintra3-edb-reader"));
+    helpers.removeFolder("glintra3");
     share.sub("icons").sub("hicolor").sub("scalable").sub("apps").removeFile(QStringLiteral("glintra3.svg"));
     share.removeFolder("glintra3");
     progress(90);

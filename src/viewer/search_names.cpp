@@ -6,12 +6,17 @@
 
 namespace glintra {
 
-QString AttachSearchIndex(ViewerState &state, const QString &path)
+SearchIndexLoad ReadSearchIndex(const QString &path, const SearchLoadControl &control)
 {
     const QString work = SpecialFolder(FolderTemp);
     if (work.isEmpty())
-        return QStringLiteral("no private temporary folder to read the database in");
-    SearchIndexLoad load = loadSearchIndex(path, work);
+        return {nullptr, QStringLiteral("no private temporary folder to read the database in")};
+    return loadSearchIndex(path, work, control);
+}
+
+QString AttachSearchIndex(ViewerState &state, const QString &path)
+{
+    SearchIndexLoad load = ReadSearchIndex(path, {});
     if (!load.index)
         return load.error;
     state.searchIndex = std::move(load.index);

@@ -8,6 +8,10 @@
 
 namespace glintra {
 
+// Reads the database at path (a private copy, when one is needed, goes into the private
+// temporary folder). Touches no state: a window runs it on a worker thread.
+SearchIndexLoad ReadSearchIndex(const QString &path, const SearchLoadControl &control);
+
 // Reads the database at path into state.searchIndex (a private copy, when one is needed, goes
 // into the private temporary folder). On failure state is left as it was and the one-line
 // reason is returned.

@@ -14,7 +14,7 @@ set(LAYERS
   "shell"
   "viewer"
   "carve,extract,search"
-  "app,cli"
+  "app,cli,edb_reader"
 )
 # The uninstaller links nothing of the library: it includes only its own headers.
 set(ISOLATED "uninstall")

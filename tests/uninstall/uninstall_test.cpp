@@ -105,7 +105,7 @@ class UninstallTest : public QObject {
 
     QStringList installedFiles() const
     {
-        QStringList files{bin("Glintra3"), bin("glintra3-cli"), shared("glintra3/Glintra3.html"),
+        QStringList files{bin("Glintra3"), bin("glintra3-cli"), prefix + "/libexec/glintra3/glintra3-edb-reader", shared("glintra3/Glintra3.html"),
                           shared("icons/hicolor/scalable/apps/glintra3.svg")};
         for (const QString &lang : kLanguages)
             files << shared("glintra3/lang/" + lang);
@@ -237,7 +237,8 @@ private slots:
             QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
         // The settings files it emptied, the MIME database of the viewer's type alone, and
         // the folders they leave empty go too.
-        for (const QString &folder : {menu(), shared("glintra3"), home + "/.config/Corvane", data + "/mime"})
+        for (const QString &folder : {menu(), shared("glintra3"), home + "/.config/Corvane", data + "/mime",
+                                       prefix + "/libexec/glintra3"})
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         QVERIFY(QFileInfo(home + "/.config").isDir());
         QVERIFY(QFileInfo(data + "/applications/Corvane").isDir()); // the maker's folder stays

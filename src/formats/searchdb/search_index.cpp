@@ -43,7 +43,12 @@ SearchIndex::Match SearchIndex::find(const ThumbnailCacheId &id) const
     return {};
 }
 
-SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder)
+QString searchLoadCancelledText()
+{
+    return QStringLiteral("cancelled");
+}
+
+SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder, const SearchLoadControl &control)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -59,9 +64,9 @@ SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder)
     const QByteArray head = file.read(16);
     file.close();
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return loadWindowsDb(path, workFolder);
+        return loadWindowsDb(path, workFolder, control);
     if (head.size() >= 8 && head.mid(4, 4) == QByteArrayLiteral("\xEF\xCD\xAB\x89"))
-        return loadWindowsEdb(path);
+        return loadWindowsEdb(path, control);
     return {nullptr, QStringLiteral("not a Windows Search database (neither SQLite nor ESE)")};
 }
 

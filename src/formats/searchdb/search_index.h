@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace glintra {
@@ -47,11 +48,28 @@ private:
 struct SearchIndexLoad {
     std::shared_ptr<const SearchIndex> index;
     QString error; // one line, set when index is null
+    bool cancelled = false; // the caller stopped the read; error says so
 };
+
+// How a caller watches and stops a read that may take long (a large database, or a window
+// that must stay responsive). Both are called now and then on the reading thread.
+struct SearchLoadControl {
+    std::function<bool()> cancelled;                       // true ends the read at once
+    std::function<void(qint64 done, qint64 total)> progress; // items read of total; total 0: unknown
+    bool stop() const { return cancelled && cancelled(); }
+    void report(qint64 done, qint64 total) const
+    {
+        if (progress)
+            progress(done, total);
+    }
+};
+
+// The error text of a read the caller cancelled.
+QString searchLoadCancelledText();
 
 // Reads the database at path. A database with a write-ahead log is read from a private copy
 // made inside workFolder, so that nothing is ever written beside the evidence; one without is
 // read in place, immutable.
-SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder);
+SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder, const SearchLoadControl &control = {});
 
 } // namespace glintra

@@ -1,6 +1,9 @@
 #include "formats/searchdb/windows_db.h"
 
+#include "formats/searchdb/sqlite_bounds.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -32,22 +35,43 @@ struct Failure {
     QString text;
 };
 
-// Table names come from the file: only names of this form ever reach a statement.
-const QRegularExpression kStoreTable(QStringLiteral("^SystemIndex_[0-9]{1,9}_PropertyStore$"));
+// Table names come from the file: only names of this form ever reach a statement (\z: a
+// name with a newline after it is another table, which the statement would not name).
+const QRegularExpression kStoreTable(QStringLiteral("^SystemIndex_[0-9]{1,9}_PropertyStore\\z"));
 
-QString sqlFailure(const QString &what, const QSqlError &error)
-{
-    return QStringLiteral("damaged database: %1: %2").arg(what, error.text().simplified());
-}
+// SQLite's code for a value or row longer than the length limit.
+const QString kTooBig = QStringLiteral("18");
 
-QSqlQuery run(QSqlDatabase &db, const QString &statement)
-{
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec(statement))
-        throw Failure{sqlFailure(statement.section(QLatin1Char(' '), 0, 3), query.lastError())};
-    return query;
-}
+// A connection with the bounds on it: every statement's failure is told as the bounds' reason
+// when they stopped it.
+struct Reader {
+    QSqlDatabase &db;
+    const SqliteBounds &bounds;
+    const SearchLoadControl &control;
+
+    [[noreturn]] void fail(const QString &what, const QSqlError &error) const
+    {
+        if (const QString reason = bounds.stopReason(); !reason.isEmpty())
+            throw Failure{reason};
+        if (error.nativeErrorCode() == kTooBig)
+            throw Failure{QStringLiteral("not a Windows Search database: %1 holds a value longer than %2 MiB")
+                              .arg(what)
+                              .arg(SqliteBounds::kMaxLength / (1024 * 1024))};
+        throw Failure{QStringLiteral("damaged database: %1: %2").arg(what, error.text().simplified())};
+    }
+
+    // what: the table the statement reads, for the message.
+    QSqlQuery run(const QString &what, const QString &statement) const
+    {
+        if (control.stop())
+            throw Failure{searchLoadCancelledText()};
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(statement))
+            fail(what, query.lastError());
+        return query;
+    }
+};
 
 std::optional<qint64> number(const QVariant &value)
 {
@@ -85,64 +109,116 @@ void flush(SearchIndex &index, Pending &p)
     p = Pending{};
 }
 
-void readStore(QSqlDatabase &db, const QString &table, SearchIndex &index)
+void take(Pending &p, Property property, const QVariant &value)
+{
+    switch (property) {
+    case Property::CacheId: {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.size() == 8) {
+            std::copy(bytes.cbegin(), bytes.cend(), p.id.begin());
+            p.hasId = true;
+        }
+        break;
+    }
+    case Property::PathDisplay: p.pathDisplay = text(value); break;
+    case Property::Url: p.url = text(value); break;
+    case Property::FileName: p.file.fileName = text(value); break;
+    case Property::Size: p.file.size = number(value).value_or(-1); break;
+    case Property::DateModified: p.file.modified = number(value).value_or(0); break;
+    }
+}
+
+// Rows between reports of progress (and looks at whether the caller cancelled).
+constexpr qint64 kRowsPerReport = 4096;
+
+void readStore(const Reader &r, const QString &table, SearchIndex &index)
 {
     QHash<qint64, Property> columns;
-    QSqlQuery names = run(db, QStringLiteral("SELECT Id, Name FROM %1_Metadata").arg(table));
+    const QString metadata = table + QStringLiteral("_Metadata");
+    QSqlQuery names = r.run(metadata, QStringLiteral("SELECT Id, Name FROM %1").arg(metadata));
     while (names.next())
         for (const Wanted &w : kWanted)
             if (names.value(1).toString() == QLatin1String(w.name))
                 columns.insert(names.value(0).toLongLong(), w.property);
+    if (names.lastError().isValid())
+        r.fail(metadata, names.lastError());
     if (std::find(columns.cbegin(), columns.cend(), Property::CacheId) == columns.cend())
         return;
     QStringList ids;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
         ids << QString::number(it.key());
     // The table's key is (WorkId, ColumnId): in this order every file's properties come together.
-    QSqlQuery rows = run(db, QStringLiteral("SELECT WorkId, ColumnId, Value FROM %1 WHERE ColumnId IN (%2) ORDER BY WorkId")
-                                 .arg(table, ids.join(QLatin1Char(','))));
+    QSqlQuery rows = r.run(table, QStringLiteral("SELECT WorkId, ColumnId, Value FROM %1 WHERE ColumnId IN (%2) ORDER BY WorkId")
+                               .arg(table, ids.join(QLatin1Char(','))));
     Pending p;
-    qint64 workId = -1;
+    qint64 workId = -1, read = 0;
     while (rows.next()) {
+        if (++read % kRowsPerReport == 0)
+            r.control.report(index.size(), 0);
         const qint64 w = rows.value(0).toLongLong();
         if (w != workId) {
             flush(index, p);
             workId = w;
             p.file.workId = w;
         }
-        const QVariant value = rows.value(2);
-        switch (columns.value(rows.value(1).toLongLong())) {
-        case Property::CacheId: {
-            const QByteArray bytes = value.toByteArray();
-            if (bytes.size() == 8) {
-                std::copy(bytes.cbegin(), bytes.cend(), p.id.begin());
-                p.hasId = true;
-            }
-            break;
-        }
-        case Property::PathDisplay: p.pathDisplay = text(value); break;
-        case Property::Url: p.url = text(value); break;
-        case Property::FileName: p.file.fileName = text(value); break;
-        case Property::Size: p.file.size = number(value).value_or(-1); break;
-        case Property::DateModified: p.file.modified = number(value).value_or(0); break;
-        }
+        take(p, columns.value(rows.value(1).toLongLong()), rows.value(2));
     }
     if (rows.lastError().isValid())
-        throw Failure{sqlFailure(table, rows.lastError())};
+        r.fail(table, rows.lastError());
     flush(index, p);
 }
 
-void readDatabase(QSqlDatabase &db, SearchIndex &index)
+// One entry of the schema table.
+struct SchemaEntry {
+    QString type;
+    qint64 rootPage = 0;
+};
+
+// Only a table whose rows lie in the file as they are is read: a view runs a query the file
+// brings (a recursive one never ends), a virtual table runs a module's code, and a generated
+// or hidden column computes its value (zeroblob(900000000) is one such value). The reason a
+// table is refused, or nothing.
+QString refusal(const Reader &r, const QMultiHash<QString, SchemaEntry> &schema, const QString &table)
 {
+    // Names are matched without regard to case, as the engine resolves them.
+    const QList<SchemaEntry> entries = schema.values(table.toLower());
+    if (entries.isEmpty())
+        return QStringLiteral("no table %1").arg(table);
+    if (entries.size() != 1 || entries.first().type != QLatin1String("table"))
+        return QStringLiteral("%1 is a %2, not a table").arg(table, entries.first().type);
+    if (entries.first().rootPage <= 0)
+        return QStringLiteral("%1 is a virtual table").arg(table);
+    QSqlQuery columns = r.run(table, QStringLiteral("PRAGMA table_xinfo(\"%1\")").arg(table));
+    while (columns.next())
+        if (columns.value(6).toInt() != 0)
+            return QStringLiteral("%1 has a generated or hidden column (%2)").arg(table, columns.value(1).toString().left(64));
+    if (columns.lastError().isValid())
+        r.fail(table, columns.lastError());
+    return {};
+}
+
+void readDatabase(const Reader &r, SearchIndex &index)
+{
+    QMultiHash<QString, SchemaEntry> schema;
     QStringList tables;
-    QSqlQuery master = run(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
-    while (master.next())
-        if (const QString name = master.value(0).toString(); kStoreTable.match(name).hasMatch())
+    const QString master = QStringLiteral("sqlite_master");
+    QSqlQuery entries = r.run(master, QStringLiteral("SELECT type, name, rootpage FROM sqlite_master"));
+    while (entries.next()) {
+        const QString type = entries.value(0).toString(), name = entries.value(1).toString();
+        schema.insert(name.toLower(), {type, entries.value(2).toLongLong()});
+        if (kStoreTable.match(name).hasMatch() && type == QLatin1String("table"))
             tables << name;
+    }
+    if (entries.lastError().isValid())
+        r.fail(master, entries.lastError());
     if (tables.isEmpty())
         throw Failure{QStringLiteral("not a Windows Search database: no SystemIndex property store")};
     for (const QString &table : tables)
-        readStore(db, table, index);
+        for (const QString &needed : {table, table + QStringLiteral("_Metadata")})
+            if (const QString why = refusal(r, schema, needed); !why.isEmpty())
+                throw Failure{QStringLiteral("not a Windows Search database: ") + why};
+    for (const QString &table : tables)
+        readStore(r, table, index);
 }
 
 bool hasLog(const QString &path)
@@ -150,9 +226,65 @@ bool hasLog(const QString &path)
     return QFile(path + QStringLiteral("-wal")).size() > 0;
 }
 
+// Where and how the engine opens the database.
+struct Opening {
+    std::optional<QTemporaryDir> copy; // the private copy, when the database has a log
+    QString uri, options;
+};
+
+// The log holds changes not yet in the database: the engine would write beside the evidence
+// to apply them, so it gets a private copy of both to do that in. Without a log nothing needs
+// writing: the evidence is opened read-only and immutable, which keeps the engine from even
+// locking it. False when the copy cannot be made.
+bool prepareOpening(const QString &path, const QString &workFolder, Opening &o)
+{
+    QString opened = path;
+    o.options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
+    if (hasLog(path)) {
+        o.copy.emplace(workFolder + QStringLiteral("/search-db-XXXXXX"));
+        const QString copied = o.copy->filePath(QStringLiteral("Windows.db"));
+        const QString log = QStringLiteral("-wal");
+        if (!o.copy->isValid() || !QFile::copy(path, copied) || !QFile::copy(path + log, copied + log))
+            return false;
+        QFile::setPermissions(copied, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(copied + log, QFile::ReadOwner | QFile::WriteOwner);
+        opened = copied;
+        o.options = QStringLiteral("QSQLITE_OPEN_URI");
+    }
+    QUrl uri = QUrl::fromLocalFile(opened);
+    if (!o.copy)
+        uri.setQuery(QStringLiteral("immutable=1"));
+    o.uri = uri.toString(QUrl::FullyEncoded);
+    return true;
+}
+
+// Reads through the named connection; what went wrong, or nothing.
+QString readOpened(const QString &connection, const Opening &o, qint64 fileSize, const SearchLoadControl &control, SearchIndex &index)
+{
+    // Declared before the connection: the engine calls the bounds until the connection closes.
+    SqliteBounds bounds(fileSize, control);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    if (!db.isValid())
+        return QStringLiteral("Qt's SQLite driver is missing");
+    db.setDatabaseName(o.uri);
+    db.setConnectOptions(o.options);
+    if (!db.open())
+        return QStringLiteral("damaged database: open: %1").arg(db.lastError().text().simplified());
+    QString error = bounds.attach(db);
+    if (error.isEmpty()) {
+        try {
+            readDatabase(Reader{db, bounds, control}, index);
+        } catch (const Failure &f) {
+            error = f.text;
+        }
+    }
+    db.close();
+    return error;
+}
+
 } // namespace
 
-SearchIndexLoad loadWindowsDb(const QString &path, const QString &workFolder)
+SearchIndexLoad loadWindowsDb(const QString &path, const QString &workFolder, const SearchLoadControl &control)
 {
     auto index = std::make_shared<SearchIndex>();
     index->sourcePath = path;
@@ -161,46 +293,14 @@ SearchIndexLoad loadWindowsDb(const QString &path, const QString &workFolder)
     const QString connection = QStringLiteral("glintra-search-%1").arg(serial++);
     QString error;
     {
-        // The log holds changes not yet in the database: the engine would write beside the
-        // evidence to apply them, so it gets a private copy of both to do that in.
-        std::optional<QTemporaryDir> copy;
-        QString opened = path;
-        QString options = QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY");
-        if (hasLog(path)) {
-            copy.emplace(workFolder + QStringLiteral("/search-db-XXXXXX"));
-            const QString copied = copy->filePath(QStringLiteral("Windows.db"));
-            if (!copy->isValid() || !QFile::copy(path, copied) || !QFile::copy(path + QStringLiteral("-wal"), copied + QStringLiteral("-wal")))
-                return {nullptr, QStringLiteral("cannot make a private copy of the database and its log in %1").arg(workFolder)};
-            QFile::setPermissions(copied, QFile::ReadOwner | QFile::WriteOwner);
-            QFile::setPermissions(copied + QStringLiteral("-wal"), QFile::ReadOwner | QFile::WriteOwner);
-            opened = copied;
-            options = QStringLiteral("QSQLITE_OPEN_URI");
-        }
-        QUrl uri = QUrl::fromLocalFile(opened);
-        // Without a log nothing needs writing: immutable keeps the engine from even locking.
-        if (!copy)
-            uri.setQuery(QStringLiteral("immutable=1"));
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        if (!db.isValid()) {
-            error = QStringLiteral("Qt's SQLite driver is missing");
-        } else {
-            db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-            db.setConnectOptions(options);
-            if (!db.open()) {
-                error = sqlFailure(QStringLiteral("open"), db.lastError());
-            } else {
-                try {
-                    readDatabase(db, *index);
-                } catch (const Failure &f) {
-                    error = f.text;
-                }
-                db.close();
-            }
-        }
+        Opening opening;
+        if (!prepareOpening(path, workFolder, opening))
+            return {nullptr, QStringLiteral("cannot make a private copy of the database and its log in %1").arg(workFolder)};
+        error = readOpened(connection, opening, QFileInfo(path).size(), control, *index);
     }
     QSqlDatabase::removeDatabase(connection);
     if (!error.isEmpty())
-        return {nullptr, error};
+        return {nullptr, error, error == searchLoadCancelledText()};
     return {std::move(index), {}};
 }
 

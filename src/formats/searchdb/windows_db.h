@@ -7,6 +7,8 @@
 
 namespace glintra {
 
-SearchIndexLoad loadWindowsDb(const QString &path, const QString &workFolder);
+// Only real tables are read, under the bounds of sqlite_bounds; a schema that would run code
+// of the file's own (views, generated columns) is refused as no Windows Search database.
+SearchIndexLoad loadWindowsDb(const QString &path, const QString &workFolder, const SearchLoadControl &control);
 
 } // namespace glintra

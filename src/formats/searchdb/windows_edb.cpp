@@ -3,23 +3,13 @@
 #include "core/path_bytes.h"
 #include "formats/searchdb/search_values.h"
 
-#include <QFile>
 #include <QtEndian>
 
 #include <libesedb.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace glintra {
 
@@ -27,10 +17,8 @@ namespace {
 
 // Values beyond this are not paths, names or numbers; they are skipped unread.
 constexpr size_t kMaxValue = 256 * 1024;
-// The file header's database state (offset 52): 2 means the engine stopped without writing
-// its logs back, so the newest changes may be missing from the pages.
-constexpr qint64 kStateOffset = 52;
-constexpr quint32 kDirtyShutdown = 2;
+// Records between reports of progress.
+constexpr int kRecordsPerReport = 1024;
 
 enum class Property { None, WorkId, CacheId, PathDisplay, Url, FileName, Size, DateModified };
 
@@ -219,9 +207,7 @@ QByteArray utf8Name(libesedb_column_t *column)
                                                  std::bind_front(libesedb_column_get_utf8_name, column), kMaxName));
 }
 
-using Found = std::function<void(const ThumbnailCacheId &, IndexedFile)>;
-
-void readTable(libesedb_table_t *table, bool legacy, const Found &found)
+void readTable(libesedb_table_t *table, bool legacy, const EdbFound &found, const EdbProgress &progress)
 {
     Error error;
     int columnCount = 0;
@@ -249,6 +235,8 @@ void readTable(libesedb_table_t *table, bool legacy, const Found &found)
     int unreadable = 0;
     QString firstProblem;
     for (int r = 0; r < recordCount; ++r) {
+        if (progress && r % kRecordsPerReport == 0)
+            progress(r, recordCount);
         Record record;
         if (libesedb_table_get_record(table, r, &record.p, error.out()) != 1) {
             if (firstProblem.isEmpty())
@@ -294,24 +282,16 @@ void readTable(libesedb_table_t *table, bool legacy, const Found &found)
         throw Failure{QStringLiteral("damaged ESE database: %1").arg(firstProblem)};
 }
 
-bool wasDirty(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(kStateOffset))
-        return false;
-    const QByteArray state = file.read(4);
-    return state.size() == 4 && qFromLittleEndian<quint32>(state.constData()) == kDirtyShutdown;
-}
+} // namespace
 
-// Reads the database in this process; the text of what went wrong, or nothing.
-QString readEdb(const QString &path, const Found &found)
+QString readWindowsEdbHere(const QByteArray &nativePath, const EdbFound &found, const EdbProgress &progress)
 {
     Error error;
     FileHandle file;
     if (libesedb_file_initialize(&file.p, error.out()) != 1)
         return QStringLiteral("cannot read ESE databases: %1").arg(error.text());
     // The library opens for reading only; it never writes to the file.
-    if (libesedb_file_open(file.p, pathBytes(path).constData(), libesedb_get_access_flags_read(), error.out()) != 1)
+    if (libesedb_file_open(file.p, nativePath.constData(), libesedb_get_access_flags_read(), error.out()) != 1)
         return QStringLiteral("damaged ESE database: %1").arg(error.text());
     file.opened = true;
     int tableCount = 0;
@@ -329,7 +309,7 @@ QString readEdb(const QString &path, const Found &found)
             if (!legacy && name != "SystemIndex_PropertyStore")
                 continue;
             seen = true;
-            readTable(table.p, legacy, found);
+            readTable(table.p, legacy, found, progress);
         }
     } catch (const Failure &f) {
         return f.text;
@@ -337,204 +317,6 @@ QString readEdb(const QString &path, const Found &found)
     if (!seen)
         return QStringLiteral("not a Windows Search database: no SystemIndex_PropertyStore or SystemIndex_0A table");
     return {};
-}
-
-#ifdef Q_OS_UNIX
-// The library has had faults on hostile files; the reading runs in a child process, so that
-// a crash or an endless loop there costs only the child. It sends each file found down a pipe
-// as it goes; silence for this long means it is stuck.
-constexpr int kSilenceLimitMs = 60 * 1000;
-
-void putNumber(QByteArray &out, qint64 n)
-{
-    char b[8];
-    qToLittleEndian(n, b);
-    out.append(b, 8);
-}
-
-void putText(QByteArray &out, const QString &text)
-{
-    const qsizetype units = std::min<qsizetype>(text.size(), kMaxValue);
-    putNumber(out, units);
-    out.append(reinterpret_cast<const char *>(text.utf16()), units * 2);
-}
-
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-[[noreturn]] void childReads(const QString &path, int fd)
-{
-    QByteArray out;
-    const QString failure = readEdb(path, [&](const ThumbnailCacheId &id, IndexedFile file) {
-        out.append('F');
-        out.append(reinterpret_cast<const char *>(id.data()), qsizetype(id.size()));
-        putNumber(out, file.workId);
-        putNumber(out, file.size);
-        putNumber(out, file.modified);
-        putText(out, file.path);
-        putText(out, file.fileName);
-        if (out.size() >= 64 * 1024) {
-            if (!writeAll(fd, out))
-                ::_exit(1);
-            out.clear();
-        }
-    });
-    if (failure.isEmpty()) {
-        out.append('K');
-    } else {
-        out.append('E');
-        putText(out, failure);
-    }
-    ::_exit(writeAll(fd, out) ? 0 : 1);
-}
-
-// What the child sends, read as it comes; false when the bytes run out mid-record.
-class Reply {
-public:
-    explicit Reply(const QByteArray &bytes) : bytes_(bytes) {}
-    bool atEnd() const { return pos_ >= bytes_.size(); }
-    std::optional<char> tag() { return pos_ < bytes_.size() ? std::optional<char>(bytes_.at(pos_++)) : std::nullopt; }
-    bool take(void *into, qsizetype n)
-    {
-        if (n > bytes_.size() - pos_)
-            return false;
-        std::memcpy(into, bytes_.constData() + pos_, size_t(n));
-        pos_ += n;
-        return true;
-    }
-    bool number(qint64 &n)
-    {
-        char b[8];
-        if (!take(b, 8))
-            return false;
-        n = qFromLittleEndian<qint64>(b);
-        return true;
-    }
-    bool text(QString &text)
-    {
-        qint64 units = 0;
-        if (!number(units) || units < 0 || units > qint64(kMaxValue) || units * 2 > bytes_.size() - pos_)
-            return false;
-        text = QString(reinterpret_cast<const QChar *>(bytes_.constData() + pos_), qsizetype(units));
-        pos_ += units * 2;
-        return true;
-    }
-    qsizetype position() const { return pos_; }
-
-private:
-    const QByteArray &bytes_;
-    qsizetype pos_ = 0;
-};
-
-// Reads in a child; the text of what went wrong, or nothing.
-QString readEdbIsolated(const QString &path, SearchIndex &index)
-{
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        return QStringLiteral("cannot start the ESE reader: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    const pid_t child = ::fork();
-    if (child < 0) {
-        const int err = errno;
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return QStringLiteral("cannot start the ESE reader: %1").arg(QString::fromLocal8Bit(std::strerror(err)));
-    }
-    if (child == 0) {
-        ::close(fds[0]);
-        childReads(path, fds[1]);
-    }
-    ::close(fds[1]);
-    QByteArray pending;
-    QString failure;
-    bool finished = false, stuck = false;
-    char buffer[64 * 1024];
-    while (!finished) {
-        pollfd p{fds[0], POLLIN, 0};
-        const int ready = ::poll(&p, 1, kSilenceLimitMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
-            stuck = true;
-            break;
-        }
-        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        pending.append(buffer, n);
-        // Whole records only; a record cut by the pipe waits for the rest.
-        Reply reply(pending);
-        qsizetype used = 0;
-        while (!reply.atEnd()) {
-            const char tag = *reply.tag();
-            if (tag == 'K') {
-                finished = true;
-                used = reply.position();
-                break;
-            }
-            if (tag == 'E') {
-                if (!reply.text(failure))
-                    break;
-                finished = true;
-                used = reply.position();
-                break;
-            }
-            ThumbnailCacheId id{};
-            IndexedFile file;
-            if (tag != 'F' || !reply.take(id.data(), qsizetype(id.size())) || !reply.number(file.workId) || !reply.number(file.size)
-                || !reply.number(file.modified) || !reply.text(file.path) || !reply.text(file.fileName))
-                break;
-            index.add(id, std::move(file));
-            used = reply.position();
-        }
-        pending.remove(0, used);
-    }
-    ::close(fds[0]);
-    if (stuck)
-        ::kill(child, SIGKILL);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (stuck)
-        return QStringLiteral("damaged ESE database: the reader made no progress for %1 s").arg(kSilenceLimitMs / 1000);
-    if (!finished) {
-        if (WIFSIGNALED(status))
-            return QStringLiteral("damaged ESE database: the reader stopped on it (signal %1)").arg(WTERMSIG(status));
-        return QStringLiteral("damaged ESE database: the reader stopped on it");
-    }
-    return failure;
-}
-#endif
-
-} // namespace
-
-SearchIndexLoad loadWindowsEdb(const QString &path)
-{
-    auto index = std::make_shared<SearchIndex>();
-    index->sourcePath = path;
-    index->formatName = QStringLiteral("ESE");
-#ifdef Q_OS_UNIX
-    QString failure = readEdbIsolated(path, *index);
-#else
-    QString failure = readEdb(path, [&](const ThumbnailCacheId &id, IndexedFile file) { index->add(id, std::move(file)); });
-#endif
-    if (failure.isEmpty())
-        return {std::move(index), {}};
-    if (wasDirty(path))
-        failure += QStringLiteral(" (the database was not shut down cleanly; run esentutl /r, then /p if needed, on a copy)");
-    return {nullptr, failure};
 }
 
 } // namespace glintra

@@ -6,10 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace glintra;
@@ -25,16 +28,28 @@ ThumbnailCacheId idOf(quint64 hash)
     return id;
 }
 
-// Every file of a folder with the SHA-256 of its bytes: what must not change.
+// Every file of a folder with the SHA-256 of its bytes and its modification time: what must
+// not change.
 QMap<QString, QByteArray> folderState(const QString &folder)
 {
     QMap<QString, QByteArray> state;
     for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
         QFile f(info.filePath());
         f.open(QIODevice::ReadOnly);
-        state.insert(info.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+        struct stat st {};
+        ::stat(QFile::encodeName(info.filePath()).constData(), &st);
+        const QByteArray modified = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec));
+        state.insert(info.fileName(), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256) + ' ' + modified);
     }
     return state;
+}
+
+// The process's peak resident size so far, in MiB.
+qint64 peakResidentMiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
 }
 
 } // namespace
@@ -211,6 +226,79 @@ TEST(SearchIndex, RefusesWhatIsNoSearchIndex)
     EXPECT_TRUE(dirty.error.startsWith(QLatin1String("damaged ESE database: "))) << dirty.error.toStdString();
     EXPECT_TRUE(dirty.error.endsWith(QLatin1String("(the database was not shut down cleanly; run esentutl /r, then /p if needed, on a copy)")))
         << dirty.error.toStdString();
+}
+
+// Schemas that make a reader trusting the file run for ever or take gigabytes are refused in
+// one line, within seconds and without memory to speak of, and the evidence stays as it was.
+TEST(SearchIndex, RefusesHostileSchemasInBoundedTimeAndMemory)
+{
+    const struct {
+        fx::HostileSearchDb kind;
+        const char *reason;
+    } cases[] = {
+        {fx::HostileSearchDb::RecursiveView, "SystemIndex_1_PropertyStore_Metadata is a view, not a table"},
+        {fx::HostileSearchDb::ZeroblobView, "SystemIndex_1_PropertyStore_Metadata is a view, not a table"},
+        {fx::HostileSearchDb::GeneratedColumn, "SystemIndex_1_PropertyStore has a generated or hidden column (Value)"},
+        {fx::HostileSearchDb::VirtualTable, "SystemIndex_1_PropertyStore_Metadata is a virtual table"},
+        {fx::HostileSearchDb::LongValue, "SystemIndex_1_PropertyStore holds a value longer than 16 MiB"},
+        {fx::HostileSearchDb::NewlineName, "no SystemIndex property store"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir evidence, work;
+        const QString path = evidence.filePath(QStringLiteral("Windows.db"));
+        ASSERT_TRUE(fx::writeHostileWindowsDb(path, c.kind)) << c.reason;
+        const auto before = folderState(evidence.path());
+        const qint64 peakBefore = peakResidentMiB();
+        QElapsedTimer clock;
+        clock.start();
+        const SearchIndexLoad load = loadSearchIndex(path, work.path());
+        EXPECT_LT(clock.elapsed(), 5000) << c.reason;
+        EXPECT_LT(peakResidentMiB() - peakBefore, 200) << c.reason;
+        EXPECT_FALSE(load.index) << c.reason;
+        EXPECT_FALSE(load.cancelled);
+        EXPECT_EQ(load.error, QStringLiteral("not a Windows Search database: ") + QLatin1String(c.reason));
+        EXPECT_EQ(folderState(evidence.path()), before) << c.reason;
+    }
+}
+
+// A read the caller cancels ends with nothing and says so, for both engines.
+TEST(SearchIndex, CancelledReadEndsWithNothing)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("Windows.db")), edb = dir.filePath(QStringLiteral("Windows.edb"));
+    ASSERT_TRUE(fx::writeWindowsDb(db, fx::searchRowsForSet()));
+    ASSERT_TRUE(fx::writeWindowsEdb(edb, fx::eseWindows10Rows(), fx::EseLayout::Windows10));
+    SearchLoadControl control;
+    control.cancelled = [] { return true; };
+    for (const QString &path : {db, edb}) {
+        const SearchIndexLoad load = loadSearchIndex(path, dir.path(), control);
+        EXPECT_FALSE(load.index) << path.toStdString();
+        EXPECT_TRUE(load.cancelled) << path.toStdString();
+        EXPECT_EQ(load.error, searchLoadCancelledText());
+    }
+}
+
+// The engine's progress handler carries a cancel made while a statement runs: the read of a
+// large store stops there, soon after the first report of progress.
+TEST(SearchIndex, CancelStopsARunningStatement)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Windows.db"));
+    ASSERT_TRUE(fx::writeManyFilesWindowsDb(path, 20000));
+    const SearchIndexLoad whole = loadSearchIndex(path, dir.path());
+    ASSERT_TRUE(whole.index) << whole.error.toStdString();
+    EXPECT_EQ(whole.index->size(), 20000);
+    EXPECT_EQ(whole.index->find(idOf(0x3730303030303030ULL)).file->path, "C:\\files\\7.jpg");
+
+    qint64 reported = 0;
+    SearchLoadControl control;
+    control.progress = [&](qint64 done, qint64) { reported = std::max(reported, done + 1); };
+    control.cancelled = [&] { return reported > 0; };
+    const SearchIndexLoad load = loadSearchIndex(path, dir.path(), control);
+    EXPECT_FALSE(load.index);
+    EXPECT_TRUE(load.cancelled);
+    EXPECT_EQ(load.error, searchLoadCancelledText());
+    EXPECT_LT(reported, 20000);
 }
 
 // The real Windows 11 sample: every row that carries a thumbnail cache id, with its path.
