@@ -222,8 +222,9 @@ void removeEmptyApplications(const QString &dataHome)
 }
 
 // The installation's own files: data in <prefix>/share/glintra3, programs beside the uninstaller.
-void removeProgramFiles(const Folder &program, const Folder &share, const ProgressHook &progress)
+void removeProgramFiles(const Folder &program, const Folder &prefix, const ProgressHook &progress)
 {
+    const Folder share = prefix.sub("share");
     const Folder data = share.sub("glintra3");
     const Folder lang = data.sub("lang");
     for (const char *name : kLanguageFiles) {
@@ -319,9 +320,10 @@ void UnInstallGo(const Places &places, Scope scope, const ProgressHook &progress
 
     // A package's files are the package manager's to remove: dpkg would find them missing.
     const Folder program = scope == Scope::Everything ? Folder::open(places.programFolder) : Folder();
-    const Folder share = program.sub("..").sub("share");
+    const Folder prefix = program.sub("..");
+    const Folder share = prefix.sub("share");
     if (scope == Scope::Everything) {
-        removeProgramFiles(program, share, progress);
+        removeProgramFiles(program, prefix, progress);
     } else {
         for (int step : {20, 30, 40, 45, 55, 75, 90})
             progress(step);
