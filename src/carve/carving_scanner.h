@@ -2,8 +2,9 @@
 // The carving scanner ("Brute Force Attack"): every JFIF image in any file becomes a row of the
 // thumbnail list with the byte range it occupies. Ranges, not images: a row starts at its
 // identifier's offset minus 6 (where FF D8, FF E0 and the segment length stand in a JFIF file),
-// ends one byte before the next row's start, and the last runs to the end of the file; no
-// range is longer than 10 MiB, though its end offset stays the true one. The viewer's range
+// ends where the next row starts, and the last runs to the end of the file (an end offset is
+// one past the row's last byte); no range is longer than 10 MiB, though its end offset stays
+// the true one. The viewer's range
 // readers read the rows' bytes back.
 
 #include <QLatin1StringView>
@@ -53,7 +54,7 @@ struct CarveOutcome {
 bool BruteForceScan(ViewerState &state, const QString &path, const CarveOptions &options = {},
                     CarveOutcome *outcome = nullptr);
 
-// Closes the open row, if any, one byte before start, then appends an open row at start.
+// Closes the open row, if any, at start, then appends an open row at start.
 void StartCarvedItem(ViewerState &state, qint64 start);
 // Closes the open row at offset: a row tagged tag as it is; any open row for "eof", capped at
 // kCarvedSizeCap and removed when empty. Carved rows are tagged "---", so an end-of-image
