@@ -196,17 +196,26 @@ TEST(Progress, ClampsAndRestoresCaptions)
     UiTexts texts;
     Progress progress(texts);
     progress.windowCaption = QStringLiteral("Glintra - Thumbs.db");
-    progress.begin(0, 100);
-    EXPECT_TRUE(progress.active());
-    progress.set(250);
-    EXPECT_EQ(progress.position(), 100);
-    EXPECT_EQ(progress.headerCaption(), "100 %%");
-    EXPECT_EQ(progress.applicationTitle(), "100 %%");
-    progress.end();
-    EXPECT_FALSE(progress.active());
-    EXPECT_EQ(progress.headerCaption(), "File Details");
     EXPECT_EQ(progress.applicationTitle(), "Glintra");
-    EXPECT_EQ(progress.currentWindowCaption(), "Glintra - Thumbs.db");
+    for (int run = 0; run < 2; ++run) {
+        progress.begin(0, 100);
+        EXPECT_TRUE(progress.active());
+        EXPECT_FALSE(progress.showsPercentage());
+        EXPECT_EQ(progress.applicationTitle(), "Glintra");
+        progress.set(29);
+        EXPECT_EQ(progress.headerCaption(), "29 %");
+        EXPECT_EQ(progress.applicationTitle(), "29 %");
+        progress.set(250);
+        EXPECT_EQ(progress.position(), 100);
+        EXPECT_EQ(progress.headerCaption(), "100 %");
+        EXPECT_EQ(progress.applicationTitle(), "100 %");
+        progress.end();
+        EXPECT_FALSE(progress.active());
+        EXPECT_FALSE(progress.showsPercentage());
+        EXPECT_EQ(progress.headerCaption(), "File Details");
+        EXPECT_EQ(progress.applicationTitle(), "Glintra");
+        EXPECT_EQ(progress.currentWindowCaption(), "Glintra - Thumbs.db");
+    }
 }
 
 TEST(Progress, StrideAdvancesOnePercentPerHundredthOfTheItems)
