@@ -12,6 +12,10 @@
 
 namespace glintra {
 
+// What the row limit costs: a carved row is a list row and its record and nothing else (its
+// texts are a number and "---", held in place), so 2,000,000 rows take 288 MB.
+static_assert(sizeof(ThumbnailRow) + sizeof(TAList) <= 144, "a carved row grew: mind the row limit's memory");
+
 namespace {
 
 const QString kEndOfFileTag = QStringLiteral("eof");

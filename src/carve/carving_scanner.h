@@ -23,7 +23,8 @@ inline constexpr qint64 kCarvedSizeCap = 10485760;
 // The name, modified and type texts of a carved row; other routines know carved rows by them.
 inline constexpr QLatin1StringView kCarvedMarker("---");
 // A file of nothing but identifiers would list a row every five bytes until memory runs out;
-// a scan that reaches this many rows stops as failed, its rows kept.
+// a scan that reaches this many rows stops as failed, its rows kept. At 144 bytes a row (a
+// list row and its record, nothing on the side) the limit costs under 300 MB.
 inline constexpr int kMaxCarvedItems = 2000000;
 // Bytes read at a time: the search runs over what the read left in the processor's cache
 // (half of a common 1 MiB second-level cache).

@@ -1,5 +1,6 @@
 #include "carve/carving_scanner.h"
 #include "carve/jfif_search.h"
+#include "core/pooled_memory.h"
 
 #include "fixtures/carve_writer.h"
 #include "model/viewer_state.h"
@@ -192,6 +193,23 @@ TEST_F(CarvingScanner, RowLimitStopsTheScan)
     EXPECT_EQ(rowsOf(state), (Ranges{{94, 194, 100}, {194, 294, 100}, {294, 394, 100}}));
     ASSERT_EQ(state.errors.codes(), QList<int>{code::Carving});
     EXPECT_EQ(state.errors.entries().value(0).failure.offset, 400);
+}
+
+// What the row limit costs: a file of identifiers alone gives a row every five bytes, and each
+// takes its list row and one pooled record, no text of its own.
+TEST_F(CarvingScanner, ACarvedRowTakesOnlyItsRowAndRecord)
+{
+    EXPECT_LE(qint64(kMaxCarvedItems) * qint64(sizeof(ThumbnailRow) + sizeof(TAList)), qint64(290) * 1000 * 1000);
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += kIdentifier;
+    const QString path = write(bytes);
+    const pooled::Usage before = pooled::usage();
+    BruteForceScan(state, path);
+    ASSERT_EQ(state.list.rowCount(), 4999); // the last identifier lies in the last nine bytes
+    if (pooled::pooling())
+        EXPECT_EQ(pooled::usage().pieces - before.pieces, size_t(state.list.rowCount()));
+    EXPECT_EQ(rowsOf(state).front(), (fx::CarvedRange{-6, -1, 5}));
 }
 
 // The progress reaches 100 and the window gets its events after every block.

@@ -108,6 +108,35 @@ TEST(CompactText, RowTextsActAsAList)
     EXPECT_EQ(copy, texts.toList());
 }
 
+// The third text shares its place with the block of the texts past it: every way in and out
+// of that block keeps each text where it was.
+TEST(CompactText, RowTextsKeepTheirTextsInAndOutOfTheirBlock)
+{
+    const QString longName = QStringLiteral("a name long enough to live on the heap");
+    RowTexts texts{QStringLiteral("a"), QStringLiteral("b"), longName};
+    EXPECT_EQ(texts, (QStringList{"a", "b", longName}));
+    texts[5] = QStringLiteral("f");
+    texts[3] = longName;
+    const QStringList spilled{"a", "b", longName, longName, "", "f"};
+    EXPECT_EQ(texts, spilled);
+    texts[7] = QStringLiteral("h");
+    EXPECT_EQ(texts.size(), 8);
+    EXPECT_EQ(texts.value(5), QStringLiteral("f"));
+    EXPECT_EQ(texts.value(7), QStringLiteral("h"));
+    RowTexts copy = texts;
+    RowTexts moved = std::move(texts);
+    EXPECT_EQ(moved, copy.toList());
+    EXPECT_EQ(texts.size(), 0);
+    texts = copy;
+    EXPECT_EQ(texts, copy.toList());
+    copy = RowTexts{QStringLiteral("x")};
+    EXPECT_EQ(copy, QStringList{"x"});
+    moved = std::move(copy);
+    EXPECT_EQ(moved, QStringList{"x"});
+    EXPECT_EQ(RowTexts(QStringList{"1", "2", "3", "4"}), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(RowTexts(4), (QStringList{"", "", "", ""}));
+}
+
 // A sort orders the rows as the comparison does, keeps equal rows in their order, and lets the
 // window's events through while it runs.
 TEST(ThumbnailList, SortingLetsEventsThroughAndKeepsEqualRowsInOrder)
