@@ -24,3 +24,8 @@ pair "carve vs plain read" "$CLI carve $F > /dev/null" "cat $F > /dev/null"
 pair "carve vs foremost -t jpg" "$CLI carve $F > /dev/null" "$FOREMOST"
 pair "carve --extract vs foremost -t jpg" "rm -rf $OUT.cli && $CLI carve $F --extract $OUT.cli > /dev/null" "$FOREMOST"
 echo "== rows: carve $("$CLI" carve "$F" --csv | tail -n +2 | wc -l), foremost $(ls "$OUT/jpg" 2>/dev/null | wc -l) files"
+# Memory at the row limit: a file of identifiers alone (5 bytes each, 2,097,152 of them) stops
+# at 2,000,000 rows; the figure is the process's peak resident set (GNU time).
+printf 'JFIF\000' > "$DIR/identifiers.bin"
+for i in $(seq 21); do cat "$DIR/identifiers.bin" "$DIR/identifiers.bin" > "$DIR/identifiers.tmp" && mv "$DIR/identifiers.tmp" "$DIR/identifiers.bin"; done
+echo "== peak RSS at the row limit: $(/usr/bin/time -f '%M KiB' "$CLI" carve "$DIR/identifiers.bin" 2>&1 >/dev/null | tail -n 1)"

@@ -31,12 +31,13 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
     : QMainWindow(parent), options_(options), dialogs_(options.dialogs ? options.dialogs : &defaultDialogs_)
 {
     state_.host = this;
-    // The application's title, which the desktop shows for the program as a whole.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glintra 3"));
     state_.progress = std::make_unique<WindowProgress>(
         state_.texts, [this] { showProgress(); }, [this] { state_.list.flushAppends(); });
     startSettings(options);
     loadLanguageFromFolders(state_.texts, languageCode_, options_.languageFolders);
+    // The application's title, which the desktop shows for the program as a whole: the product
+    // name, the same text a progress display ends with.
+    QGuiApplication::setApplicationDisplayName(state_.progress->applicationTitle());
     applyLanguageLocale();
     createActions();
     buildLayout();

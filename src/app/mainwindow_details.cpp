@@ -7,6 +7,7 @@
 #include "model/display_text.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -107,7 +108,10 @@ void TForm1::showProgress()
     newProgressBar1_->setRange(p.minimum(), p.maximum());
     newProgressBar1_->setValue(p.position());
     fileInfoHrPanel_->setCaption(p.headerCaption().isEmpty() ? state_.ui(TxtFileDetails) : p.headerCaption());
-    setWindowTitle(p.active() && !p.applicationTitle().isEmpty() ? p.applicationTitle() : baseCaption_);
+    // The desktop shows the window's title for the program: the percentage goes there too,
+    // once one is set, so the title never passes through the bare product name.
+    QGuiApplication::setApplicationDisplayName(p.applicationTitle());
+    setWindowTitle(p.showsPercentage() ? p.applicationTitle() : baseCaption_);
 }
 
 } // namespace glintra

@@ -45,7 +45,8 @@ void TForm1::ApplyLanguage()
     const UiTexts &t = state_.texts;
     baseCaption_ = t.text(TxtProductName) + QLatin1Char(' ') + settings::kVersionText.toString() + QStringLiteral("     ") + webAddress_;
     state_.progress->windowCaption = baseCaption_;
-    setWindowTitle(baseCaption_);
+    QGuiApplication::setApplicationDisplayName(state_.progress->applicationTitle());
+    setWindowTitle(state_.progress->showsPercentage() ? state_.progress->applicationTitle() : baseCaption_);
     wwwImage_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(webAddress_.toHtmlEscaped(), QUrl(webAddress_).host().toHtmlEscaped()));
     wwwImage_->setToolTip(webAddress_);
     // Texts built before this language was loaded; an open document's texts were translated
@@ -78,7 +79,7 @@ void TForm1::ApplyLanguage()
     bestFitRadio_->setText(t.text(TxtBestFit));
     bestFitRadio_->setToolTip(t.text(TxtBestFit));
     pageControl2_->setTabText(0, t.text(TxtImageView));
-    fileInfoHrPanel_->setCaption(state_.progress->active() ? state_.progress->headerCaption() : t.text(TxtFileDetails));
+    fileInfoHrPanel_->setCaption(state_.progress->showsPercentage() ? state_.progress->headerCaption() : t.text(TxtFileDetails));
     thumbInfoHPanel_->setCaption(t.text(TxtThumbnailDetails));
     showState();
     fitListColumns();

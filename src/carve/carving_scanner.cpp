@@ -12,6 +12,10 @@
 
 namespace glintra {
 
+// What the row limit costs: a carved row is a list row and its record and nothing else (its
+// texts are a number and "---", held in place), so 2,000,000 rows take 288 MB.
+static_assert(sizeof(ThumbnailRow) + sizeof(TAList) <= 144, "a carved row grew: mind the row limit's memory");
+
 namespace {
 
 const QString kEndOfFileTag = QStringLiteral("eof");
@@ -65,14 +69,15 @@ void removeLastRow(ViewerState &state)
     state.list.removeRow(state.list.rowCount() - 1);
 }
 
-// One byte less than the distance to the next start, as the rows have always been measured.
+// A row ends where the next starts (endOffset, like the end of the file for the last row, is
+// one past its last byte): two images side by side each keep their closing FF D9.
 void closeBefore(ViewerState &state, qint64 start)
 {
     TAList *record = openItem(state);
     if (!record)
         return;
-    record->endOffset = start - 1;
-    record->dataSize = std::min(start - 1 - record->startOffset, kCarvedSizeCap);
+    record->endOffset = start;
+    record->dataSize = std::min(start - record->startOffset, kCarvedSizeCap);
     if (record->dataSize == 0)
         removeLastRow(state);
 }

@@ -2,8 +2,9 @@
 // The carving scanner ("Brute Force Attack"): every JFIF image in any file becomes a row of the
 // thumbnail list with the byte range it occupies. Ranges, not images: a row starts at its
 // identifier's offset minus 6 (where FF D8, FF E0 and the segment length stand in a JFIF file),
-// ends one byte before the next row's start, and the last runs to the end of the file; no
-// range is longer than 10 MiB, though its end offset stays the true one. The viewer's range
+// ends where the next row starts, and the last runs to the end of the file (an end offset is
+// one past the row's last byte); no range is longer than 10 MiB, though its end offset stays
+// the true one. The viewer's range
 // readers read the rows' bytes back.
 
 #include <QLatin1StringView>
@@ -22,7 +23,8 @@ inline constexpr qint64 kCarvedSizeCap = 10485760;
 // The name, modified and type texts of a carved row; other routines know carved rows by them.
 inline constexpr QLatin1StringView kCarvedMarker("---");
 // A file of nothing but identifiers would list a row every five bytes until memory runs out;
-// a scan that reaches this many rows stops as failed, its rows kept.
+// a scan that reaches this many rows stops as failed, its rows kept. At 144 bytes a row (a
+// list row and its record, nothing on the side) the limit costs under 300 MB.
 inline constexpr int kMaxCarvedItems = 2000000;
 // Bytes read at a time: the search runs over what the read left in the processor's cache
 // (half of a common 1 MiB second-level cache).
@@ -53,7 +55,7 @@ struct CarveOutcome {
 bool BruteForceScan(ViewerState &state, const QString &path, const CarveOptions &options = {},
                     CarveOutcome *outcome = nullptr);
 
-// Closes the open row, if any, one byte before start, then appends an open row at start.
+// Closes the open row, if any, at start, then appends an open row at start.
 void StartCarvedItem(ViewerState &state, qint64 start);
 // Closes the open row at offset: a row tagged tag as it is; any open row for "eof", capped at
 // kCarvedSizeCap and removed when empty. Carved rows are tagged "---", so an end-of-image

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace glintra {
@@ -267,12 +268,20 @@ RowTexts::RowTexts(const QStringList &texts)
         set(i, CompactText(texts[i]));
 }
 
-RowTexts::RowTexts(const RowTexts &other) : first_(other.first_), count_(other.count_)
+RowTexts::RowTexts(const RowTexts &other) : first_(other.first_), count_(other.count_), spilled_(other.spilled_)
 {
-    if (other.more_) {
-        more_ = std::make_unique<CompactText[]>(count_ - kInPlace);
-        std::copy(other.more_.get(), other.more_.get() + (count_ - kInPlace), more_.get());
+    if (!spilled_) {
+        third_.text = other.third_.text;
+        return;
     }
+    third_.text.~CompactText();
+    third_.more = new CompactText[size_t(count_ - 2)];
+    std::copy(other.third_.more, other.third_.more + (count_ - 2), third_.more);
+}
+
+RowTexts::RowTexts(RowTexts &&other) noexcept
+{
+    takeTexts(other);
 }
 
 RowTexts &RowTexts::operator=(const RowTexts &other)
@@ -282,7 +291,59 @@ RowTexts &RowTexts::operator=(const RowTexts &other)
     return *this;
 }
 
-RowTexts::~RowTexts() = default;
+RowTexts &RowTexts::operator=(RowTexts &&other) noexcept
+{
+    if (this != &other) {
+        freeTexts();
+        takeTexts(other);
+    }
+    return *this;
+}
+
+RowTexts::~RowTexts()
+{
+    freeTexts();
+}
+
+void RowTexts::freeTexts() noexcept
+{
+    if (spilled_) {
+        delete[] third_.more;
+        new (&third_.text) CompactText();
+        spilled_ = false;
+    }
+    third_.text = CompactText();
+    first_ = {};
+    count_ = 0;
+}
+
+void RowTexts::takeTexts(RowTexts &other) noexcept
+{
+    first_ = std::move(other.first_);
+    count_ = std::exchange(other.count_, 0);
+    spilled_ = std::exchange(other.spilled_, false);
+    if (!spilled_) {
+        third_.text = std::move(other.third_.text);
+        return;
+    }
+    third_.text.~CompactText();
+    third_.more = other.third_.more;
+    new (&other.third_.text) CompactText();
+}
+
+void RowTexts::spill(qsizetype count)
+{
+    auto *more = new CompactText[size_t(count - 2)];
+    if (spilled_) {
+        std::move(third_.more, third_.more + (count_ - 2), more);
+        delete[] third_.more;
+    } else {
+        more[0] = std::move(third_.text);
+        third_.text.~CompactText();
+    }
+    third_.more = more;
+    spilled_ = true;
+}
 
 RowTexts::RowTexts(qsizetype count) : count_(quint8(std::clamp<qsizetype>(count, 0, kMaxTexts))) {}
 
@@ -291,9 +352,11 @@ const CompactText &RowTexts::text(qsizetype i) const
     static const CompactText none;
     if (i < 0 || i >= count_)
         return none;
-    if (i < kInPlace)
+    if (i < kInPlace - 1)
         return first_[size_t(i)];
-    return more_ ? more_[size_t(i - kInPlace)] : none;
+    if (spilled_)
+        return third_.more[i - 2];
+    return i == 2 ? third_.text : none;
 }
 
 QString RowTexts::value(qsizetype i) const
@@ -308,17 +371,15 @@ void RowTexts::set(qsizetype i, CompactText text)
     if (i < 0 || i >= kMaxTexts)
         return;
     const qsizetype count = std::max<qsizetype>(count_, i + 1);
-    if (i >= kInPlace && (more_ || !text.isEmpty()) && (!more_ || count > count_)) {
-        auto more = std::make_unique<CompactText[]>(count - kInPlace);
-        for (qsizetype k = kInPlace; more_ && k < count_; ++k)
-            more[k - kInPlace] = std::move(more_[k - kInPlace]);
-        more_ = std::move(more);
-    }
+    if (i >= kInPlace && (spilled_ || !text.isEmpty()) && (!spilled_ || count > count_))
+        spill(count);
     count_ = quint8(count);
-    if (i < kInPlace)
+    if (i < kInPlace - 1)
         first_[size_t(i)] = std::move(text);
-    else if (more_)
-        more_[size_t(i - kInPlace)] = std::move(text);
+    else if (spilled_)
+        third_.more[i - 2] = std::move(text);
+    else if (i == 2)
+        third_.text = std::move(text);
 }
 
 QStringList RowTexts::toList() const

@@ -116,8 +116,9 @@ static_assert(sizeof(CompactText) == 8);
 
 // A row's sub-item texts (name, modified and the texts kept but not shown), with QStringList's
 // reading and writing: value(i), [i], size(). The first three are held in place (a cache row's
-// start offset among them, so listing a cache allocates no block per row), the others on
-// the heap only when one of them is not empty.
+// start offset among them, so listing a cache allocates no block per row); once a text past
+// them is not empty, the third place holds a block with the third and all after it instead.
+// That keeps the whole in 32 bytes, a list row in 48.
 class RowTexts {
 public:
     RowTexts() = default;
@@ -126,9 +127,9 @@ public:
     RowTexts(std::initializer_list<QString> texts);
     RowTexts(const QStringList &texts);
     RowTexts(const RowTexts &other);
-    RowTexts(RowTexts &&) noexcept = default;
+    RowTexts(RowTexts &&other) noexcept;
     RowTexts &operator=(const RowTexts &other);
-    RowTexts &operator=(RowTexts &&) noexcept = default;
+    RowTexts &operator=(RowTexts &&other) noexcept;
     ~RowTexts();
 
     qsizetype size() const { return count_; }
@@ -164,9 +165,25 @@ public:
 private:
     static constexpr int kInPlace = 3;
     static constexpr int kMaxTexts = 255;
-    std::array<CompactText, kInPlace> first_;
-    std::unique_ptr<CompactText[]> more_;
+    // The third text in place, or the block of texts 2 .. count_-1 once spilled_.
+    union Third {
+        CompactText text;
+        CompactText *more;
+        Third() : text() {}
+        ~Third() {}
+    };
+    // Frees every text, leaving none.
+    void freeTexts() noexcept;
+    // Takes other's texts into this emptied one, leaving other empty.
+    void takeTexts(RowTexts &other) noexcept;
+    // Moves the third text and those after it into a block of count - 2 texts.
+    void spill(qsizetype count);
+
+    std::array<CompactText, kInPlace - 1> first_;
+    Third third_;
     quint8 count_ = 0;
+    bool spilled_ = false;
 };
+static_assert(sizeof(RowTexts) <= 32);
 
 } // namespace glintra

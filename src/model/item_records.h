@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 namespace glintra {
 
@@ -41,30 +42,53 @@ struct TAList {
     qint64 dataSize = 0;
     qint64 headerOffset = 0;
     CompactText typeTag = jpegTypeTag();
-    qint32 rotation = 0;
-    // Kind codes are small (the layout tables' values), and inStorage is 0 or 1: the narrower
-    // types keep a record within 104 bytes, one heap chunk of 112.
+    // Quarter turns (-2..2), kind codes (the layout tables' values, or a newer index's header
+    // value), inStorage 0 or 1: the narrow types and no table of virtual functions keep a record
+    // within 96 bytes, so that a carving scan's 2,000,000 rows stay under 300 MB (see
+    // carving_scanner.h).
     qint16 kind = kKindDocumentOrCarved;
+    qint8 rotation = 0;
     qint8 inStorage = 0;
     // The entry's own fields contradict each other (a data size past the entry); the offsets
     // and size above are its true bounds.
     bool damaged = false;
-
-    // Virtual only so that a row owning an index record frees it through the base.
-    virtual ~TAList() = default;
+    // A TVistaList: its row frees it as one (RecordDelete), there being no virtual destructor.
+    bool indexRecord = false;
 
     // Records of a listing come from pooled memory (a million of them would otherwise cost a
     // page fault every 36 records); the sized delete is given the size of the record's own kind.
     static void *operator new(std::size_t bytes) { return pooled::allocate(bytes); }
     static void operator delete(void *memory, std::size_t bytes) { pooled::release(memory, bytes); }
 };
-static_assert(sizeof(TAList) <= 104);
+static_assert(sizeof(TAList) <= 96);
 static_assert(alignof(TAList) <= 8, "pooled pieces are 8-byte aligned");
 
 struct TVistaList : TAList {
     std::array<quint32, CacheSlotCount> cacheOffsets{};
-    TVistaList() { kind = indexLayout(IndexGeneration::Vista).kind; }
+    TVistaList()
+    {
+        kind = qint16(indexLayout(IndexGeneration::Vista).kind);
+        indexRecord = true;
+    }
 };
+
+// How a row frees the record it owns: an index record as the TVistaList it is. It takes over
+// from std::default_delete, so a std::unique_ptr<TAList> or <TVistaList> moves into a row.
+struct RecordDelete {
+    RecordDelete() = default;
+    template <typename T>
+    RecordDelete(const std::default_delete<T> &) noexcept
+    {
+    }
+    void operator()(TAList *record) const noexcept
+    {
+        if (record && record->indexRecord)
+            delete static_cast<TVistaList *>(record);
+        else
+            delete record;
+    }
+};
+using RecordPtr = std::unique_ptr<TAList, RecordDelete>;
 
 // Quarter turns kept in -2..2: left adds one, right takes one away.
 inline qint32 rotateLeft(qint32 rotation) { return rotation >= 2 ? -1 : rotation + 1; }

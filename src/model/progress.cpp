@@ -9,6 +9,7 @@ namespace glintra {
 void Progress::begin(int minimum, int maximum)
 {
     active_ = true;
+    applicationTitle_.clear();
     minimum_ = minimum;
     maximum_ = maximum;
     position_ = minimum;
@@ -18,8 +19,8 @@ void Progress::begin(int minimum, int maximum)
 void Progress::set(int position)
 {
     position_ = std::min(position, maximum_);
-    // The caption text is literally " %%", as the window has always shown it.
-    headerCaption_ = QString::number(position_) + QStringLiteral(" %%");
+    // One percent sign: a doubled one was only ever the escape of a format string.
+    headerCaption_ = QString::number(position_) + QStringLiteral(" %");
     applicationTitle_ = headerCaption_;
     changed();
 }
@@ -29,8 +30,13 @@ void Progress::end()
     active_ = false;
     headerCaption_ = texts_.text(TxtFileDetails);
     currentWindowCaption_ = windowCaption;
-    applicationTitle_ = texts_.text(TxtProductName);
+    applicationTitle_.clear();
     changed();
+}
+
+QString Progress::applicationTitle() const
+{
+    return showsPercentage() ? applicationTitle_ : texts_.text(TxtProductName);
 }
 
 void ProgressStride::step()

@@ -24,9 +24,13 @@ public:
     int minimum() const { return minimum_; }
     int maximum() const { return maximum_; }
     int position() const { return position_; }
-    // Caption of the file-details header panel, and the application title.
+    // Caption of the file-details header panel, and the application title: the product name
+    // (UI text 0) from the start, the percentage while one is shown, the product name again
+    // after the end.
     const QString &headerCaption() const { return headerCaption_; }
-    const QString &applicationTitle() const { return applicationTitle_; }
+    QString applicationTitle() const;
+    // A percentage has been set since the display began: only then does the title show it.
+    bool showsPercentage() const { return active_ && !applicationTitle_.isEmpty(); }
     // The window's normal caption, restored when progress ends.
     QString windowCaption;
     const QString &currentWindowCaption() const { return currentWindowCaption_; }

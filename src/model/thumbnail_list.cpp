@@ -4,7 +4,7 @@
 
 namespace glintra {
 
-TAList *ThumbnailList::addRow(QString caption, QStringList subItems, std::unique_ptr<TAList> record)
+TAList *ThumbnailList::addRow(QString caption, QStringList subItems, RecordPtr record)
 {
     ThumbnailRow row;
     row.caption = caption;

@@ -18,12 +18,12 @@ namespace glintra {
 struct ThumbnailRow {
     CompactText caption;
     // Name, modified, and two texts kept but not shown. Its tail padding holds checked: a row
-    // is 56 bytes, not 64.
+    // is 48 bytes, not 56.
     [[no_unique_address]] RowTexts subItems;
     bool checked = false;
-    std::unique_ptr<TAList> record;
+    RecordPtr record;
 };
-static_assert(sizeof(ThumbnailRow) <= 56);
+static_assert(sizeof(ThumbnailRow) <= 48);
 
 struct SortState {
     int column = -1;
@@ -50,7 +50,7 @@ public:
     const Rows &rows() const { return rows_; }
 
     // Adds a row and returns its record, which stays owned by the row.
-    TAList *addRow(QString caption, QStringList subItems, std::unique_ptr<TAList> record);
+    TAList *addRow(QString caption, QStringList subItems, RecordPtr record);
     TAList *appendRow(ThumbnailRow row);
     // Room for rows a reader knows are coming, so the list does not grow by copies.
     void reserve(int rows) { rows_.reserve(size_t(std::max(rows, 0))); }

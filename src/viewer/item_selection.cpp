@@ -159,7 +159,7 @@ void AddItemRotation(ViewerState &state, int delta)
     state.currentItem = state.list.row(state.selectedRow).record.get();
     if (!state.currentItem)
         return;
-    qint32 &r = state.currentItem->rotation;
+    auto &r = state.currentItem->rotation;
     r += delta;
     if (r > 2)
         r = -1;

@@ -1,5 +1,6 @@
 #include "carve/carving_scanner.h"
 #include "carve/jfif_search.h"
+#include "core/pooled_memory.h"
 
 #include "fixtures/carve_writer.h"
 #include "model/viewer_state.h"
@@ -7,6 +8,7 @@
 #include "viewer/range_reader.h"
 
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -57,9 +59,9 @@ const ScanCase kScanCases[] = {
     {"EmptyFile", [] { return QByteArray(); }, kCarveBlockSize, {}},
     {"OneImageThenOtherData", [] { return fx::carvingFile(5000, {{100, fx::jfifImage(32, 32, 1)}}); }, kCarveBlockSize,
      {{100, 5000, 4900}}},
-    {"TwoImagesFirstEndsBeforeTheSecond",
+    {"TwoImagesFirstEndsWhereTheSecondStarts",
      [] { return fx::carvingFile(9000, {{100, fx::jfifImage(32, 32, 1)}, {4000, fx::jfifImage(32, 32, 2)}}); }, kCarveBlockSize,
-     {{100, 3999, 3899}, {4000, 9000, 5000}}},
+     {{100, 4000, 3900}, {4000, 9000, 5000}}},
     {"IdentifierTenBytesBeforeTheEndIsFound", [] { return identifierAt(100, {90}); }, kCarveBlockSize, {{84, 100, 16}}},
     {"IdentifierInTheLastNineBytesIsNot", [] { return identifierAt(100, {91}); }, kCarveBlockSize, {}},
     {"IdentifierBelowSixGivesANegativeStart", [] { return identifierAt(100, {2}); }, kCarveBlockSize, {{-4, 100, 104}}},
@@ -177,7 +179,7 @@ TEST_F(CarvingScanner, StopsAfterTheBlockAtHand)
     EXPECT_TRUE(outcome.stopped);
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(outcome.scanned, 4096);
-    EXPECT_EQ(rowsOf(state), (Ranges{{94, 2993, 2899}, {2994, 4096, 1102}}));
+    EXPECT_EQ(rowsOf(state), (Ranges{{94, 2994, 2900}, {2994, 4096, 1102}}));
     EXPECT_TRUE(state.errors.isEmpty());
 }
 
@@ -188,9 +190,26 @@ TEST_F(CarvingScanner, RowLimitStopsTheScan)
     CarveOptions options;
     options.maxItems = 3;
     EXPECT_FALSE(BruteForceScan(state, path, options));
-    EXPECT_EQ(rowsOf(state), (Ranges{{94, 193, 99}, {194, 293, 99}, {294, 393, 99}}));
+    EXPECT_EQ(rowsOf(state), (Ranges{{94, 194, 100}, {194, 294, 100}, {294, 394, 100}}));
     ASSERT_EQ(state.errors.codes(), QList<int>{code::Carving});
     EXPECT_EQ(state.errors.entries().value(0).failure.offset, 400);
+}
+
+// What the row limit costs: a file of identifiers alone gives a row every five bytes, and each
+// takes its list row and one pooled record, no text of its own.
+TEST_F(CarvingScanner, ACarvedRowTakesOnlyItsRowAndRecord)
+{
+    EXPECT_LE(qint64(kMaxCarvedItems) * qint64(sizeof(ThumbnailRow) + sizeof(TAList)), qint64(290) * 1000 * 1000);
+    QByteArray bytes;
+    for (int i = 0; i < 5000; ++i)
+        bytes += kIdentifier;
+    const QString path = write(bytes);
+    const pooled::Usage before = pooled::usage();
+    BruteForceScan(state, path);
+    ASSERT_EQ(state.list.rowCount(), 4999); // the last identifier lies in the last nine bytes
+    if (pooled::pooling())
+        EXPECT_EQ(pooled::usage().pieces - before.pieces, size_t(state.list.rowCount()));
+    EXPECT_EQ(rowsOf(state).front(), (fx::CarvedRange{-6, -1, 5}));
 }
 
 // The progress reaches 100 and the window gets its events after every block.
@@ -234,8 +253,8 @@ TEST_F(CarvingScanner, SparseFileBeyondFourGiB)
         GTEST_SKIP() << "this file system keeps no sparse file past 4 GiB";
 
     ASSERT_TRUE(BruteForceScan(state, path));
-    EXPECT_EQ(rowsOf(state), (Ranges{{offsets[0], offsets[1] - 1, kCarvedSizeCap},
-                                     {offsets[1], offsets[2] - 1, kCarvedSizeCap},
+    EXPECT_EQ(rowsOf(state), (Ranges{{offsets[0], offsets[1], kCarvedSizeCap},
+                                     {offsets[1], offsets[2], kCarvedSizeCap},
                                      {offsets[2], size, size - offsets[2]}}));
     const TAList &last = *state.list.row(2).record;
     const QString copy = dir.filePath("3_thmb.jpg");
@@ -248,3 +267,41 @@ TEST_F(CarvingScanner, SparseFileBeyondFourGiB)
     EXPECT_EQ(PreviewFromSource(state, preview, last.startOffset, last.dataSize, last.kind, last.headerOffset, true, animated), 1);
     EXPECT_EQ(preview.size(), QSize(56, 30));
 }
+
+// JPEG files side by side, the first FF D9 followed at once by the next FF D8: each row, read
+// back, is its image to the byte and decodes.
+struct AdjacentCase {
+    const char *name;
+    qint64 before; // filler ahead of the first image
+    int images;
+};
+
+class AdjacentImages : public CarvingScanner, public ::testing::WithParamInterface<AdjacentCase> {};
+
+TEST_P(AdjacentImages, CarveIntoTheOriginals)
+{
+    const AdjacentCase &c = GetParam();
+    std::vector<QByteArray> images;
+    QByteArray bytes = fx::fillerBytes(c.before, 7);
+    for (int i = 0; i < c.images; ++i) {
+        images.push_back(fx::jfifImage(40 + 8 * i, 24 + 8 * i, i + 1));
+        bytes += images.back();
+    }
+    ASSERT_TRUE(BruteForceScan(state, write(bytes)));
+    ASSERT_EQ(state.list.rowCount(), c.images);
+    for (int i = 0; i < c.images; ++i) {
+        const TAList &r = *state.list.row(i).record;
+        EXPECT_EQ(r.endOffset, r.startOffset + r.dataSize);
+        const QString copy = dir.filePath(QStringLiteral("%1_%2.jpg").arg(QLatin1String(c.name)).arg(i));
+        ASSERT_TRUE(CopySourceRange(state, copy, r.startOffset, r.dataSize));
+        QFile copied(copy);
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copied.readAll(), images[size_t(i)]) << "row " << i + 1;
+        EXPECT_EQ(QImage(copy).size(), QSize(40 + 8 * i, 24 + 8 * i)) << "row " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Carve, AdjacentImages,
+                         ::testing::Values(AdjacentCase{"TwoAtTheStart", 0, 2}, AdjacentCase{"TwoAfterOtherData", 1000, 2},
+                                           AdjacentCase{"ThreeInARow", 333, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });

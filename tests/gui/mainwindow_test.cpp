@@ -623,6 +623,8 @@ private slots:
         QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 2"));
     }
 
+    // The window's title and the application's: the product name after start and after each
+    // run, one percent sign while a run shows its progress, never the bare name in between.
     void longReadsDriveTheProgressDisplay()
     {
         const QString big = dir.filePath("big.db");
@@ -631,24 +633,37 @@ private slots:
         auto w = makeWindow(dialogs);
         const QString base = w->windowTitle();
         QVERIFY(base.startsWith("Glintra ver. 3.1     "));
-        QStringList titles, captions;
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Glintra"));
+        QStringList titles, captions, appTitles;
         QList<int> bar;
         auto *header = child<HeaderPanel>(*w, "FileInfoHrPanel");
         auto *progress = child<QProgressBar>(*w, "newProgressBar1");
         connect(w.get(), &QWidget::windowTitleChanged, this, [&](const QString &t) {
             titles << t;
             captions << header->caption();
+            appTitles << QGuiApplication::applicationDisplayName();
             bar << (progress->isVisibleTo(w.get()) ? progress->value() : -1);
         });
-        w->openDocument(big);
-        QVERIFY(titles.contains("1 %%"));
-        QVERIFY(titles.contains("99 %%"));
-        QVERIFY(captions.contains("50 %%"));
-        QVERIFY(bar.contains(50));
-        QCOMPARE(w->windowTitle(), base);
-        QCOMPARE(header->caption(), QStringLiteral("File Details"));
-        QVERIFY(!progress->isVisibleTo(w.get()));
-        QCOMPARE(w->state().list.rowCount(), 3000);
+        for (int run = 0; run < 2; ++run) {
+            titles.clear();
+            w->openDocument(big);
+            QVERIFY(titles.contains("1 %"));
+            QVERIFY(titles.contains("99 %"));
+            QVERIFY(captions.contains("50 %"));
+            QVERIFY(appTitles.contains("50 %"));
+            QVERIFY(bar.contains(50));
+            for (const QString &t : titles) {
+                QVERIFY2(t == base || QRegularExpression("^\\d{1,3} %$").match(t).hasMatch(), qPrintable(t));
+                QVERIFY(t != QStringLiteral("Glintra"));
+            }
+            for (const QString &t : captions + appTitles)
+                QVERIFY2(!t.contains("%%"), qPrintable(t));
+            QCOMPARE(w->windowTitle(), base);
+            QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Glintra"));
+            QCOMPARE(header->caption(), QStringLiteral("File Details"));
+            QVERIFY(!progress->isVisibleTo(w.get()));
+            QCOMPARE(w->state().list.rowCount(), 3000);
+        }
     }
 
     void indexRowsOfferTheirSizes()
@@ -945,7 +960,7 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs);
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Glintra 3"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Glintra"));
         dialogs.fileToOpen.clear();
         w->action(ActionId::Open)->trigger();
         QCOMPARE(dialogs.lastFilters.size(), 2);

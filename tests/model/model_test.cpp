@@ -108,6 +108,35 @@ TEST(CompactText, RowTextsActAsAList)
     EXPECT_EQ(copy, texts.toList());
 }
 
+// The third text shares its place with the block of the texts past it: every way in and out
+// of that block keeps each text where it was.
+TEST(CompactText, RowTextsKeepTheirTextsInAndOutOfTheirBlock)
+{
+    const QString longName = QStringLiteral("a name long enough to live on the heap");
+    RowTexts texts{QStringLiteral("a"), QStringLiteral("b"), longName};
+    EXPECT_EQ(texts, (QStringList{"a", "b", longName}));
+    texts[5] = QStringLiteral("f");
+    texts[3] = longName;
+    const QStringList spilled{"a", "b", longName, longName, "", "f"};
+    EXPECT_EQ(texts, spilled);
+    texts[7] = QStringLiteral("h");
+    EXPECT_EQ(texts.size(), 8);
+    EXPECT_EQ(texts.value(5), QStringLiteral("f"));
+    EXPECT_EQ(texts.value(7), QStringLiteral("h"));
+    RowTexts copy = texts;
+    RowTexts moved = std::move(texts);
+    EXPECT_EQ(moved, copy.toList());
+    EXPECT_EQ(texts.size(), 0);
+    texts = copy;
+    EXPECT_EQ(texts, copy.toList());
+    copy = RowTexts{QStringLiteral("x")};
+    EXPECT_EQ(copy, QStringList{"x"});
+    moved = std::move(copy);
+    EXPECT_EQ(moved, QStringList{"x"});
+    EXPECT_EQ(RowTexts(QStringList{"1", "2", "3", "4"}), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(RowTexts(4), (QStringList{"", "", "", ""}));
+}
+
 // A sort orders the rows as the comparison does, keeps equal rows in their order, and lets the
 // window's events through while it runs.
 TEST(ThumbnailList, SortingLetsEventsThroughAndKeepsEqualRowsInOrder)
@@ -196,17 +225,26 @@ TEST(Progress, ClampsAndRestoresCaptions)
     UiTexts texts;
     Progress progress(texts);
     progress.windowCaption = QStringLiteral("Glintra - Thumbs.db");
-    progress.begin(0, 100);
-    EXPECT_TRUE(progress.active());
-    progress.set(250);
-    EXPECT_EQ(progress.position(), 100);
-    EXPECT_EQ(progress.headerCaption(), "100 %%");
-    EXPECT_EQ(progress.applicationTitle(), "100 %%");
-    progress.end();
-    EXPECT_FALSE(progress.active());
-    EXPECT_EQ(progress.headerCaption(), "File Details");
     EXPECT_EQ(progress.applicationTitle(), "Glintra");
-    EXPECT_EQ(progress.currentWindowCaption(), "Glintra - Thumbs.db");
+    for (int run = 0; run < 2; ++run) {
+        progress.begin(0, 100);
+        EXPECT_TRUE(progress.active());
+        EXPECT_FALSE(progress.showsPercentage());
+        EXPECT_EQ(progress.applicationTitle(), "Glintra");
+        progress.set(29);
+        EXPECT_EQ(progress.headerCaption(), "29 %");
+        EXPECT_EQ(progress.applicationTitle(), "29 %");
+        progress.set(250);
+        EXPECT_EQ(progress.position(), 100);
+        EXPECT_EQ(progress.headerCaption(), "100 %");
+        EXPECT_EQ(progress.applicationTitle(), "100 %");
+        progress.end();
+        EXPECT_FALSE(progress.active());
+        EXPECT_FALSE(progress.showsPercentage());
+        EXPECT_EQ(progress.headerCaption(), "File Details");
+        EXPECT_EQ(progress.applicationTitle(), "Glintra");
+        EXPECT_EQ(progress.currentWindowCaption(), "Glintra - Thumbs.db");
+    }
 }
 
 TEST(Progress, StrideAdvancesOnePercentPerHundredthOfTheItems)

@@ -11,6 +11,12 @@ using namespace glintra;
 using namespace glintra::testing;
 
 namespace {
+
+// The row's record as the index record it was made as (records have no virtual functions).
+const glintra::TVistaList *indexRecordOf(const glintra::TAList *record)
+{
+    return record && record->indexRecord ? static_cast<const glintra::TVistaList *>(record) : nullptr;
+}
 QStringList sizeInfo(const ViewerState &state)
 {
     QStringList out;
@@ -72,7 +78,7 @@ TEST(IndexReader, RecordsOfEachGeneration)
         OpenDocument(state, cacheFixture(c.file));
         ASSERT_GT(state.list.rowCount(), 1) << c.file;
         const ThumbnailRow &row = state.list.row(1);
-        const auto *r = dynamic_cast<const TVistaList *>(row.record.get());
+        const auto *r = indexRecordOf(row.record.get());
         ASSERT_TRUE(r);
         EXPECT_EQ(r->kind, c.kind);
         EXPECT_EQ(r->headerOffset, (c.kind == 30 ? 48 : 24) + c.entryLength);

@@ -18,6 +18,12 @@ using namespace glintra::testing;
 
 namespace {
 
+// The row's record as the index record it was made as (records have no virtual functions).
+const glintra::TVistaList *indexRecordOf(const glintra::TAList *record)
+{
+    return record && record->indexRecord ? static_cast<const glintra::TVistaList *>(record) : nullptr;
+}
+
 
 struct Opened {
     ViewerState state;
@@ -90,7 +96,7 @@ TEST(IndexSelection, ChoosingASizeShowsThatSize)
 TEST(IndexSelection, EmptyWindows8EntriesShowThePlaceholder)
 {
     Opened o("win8_set/thumbcache_idx.db");
-    const auto *record = dynamic_cast<const TVistaList *>(o.state.list.row(0).record.get());
+    const auto *record = indexRecordOf(o.state.list.row(0).record.get());
     ASSERT_TRUE(record);
     const AvailableSizes sizes = FindCachedSizes(*record, o.state.documentPath, *o.layout);
     ASSERT_NE(sizes.offsets[5], 0u);
@@ -190,7 +196,7 @@ TEST(EntryDetails, IndexEntryFieldsPerGeneration)
     } cases[] = {{"vista_set/thumbcache_idx.db", 8}, {"win7_set/thumbcache_idx.db", 7}, {"win8_set/thumbcache_idx.db", 12}};
     for (const Case &c : cases) {
         Opened o(c.file);
-        const auto *record = dynamic_cast<const TVistaList *>(o.state.list.row(0).record.get());
+        const auto *record = indexRecordOf(o.state.list.row(0).record.get());
         ShowIndexEntryDetails(o.state, *record, o.state.documentPath, *o.layout);
         EXPECT_TRUE(o.state.thumbDetails.keepContents);
         ASSERT_EQ(o.state.thumbDetails.roots().size(), 1u);
