@@ -78,6 +78,11 @@ struct ViewerState {
     // the rows: it must touch nothing but its own data, which is the caller's again once the
     // open returns.
     std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
+    // Cache entries the listing passes over (Windows keeps a hash and a name for files it could
+    // not picture): listed too, marked as without image data, when set. Their count, listed or
+    // not, is the open cache's entriesWithoutImage.
+    bool listEntriesWithoutImage = false;
+    int entriesWithoutImage = 0;
 
     QImage preview;
     QImage extrImage;

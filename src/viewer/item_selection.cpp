@@ -2,6 +2,8 @@
 
 #include "viewer/search_names.h"
 
+#include "core/byte_source.h"
+#include "formats/image/placeholder.h"
 #include "model/list_sort.h"
 #include "model/viewer_state.h"
 #include "viewer/entry_details.h"
@@ -30,8 +32,9 @@ QString hashText(const TAList &record)
     return text;
 }
 
-// Not in the language files, which hold a fixed number of lines: the words are a format term.
+// Not in the language files, which hold a fixed number of lines: the words are format terms.
 const QString kDamagedEntryText = QStringLiteral("Damaged entry: its data size reaches past the entry");
+const QString kBeyondHeaderCountText = QStringLiteral("Entry slot past the slot count the file header states");
 
 void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
 {
@@ -40,10 +43,16 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     root.addChild(StripSortMark(state.columnCaptions[0]) + sep + row.caption);
     if (record.damaged)
         root.addChild(kDamagedEntryText);
+    if (record.beyondHeaderCount)
+        root.addChild(kBeyondHeaderCountText);
     const QString name = row.subItems.value(0), modified = row.subItems.value(1);
     if (name != QLatin1String("---"))
         root.addChild(StripSortMark(state.columnCaptions[1]) + sep + name);
-    if (!modified.isEmpty() && modified != QLatin1String("---"))
+    // The mark of an entry without image data stands in the date column of the list; here it
+    // is a line of its own, not a date.
+    if (record.noImageData)
+        root.addChild(state.ui(TxtImageDataAbsent));
+    else if (!modified.isEmpty() && modified != QLatin1String("---"))
         root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified);
     if (!extension.isEmpty()) {
         root.addChild(state.ui(TxtFileExtension) + sep + extension);
@@ -59,6 +68,21 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     if (!listed)
         root.addChild(reference);
     root.addChild(state.ui(TxtInternalFileKey) + sep + hashText(record));
+}
+
+// A cache entry without image data: its header as a Vista row shows it, and the card in
+// place of a picture. Nothing past the entry is read as its picture (a size of 0 would read
+// the default range).
+void showWithoutImageData(ViewerState &state, const TAList &record)
+{
+    const CacheLayout &vista = cacheLayout(CacheGeneration::Vista);
+    if (record.kind == vista.kind) {
+        const ByteSource file(state.documentPath, ByteSource::Access::PlainReads);
+        const QByteArray header = file.readAt(record.headerOffset, vista.lookupHeaderBytes);
+        if (header.size() == vista.lookupHeaderBytes)
+            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), vista, record.headerOffset);
+    }
+    state.preview = noImageDataPicture();
 }
 
 void disableViewCommands(CommandFlags &c)
@@ -80,7 +104,11 @@ void RefreshCommandState(ViewerState &state)
 {
     CommandFlags &c = state.commands;
     const bool rows = !state.list.isEmpty();
-    const bool selectedPicture = rows && state.selectedRow >= 0 && hasPicture(state);
+    // A row without image data shows a card saying so, which is no picture of the row's to view.
+    const TAList *selected = rows && state.selectedRow >= 0 && state.selectedRow < state.list.rowCount()
+        ? state.list.row(state.selectedRow).record.get()
+        : nullptr;
+    const bool selectedPicture = rows && state.selectedRow >= 0 && hasPicture(state) && !(selected && selected->noImageData);
     c.view = selectedPicture;
     c.extractSelected = selectedPicture && !state.searchRunning;
     c.extractNew = rows && !state.searchRunning;
@@ -182,7 +210,9 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
     state.commands.moreDetails = record->kind == vista.kind
         && QFileInfo::exists(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")));
     bool animated = false;
-    if (record->inStorage == 1) {
+    if (record->noImageData) {
+        showWithoutImageData(state, *record);
+    } else if (record->inStorage == 1) {
         if (OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))
             ShowThumbnail(state, state.preview, record->streamName);
         CloseCatalogStorage(state);
