@@ -143,7 +143,8 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
     state.previewTabCaption = tabText;
     if (state.carvedList)
         root.addChild(state.ui(TxtWhiteImageHint));
-    if (!hasPicture(state)) {
+    // The card of a row without image data is no picture of the row's: no size, no turning.
+    if (!hasPicture(state) || (row.record && row.record->noImageData)) {
         c.bestFitChecked = c.actualSizeChecked = false;
         tree.changed();
         return;
