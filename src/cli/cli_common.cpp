@@ -72,7 +72,7 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
         return false;
     if (state.entriesWithoutImage > 0 && !state.listEntriesWithoutImage)
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(path)
-                      + QStringLiteral(": %1 cache entries without image data passed over (list --all-entries lists them)")
+                      + QStringLiteral(": %1 cache entries passed over, without image data or without a name (list --all-entries lists them)")
                             .arg(state.entriesWithoutImage),
                   stderr);
     // What the window's error summary lists; failures with an offset follow at the end.

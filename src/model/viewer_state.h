@@ -79,8 +79,9 @@ struct ViewerState {
     // open returns.
     std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
     // Cache entries the listing passes over (Windows keeps a hash and a name for files it could
-    // not picture): listed too, marked as without image data, when set. Their count, listed or
-    // not, is the open cache's entriesWithoutImage.
+    // not picture; Vista and 7 pass nameless entries over too): listed when set, those without a
+    // picture marked noImageData. Their count, listed or not, is the open cache's
+    // entriesWithoutImage.
     bool listEntriesWithoutImage = false;
     int entriesWithoutImage = 0;
 

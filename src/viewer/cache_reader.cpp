@@ -57,7 +57,7 @@ struct FoundEntry {
     quint32 nameBytes = 0;
     std::array<std::byte, kSniffBytes> sniff{};
     quint8 sniffBytes = 0;
-    bool noImage = false; // passed over by the listing rules, listed only on request
+    bool noImage = false; // passed over by the listing rules for want of an image, listed only on request
 };
 
 struct FoundBatch {
@@ -144,7 +144,7 @@ public:
                     batch.entries.pop_back();
                     continue;
                 }
-                found.noImage = true;
+                found.noImage = !passedOverWithImage(layout_, entry);
             }
             add(batch, found);
             if (onListed_) {

@@ -32,14 +32,14 @@ void addGenerationLine(ViewerState &state, const char *generationText)
         state.fileDetailsLines << QStringLiteral("Generation: ") + QLatin1String(generationText);
 }
 
-// How many entries the listing rules passed over, where there are any: their hash and name
-// are evidence that a file existed, though Windows kept no picture of it. A format term, not
-// among the language files' fixed lines.
+// How many entries the listing rules passed over, where there are any: a hash and a name
+// without a picture are evidence that a file existed. Format terms, not among the language
+// files' fixed lines.
 void addWithoutImageLine(ViewerState &state)
 {
     if (state.entriesWithoutImage > 0)
-        state.fileDetailsLines << QStringLiteral("Entries without image data, %1: %2")
-                                      .arg(state.listEntriesWithoutImage ? QStringLiteral("listed") : QStringLiteral("passed over"))
+        state.fileDetailsLines << (state.listEntriesWithoutImage ? QStringLiteral("Entries usually passed over, listed: %1")
+                                                                 : QStringLiteral("Entries passed over (no image data, or no name): %1"))
                                       .arg(state.entriesWithoutImage);
 }
 

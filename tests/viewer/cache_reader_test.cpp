@@ -370,7 +370,8 @@ int rowsWithoutImageData(const ViewerState &state)
 
 QString withoutImageLine(bool listed, int count)
 {
-    return QStringLiteral("Entries without image data, %1: %2").arg(listed ? QStringLiteral("listed") : QStringLiteral("passed over")).arg(count);
+    return (listed ? QStringLiteral("Entries usually passed over, listed: %1") : QStringLiteral("Entries passed over (no image data, or no name): %1"))
+        .arg(count);
 }
 
 } // namespace
@@ -379,13 +380,15 @@ QString withoutImageLine(bool listed, int count)
 // as rows without bytes when asked for; the rows with pictures stay what they were.
 TEST(CacheReader, EntriesWithoutImageDataAreCountedAndListedOnRequest)
 {
+    // Vista and 7 pass the nameless entry over, which keeps its picture: listed, not marked.
     struct Case {
         const char *file;
         int rows;
+        int passedOver;
         int withoutImage;
     } cases[] = {
-        {"vista_mixed.db", 11, 4}, {"win7_mixed.db", 11, 4}, {"win8_mixed.db", 10, 5},
-        {"win10_mixed.db", 10, 5}, {"win7_cut_out.db", 11, 3}, {"vista_header_only.db", 0, 0},
+        {"vista_mixed.db", 11, 4, 3}, {"win7_mixed.db", 11, 4, 3}, {"win8_mixed.db", 10, 5, 5},
+        {"win10_mixed.db", 10, 5, 5}, {"win7_cut_out.db", 11, 3, 2}, {"vista_header_only.db", 0, 0, 0},
     };
     for (const Case &c : cases) {
         ViewerState plain, all;
@@ -393,13 +396,13 @@ TEST(CacheReader, EntriesWithoutImageDataAreCountedAndListedOnRequest)
         OpenDocument(plain, cacheFixture(c.file));
         OpenDocument(all, cacheFixture(c.file));
         EXPECT_EQ(plain.list.rowCount(), c.rows) << c.file;
-        EXPECT_EQ(plain.entriesWithoutImage, c.withoutImage) << c.file;
+        EXPECT_EQ(plain.entriesWithoutImage, c.passedOver) << c.file;
         EXPECT_EQ(rowsWithoutImageData(plain), 0) << c.file;
-        EXPECT_EQ(all.list.rowCount(), c.rows + c.withoutImage) << c.file;
+        EXPECT_EQ(all.list.rowCount(), c.rows + c.passedOver) << c.file;
         EXPECT_EQ(rowsWithoutImageData(all), c.withoutImage) << c.file;
-        EXPECT_EQ(plain.fileDetailsLines.contains(withoutImageLine(false, c.withoutImage)), c.withoutImage > 0) << c.file;
-        EXPECT_EQ(all.fileDetailsLines.contains(withoutImageLine(true, c.withoutImage)), c.withoutImage > 0) << c.file;
-        // Numbered in file order without gaps; every row with a picture as the plain listing has it.
+        EXPECT_EQ(plain.fileDetailsLines.contains(withoutImageLine(false, c.passedOver)), c.passedOver > 0) << c.file;
+        EXPECT_EQ(all.fileDetailsLines.contains(withoutImageLine(true, c.passedOver)), c.passedOver > 0) << c.file;
+        // Numbered in file order without gaps; every row the plain listing has, as it has it.
         int withPicture = 0;
         for (int i = 0; i < all.list.rowCount(); ++i) {
             const ThumbnailRow &row = all.list.row(i);
@@ -413,9 +416,12 @@ TEST(CacheReader, EntriesWithoutImageDataAreCountedAndListedOnRequest)
                 EXPECT_EQ(row.subItems.value(1), "Image Data is absent") << c.file;
                 continue;
             }
-            const TAList &p = *plain.list.row(withPicture++).record;
-            EXPECT_EQ(r.headerOffset, p.headerOffset) << c.file;
-            EXPECT_EQ(r.dataSize, p.dataSize) << c.file;
+            if (withPicture < plain.list.rowCount() && plain.list.row(withPicture).record->headerOffset == r.headerOffset) {
+                EXPECT_EQ(r.dataSize, plain.list.row(withPicture++).record->dataSize) << c.file;
+                continue;
+            }
+            EXPECT_GT(r.dataSize, 12) << c.file; // the nameless entry's picture
+            EXPECT_TRUE(r.entryName.isEmpty()) << c.file;
         }
     }
 }
