@@ -94,14 +94,13 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}"},
     {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code"},
     {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
-    {"list", "--all-entries", "lists a cache's entries without image data too (a hash and a name, no picture), marked "
-                              "\"Image Data is absent\" and noImageData; CSV then adds the columns noImageData and "
-                              "beyondHeaderCount (also added when an index lists slots past its header's count)"},
+    {"list", "--all-entries", "lists the cache entries passed over too: without a picture, they read \"Image Data is absent\" "
+                              "(noImageData); CSV adds noImageData,beyondHeaderCount (so does a marked row)"},
     {"list", "--search-db DB", "names each row's file from a Windows Search database (Windows.db), never changing it"},
     {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
     {"details", "--search-db DB", "the file details count the rows the database names; a row's details add its original file"},
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
-    {"details", "--all-entries", "counts a cache's entries without image data among the rows, as list --all-entries does"},
+    {"details", "--all-entries", "the rows as list --all-entries lists them (for --row)"},
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
     {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
     {"search", "--csv", "name,size,modified,location,path after a header line"},
