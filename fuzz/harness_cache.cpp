@@ -1,5 +1,6 @@
-// A thumbnail-cache database as the viewer opens it: listed while the detector holds the file,
-// then every row's image and the selection of the first rows. The input runs as it is, where
+// A thumbnail-cache database as the viewer opens it: listed while the detector holds the file
+// (and listed again with its entries without image data), then every row's image and the
+// selection of the first rows. The input runs as it is, where
 // its first bytes choose the generation, and once as each walk (Windows 10's among them): most
 // inputs the fuzzer makes would otherwise never get past the signature and version.
 
@@ -22,9 +23,13 @@ void openAsCache(const QByteArray &bytes)
     const QString path = files.write(QStringLiteral("thumbcache_256.db"), bytes);
     if (path.isEmpty())
         return;
-    ViewerState state;
-    OpenDocument(state, path);
-    exerciseDocument(state);
+    // Once as listed by default, once with the entries the rules pass over listed too.
+    for (bool all : {false, true}) {
+        ViewerState state;
+        state.listEntriesWithoutImage = all;
+        OpenDocument(state, path);
+        exerciseDocument(state);
+    }
 }
 
 } // namespace

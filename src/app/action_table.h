@@ -101,6 +101,9 @@ inline constexpr ActionRow kActionTable[] = {
      .handler = &TForm1::ActionLeftRotateExecute, .icon = QStyle::SP_ArrowLeft},
     {.id = ActionId::RightRotate, .name = "ActionRightRotate", .caption = TxtRotateRight, .hint = TxtRotateRight,
      .handler = &TForm1::ActionRightRotateExecute, .icon = QStyle::SP_ArrowRight},
+    // View menu: a cache's entries without image data listed too (remembered).
+    {.id = ActionId::EntriesWithoutImage, .name = "ActionEntriesWithoutImage", .caption = TxtShowEntriesWithoutImage,
+     .hint = TxtShowEntriesWithoutImage, .handler = &TForm1::ActionEntriesWithoutImageExecute, .checkable = true},
 };
 
 // The window indexes its actions by id, so row i must be the action with id i.

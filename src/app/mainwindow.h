@@ -97,6 +97,8 @@ public:
     void ActionInvertExecute();
     void ActionShowHiddenFilesExecute();
     void ActionNoShowHiddenFilesExecute();
+    // View > Show Entries Without Image Data: remembered, and an open cache is listed again.
+    void ActionEntriesWithoutImageExecute();
     void ActionHelpAboutExecute();
     void ActionHelpOnlineExecute();
     void ActionHelpExecute();
@@ -254,7 +256,7 @@ private:
     std::unique_ptr<QTranslator> qtTranslator_;
 
     std::array<QAction *, kActionCount> actions_{};
-    QMenu *fileItem_ = nullptr, *actionsItem_ = nullptr, *helpItem_ = nullptr;
+    QMenu *fileItem_ = nullptr, *actionsItem_ = nullptr, *viewItem_ = nullptr, *helpItem_ = nullptr;
     QMenu *langItem_ = nullptr;
     QMenu *listPopup_ = nullptr;
     QMenu *smallImagePopup_ = nullptr;

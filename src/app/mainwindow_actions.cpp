@@ -28,6 +28,7 @@ constexpr BarEntry kFileMenu[] = {Open, SearchAll, kSeparator, BruteForce, Searc
 constexpr BarEntry kActionsMenu[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
                                      kSeparator, ShowThumb, CopySelected, MoveSelected, ShredSelected, kSeparator,
                                      View, OpenWith, kSeparator, OrigView};
+constexpr BarEntry kViewMenu[] = {EntriesWithoutImage};
 constexpr BarEntry kHelpMenu[] = {Help, HelpOnline, kSeparator, HelpAbout};
 constexpr BarEntry kListPopup[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
                                    kSeparator, View, OpenWith, kSeparator, OrigView};
@@ -112,12 +113,14 @@ void TForm1::createActions()
         actions_[std::size_t(command.id)] = makeAction(this, command, state_.texts);
     // The preview starts in Best Fit.
     action(BestFit)->setChecked(true);
+    action(EntriesWithoutImage)->setChecked(state_.listEntriesWithoutImage);
 }
 
 void TForm1::buildMenus()
 {
     addEntries(*this, fileItem_ = addNamedMenu(menuBar(), "FileItem"), kFileMenu);
     addEntries(*this, actionsItem_ = addNamedMenu(menuBar(), "ActionsItem"), kActionsMenu);
+    addEntries(*this, viewItem_ = addNamedMenu(menuBar(), "ViewItem"), kViewMenu);
     langItem_ = addNamedMenu(menuBar(), "LangItem");
     addEntries(*this, helpItem_ = addNamedMenu(menuBar(), "HelpItem"), kHelpMenu);
 

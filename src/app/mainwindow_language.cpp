@@ -10,6 +10,7 @@
 #include "shell/settings.h"
 #include "shell/settings_store.h"
 #include "app/thumbnail_model.h"
+#include "viewer/document_reader.h"
 #include "viewer/search_names.h"
 
 #include <QAction>
@@ -38,6 +39,7 @@ void TForm1::startSettings(const WindowOptions &options)
     state_.firstRun = firstRun_;
     webAddress_ = readSetting(*settings_, settings::WebAddress).value_or(settings::WebAddress.defaultValue.toString());
     hiddenMenu_ = ReadShowHiddenFilesState(*settings_);
+    state_.listEntriesWithoutImage = readSetting(*settings_, settings::EntriesWithoutImage).value_or(0) != 0;
 }
 
 void TForm1::ApplyLanguage()
@@ -64,6 +66,7 @@ void TForm1::ApplyLanguage()
     fileItem_->setTitle(t.text(TxtFile));
     pageControl1_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
     actionsItem_->setTitle(t.text(TxtActions));
+    viewItem_->setTitle(t.text(TxtView));
     helpItem_->setTitle(t.text(TxtHelpMenu));
     for (const ActionRow &command : kActionTable) {
         QAction *a = action(command.id);
@@ -182,6 +185,19 @@ void TForm1::runHiddenFilesCommand(int tag)
     if (!failure.isEmpty())
         messageBox(failure, MessageIcon::Error, MessageButtons::Ok);
     updateHiddenFileActions();
+}
+
+} // namespace glintra
+
+namespace glintra {
+
+void TForm1::ActionEntriesWithoutImageExecute()
+{
+    state_.listEntriesWithoutImage = action(ActionId::EntriesWithoutImage)->isChecked();
+    writeSetting(*settings_, settings::EntriesWithoutImage, state_.listEntriesWithoutImage ? 1 : 0);
+    // Only a cache lists such entries; a carved list is no cache's listing.
+    if (!state_.carvedList && documentReader(state_).kind().cache)
+        openDocument(state_.documentPath);
 }
 
 } // namespace glintra

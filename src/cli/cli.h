@@ -73,9 +73,9 @@ struct Subcommand {
     const char *summary;
 };
 inline constexpr Subcommand kSubcommands[] = {
-    {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--search-db DB]", runList,
+    {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB]", runList,
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified."},
-    {"details", "glintra3-cli details FILE [--row N] [--json] [--search-db DB]", runDetails,
+    {"details", "glintra3-cli details FILE [--row N] [--json] [--all-entries] [--search-db DB]", runDetails,
      "Prints the file-details tree, each raw value with its field, offset and length under --json."},
     {"carve", "glintra3-cli carve FILE [--csv | --json] [--extract DIR]", runCarve,
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range."},
@@ -95,10 +95,13 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}"},
     {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code"},
     {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
+    {"list", "--all-entries", "lists the cache entries passed over too: without a picture, they read \"Image Data is absent\" "
+                              "(noImageData); CSV adds noImageData,beyondHeaderCount (so does a marked row)"},
     {"list", "--search-db DB", "names each row's file from a Windows Search database (Windows.db), never changing it"},
     {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
     {"details", "--search-db DB", "the file details count the rows the database names; a row's details add its original file"},
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
+    {"details", "--all-entries", "the rows as list --all-entries lists them (for --row)"},
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
     {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
     {"search", "--csv", "name,size,modified,location,path after a header line"},

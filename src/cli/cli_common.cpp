@@ -70,6 +70,11 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(path) + QStringLiteral(": ") + escapedText(state.emptyList.text), stderr);
     if (state.emptyList.unreadable)
         return false;
+    if (state.entriesWithoutImage > 0 && !state.listEntriesWithoutImage)
+        printLine(QStringLiteral("glintra3-cli: ") + escapedText(path)
+                      + QStringLiteral(": %1 cache entries passed over, without image data or without a name (list --all-entries lists them)")
+                            .arg(state.entriesWithoutImage),
+                  stderr);
     // What the window's error summary lists; failures with an offset follow at the end.
     reportFailuresWithoutOffset(state);
     return true;
@@ -126,7 +131,8 @@ constexpr DecodeCode kDecodeCodes[] = {
     {JpegParamsFailed, "not a JPEG: its header cannot be read"},
     {ThumbStreamMissing, "no such stream, or the row's picture cannot be read or shown"},
     {ThumbStreamTooShort, "stream of 12 bytes or fewer"},
-    {kIndexRowNoImageData, "no image data: the index row's cache entries keep none, or no cache holds it"},
+    {kIndexRowNoImageData, "no image data: the index row's cache entries keep none, or no cache holds it; or a cache entry "
+                           "listed by --all-entries that keeps none"},
     {ShareStreamNoPicture, "network-share stream: its header or picture cannot be read"},
     {RawShortHeader, "raw bitmap: header shorter than 24 bytes"},
     {RawBadPixelSize, "raw bitmap: no width or height, or not 3 or 4 bytes a pixel"},

@@ -1,4 +1,4 @@
-// glintra3-cli details FILE [--row N] [--json]
+// glintra3-cli details FILE [--row N] [--json] [--all-entries]
 
 #include "cli/cli.h"
 #include "cli/record_fields.h"
@@ -62,7 +62,8 @@ int runDetails(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--json")}, {QStringLiteral("--row"), QStringLiteral("--search-db")}, args, error))
+    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--all-entries")}, {QStringLiteral("--row"), QStringLiteral("--search-db")},
+                   args, error))
         return usageError(error);
     if (args.positional.size() != 1)
         return usageError(usageOf("details"));
@@ -79,6 +80,7 @@ int runDetails(const QStringList &argv)
     CliHost host;
     ViewerState state;
     state.host = &host;
+    state.listEntriesWithoutImage = args.has(QStringLiteral("--all-entries"));
     if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
         return ExitNotRecognised;
     QString kind;

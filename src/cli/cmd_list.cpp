@@ -1,4 +1,4 @@
-// glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--search-db DB]
+// glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB]
 
 #include "cli/cli.h"
 
@@ -266,6 +266,7 @@ struct Listing {
     explicit Listing(ViewerState &s) : state(s) {}
     ViewerState &state;
     bool decode = false, onlyFailing = false;
+    bool marks = false; // CSV adds the marks' columns
     std::unique_ptr<RowSession> session;
     std::vector<Decoded> decoded;
     std::optional<Verification> verification;
@@ -298,6 +299,8 @@ void printCsv(OutputBuffer &out, Listing &l)
 {
     const bool named = l.state.searchIndex != nullptr;
     QStringList heading = csvColumns(l.decode);
+    if (l.marks)
+        heading += csvMarkColumns();
     if (named)
         heading += kOriginalColumns;
     out.line(heading.join(QLatin1Char(',')));
@@ -312,6 +315,8 @@ void printCsv(OutputBuffer &out, Listing &l)
                 line += QLatin1Char(',');
             line += csvField(row.values[size_t(c)]);
         }
+        if (l.marks)
+            line += QLatin1Char(',') + csvMarkValues(row.values);
         if (named)
             line += QLatin1Char(',') + originalCsv(row.original);
         out.line(line);
@@ -335,6 +340,15 @@ void printJson(OutputBuffer &out, Listing &l, const QString &kind)
             writeJsonRow(writer, row, documentReader(l.state).indexLayout());
     writer.endArray();
     writer.endObject();
+}
+
+// Whether a row of the listing carries a mark: no image data, or a slot past the stated count.
+bool anyMarkedRow(const ViewerState &state)
+{
+    const auto &rows = state.list.rows();
+    return std::any_of(rows.begin(), rows.end(), [](const ThumbnailRow &row) {
+        return row.record && (row.record->noImageData || row.record->beyondHeaderCount);
+    });
 }
 
 // Checksums are verified for the JSON rows and for --verify: a cache's entries by the listing
@@ -361,7 +375,9 @@ int runList(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify")},
+    if (!parseArgs(argv,
+                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify"),
+                    QStringLiteral("--all-entries")},
                    {QStringLiteral("--search-db")}, args, error))
         return usageError(error);
     if (args.positional.size() != 1)
@@ -372,6 +388,7 @@ int runList(const QStringList &argv)
     CliHost host;
     ViewerState state;
     state.host = &host;
+    state.listEntriesWithoutImage = args.has(QStringLiteral("--all-entries"));
     // The database first: a listing that cannot name its rows as asked lists nothing.
     if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
         return ExitNotRecognised;
@@ -404,6 +421,7 @@ int runList(const QStringList &argv)
     Listing l(state);
     l.decode = args.has(QStringLiteral("--decode"));
     l.onlyFailing = args.has(QStringLiteral("--verify"));
+    l.marks = csv && (state.listEntriesWithoutImage || anyMarkedRow(state));
     const bool index = documentReader(state).indexLayout() != nullptr;
     if (verifying)
         startVerification(l, held);

@@ -63,6 +63,8 @@ const char *rowKey(int place)
         return kDecodeColumns[place - kFirstDecodePlace];
     switch (place) {
     case kDamagedPlace: return kDamagedKey;
+    case kNoImageDataPlace: return kNoImageDataKey;
+    case kBeyondHeaderCountPlace: return kBeyondHeaderCountKey;
     case kCacheOffsetsPlace: return kCacheOffsetsKey;
     case kSizesPlace: return kSizesKey;
     case kOriginalFilePlace: return kOriginalFileKey;
@@ -101,6 +103,19 @@ void fillRecordFields(RowValues &values, const TAList &record)
     for (int i = 0; i < int(std::size(kRecordFields)); ++i)
         values[size_t(kFirstRecordPlace + i)] = kRecordFields[i].value(record);
     values[kDamagedPlace] = record.damaged ? FieldValue::ofBoolean(true) : FieldValue();
+    values[kNoImageDataPlace] = record.noImageData ? FieldValue::ofBoolean(true) : FieldValue();
+    values[kBeyondHeaderCountPlace] = record.beyondHeaderCount ? FieldValue::ofBoolean(true) : FieldValue();
+}
+
+QStringList csvMarkColumns()
+{
+    return {QLatin1String(kNoImageDataKey), QLatin1String(kBeyondHeaderCountKey)};
+}
+
+QString csvMarkValues(const RowValues &values)
+{
+    const auto mark = [&](int place) { return values[size_t(place)].type == FieldValue::Type::Boolean ? QStringLiteral("true") : QStringLiteral("false"); };
+    return mark(kNoImageDataPlace) + QLatin1Char(',') + mark(kBeyondHeaderCountPlace);
 }
 
 void writeCacheOffsets(JsonWriter &json, const TVistaList &index, const IndexLayout &layout)

@@ -60,6 +60,10 @@ extern const RecordField kRecordFields[13];
 inline constexpr const char *kDecodeColumns[] = {"width", "height", "decodeResult"};
 // Only on a damaged entry's row: true.
 inline constexpr const char *kDamagedKey = "damaged";
+// Only on the row of a cache entry without image data (list --all-entries): true.
+inline constexpr const char *kNoImageDataKey = "noImageData";
+// Only on the row of an index slot past the slot count the header states: true.
+inline constexpr const char *kBeyondHeaderCountKey = "beyondHeaderCount";
 // Index rows only.
 inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
 inline constexpr const char *kSizesKey = "sizes";
@@ -76,6 +80,8 @@ enum RowPlace : int {
     kFirstRecordPlace = 3,
     kFirstDecodePlace = kFirstRecordPlace + 13,
     kDamagedPlace = kFirstDecodePlace + 3,
+    kNoImageDataPlace,
+    kBeyondHeaderCountPlace,
     kCacheOffsetsPlace,
     kSizesPlace,
     kChecksumsPlace,
@@ -91,11 +97,16 @@ int csvColumnCount(bool decode);
 // The CSV header line.
 QStringList csvColumns(bool decode);
 
-// The values of a row's places up to kDamagedPlace (cacheOffsets, sizes and checksums are
-// written from the index record and the verification): the record's fields, and damaged when it is. Texts are kept as read: CSV
+// The values of a row's places up to kCacheOffsetsPlace (cacheOffsets, sizes and checksums are
+// written from the index record and the verification): the record's fields, and the marks
+// (damaged, noImageData, beyondHeaderCount) where the record has them. Texts are kept as read: CSV
 // escapes them as it prints, the JSON writer replaces lone surrogate halves.
 using RowValues = std::array<FieldValue, kCacheOffsetsPlace>;
 void fillRecordFields(RowValues &values, const TAList &record);
+// The two marks' columns, which CSV adds after the others where a listing may hold marked rows
+// (so the CSV of every other listing reads as before), and a row's values in them.
+QStringList csvMarkColumns();
+QString csvMarkValues(const RowValues &values);
 
 class JsonWriter;
 // cacheOffsets: an index record's offset per size slot. The first nine slots for the

@@ -169,6 +169,11 @@ RowExport RowExporter::fromRange(int row)
     const ThumbnailRow &listRow = state_.list.row(row);
     const TAList &record = *listRow.record;
     RowExport out;
+    // No bytes to copy (a size of 0 would copy the default range): the row is left out.
+    if (record.noImageData) {
+        out.dropped = true;
+        return out;
+    }
     const bool hashNamed = purpose_ == Purpose::Batch && record.kind == cacheLayout(CacheGeneration::Vista).kind;
     out.triedPath = hashNamed ? freeName(hashOutputName(record.entryHash, record.typeTag, folder_))
                               : MakeOutputName(listRow, folder_);

@@ -123,6 +123,8 @@ const char *const kEnglish[UiTexts::Count] = {
     "Original Modified",
     "Named by Windows Search",
     "by the id reversed",
+    "Show Entries Without Image Data",
+    "View",
 };
 } // namespace
 

@@ -34,11 +34,13 @@ enum UiTextId : int {
     // The Windows Search database, after the texts the program began with.
     TxtSearchDatabase = 110, TxtOriginalPath = 111, TxtOriginalSize = 112, TxtOriginalModified = 113,
     TxtNamedBySearch = 114, TxtByIdReversed = 115,
+    // The View menu and its listing of cache entries without image data.
+    TxtShowEntriesWithoutImage = 116, TxtView = 117,
 };
 
 class UiTexts {
 public:
-    static constexpr int Count = 116;
+    static constexpr int Count = 118;
     // Longest line taken as one text; the rest of a longer line counts as the next line.
     static constexpr int MaxLineLength = 4094;
 

@@ -51,9 +51,14 @@ struct TAList {
     qint8 inStorage = 0;
     // The entry's own fields contradict each other (a data size past the entry); the offsets
     // and size above are its true bounds.
-    bool damaged = false;
+    bool damaged : 1 = false;
+    // A cache entry that keeps a hash and a name but no picture, listed only when asked for:
+    // the row has no bytes (its data size is 0, and 0 is not "the default range" here).
+    bool noImageData : 1 = false;
+    // An index slot past the slot count its file header states.
+    bool beyondHeaderCount : 1 = false;
     // A TVistaList: its row frees it as one (RecordDelete), there being no virtual destructor.
-    bool indexRecord = false;
+    bool indexRecord : 1 = false;
 
     // Records of a listing come from pooled memory (a million of them would otherwise cost a
     // page fault every 36 records); the sized delete is given the size of the record's own kind.

@@ -85,6 +85,10 @@ void retranslateState(ViewerState &state, const UiTexts &previous)
     // (CompactText::localTime) is written so whenever it is read, and needs nothing here.
     for (int i = 0; i < state.list.rowCount(); ++i) {
         ThumbnailRow &row = state.list.row(i);
+        if (row.record && row.record->noImageData) {
+            row.subItems[1] = retranslatedText(row.subItems.value(1), previous, now);
+            continue;
+        }
         if (!row.record || row.subItems.text(1).isLocalTime() || row.record->timeKey.isEmpty() || row.subItems.value(1).isEmpty())
             continue;
         bool ok = false;

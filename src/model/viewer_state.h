@@ -78,6 +78,12 @@ struct ViewerState {
     // the rows: it must touch nothing but its own data, which is the caller's again once the
     // open returns.
     std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
+    // Cache entries the listing passes over (Windows keeps a hash and a name for files it could
+    // not picture; Vista and 7 pass nameless entries over too): listed when set, those without a
+    // picture marked noImageData. Their count, listed or not, is the open cache's
+    // entriesWithoutImage.
+    bool listEntriesWithoutImage = false;
+    int entriesWithoutImage = 0;
 
     QImage preview;
     QImage extrImage;

@@ -38,6 +38,8 @@ inline constexpr QStringView kWindowKey = u"Software\\Corvane\\Glintra3\\Window"
 inline constexpr StringSetting WindowGeometry{Hive::HKCU, kWindowKey, u"Geometry", u""};
 inline constexpr StringSetting WindowSplitters{Hive::HKCU, kWindowKey, u"Splitters", u""};
 inline constexpr StringSetting ListColumns{Hive::HKCU, kWindowKey, u"Columns", u""};
+// View > Show Entries Without Image Data: 1 lists a cache's entries without a picture too.
+inline constexpr IntSetting EntriesWithoutImage{Hive::HKCU, kWindowKey, u"EntriesWithoutImage", 0};
 
 // Explorer's options for hidden files; here they decide what our own file dialogs list.
 // The defaults are those of a fresh Windows installation: hidden and system files not shown.

@@ -57,6 +57,7 @@ struct FoundEntry {
     quint32 nameBytes = 0;
     std::array<std::byte, kSniffBytes> sniff{};
     quint8 sniffBytes = 0;
+    bool noImage = false; // passed over by the listing rules for want of an image, listed only on request
 };
 
 struct FoundBatch {
@@ -78,9 +79,9 @@ struct FoundBatch {
 class EntryWalk {
 public:
     EntryWalk(const ByteSource &file, const CacheLayout &layout, Bytes header, quint32 version16, int rowsBefore,
-              const std::function<void(int, Bytes, const CacheLayout &)> &onListed, CacheWalk &w)
+              const std::function<void(int, Bytes, const CacheLayout &)> &onListed, bool listAll, CacheWalk &w)
         : reader_(file), layout_(layout), at20_(decodeLE(header.subspan(20), 4)), rowsBefore_(rowsBefore), onListed_(onListed),
-          w_(w)
+          listAll_(listAll), w_(w)
     {
         pos_ = firstEntry(layout, header, version16);
         firstAt_ = pos_;
@@ -138,8 +139,12 @@ public:
                 batch.reserveRows = int(std::min<qint64>(rowsBefore_ + listed_ + more + more / 8 + 1, kMaxReservedRows));
             }
             if (!isListedEntry(layout_, entry)) {
-                batch.entries.pop_back();
-                continue;
+                ++w_.withoutImage;
+                if (!listAll_) {
+                    batch.entries.pop_back();
+                    continue;
+                }
+                found.noImage = !passedOverWithImage(layout_, entry);
             }
             add(batch, found);
             if (onListed_) {
@@ -169,6 +174,8 @@ private:
         found.nameAt = quint32(batch.names.size());
         found.nameBytes = quint32(name.size());
         batch.names.insert(batch.names.end(), name.begin(), name.end());
+        if (found.noImage)
+            return;
         const Bytes sniff = reader_.view(pos_ + imageStartInEntry(layout_, e), kSniffBytes, kSniffBytes);
         std::copy(sniff.begin(), sniff.end(), found.sniff.begin());
         found.sniffBytes = quint8(sniff.size());
@@ -179,6 +186,7 @@ private:
     const quint32 at20_;
     const int rowsBefore_;
     const std::function<void(int, Bytes, const CacheLayout &)> &onListed_;
+    const bool listAll_; // the entries the rules pass over are listed too
     // Where only headers are read, large blocks spare system calls (several microseconds each
     // on a virtual machine); where every entry is verified, its bytes must still be in the
     // processor's cache when their checksums are taken, so the block stays small.
@@ -212,6 +220,17 @@ private:
     CompactText tag_;
 };
 
+// A row the listing rules pass over has no bytes: it starts where its image would (within its
+// entry) and is 0 bytes long, with no type.
+void markWithoutImage(TAList &record, const CacheEntryHead &e)
+{
+    record.startOffset = std::min(record.startOffset, record.headerOffset + qint64(e.size));
+    record.dataSize = 0;
+    record.endOffset = record.startOffset;
+    record.typeTag = CompactText();
+    record.noImageData = true;
+}
+
 void addRow(ViewerState &state, const CacheLayout &layout, const FoundEntry &found, const FoundBatch &batch, TypeTags &types)
 {
     const CacheEntryHead &e = found.head;
@@ -228,12 +247,16 @@ void addRow(ViewerState &state, const CacheLayout &layout, const FoundEntry &fou
     record->typeTag = types.of(SniffImageType(Bytes(found.sniff).first(found.sniffBytes)));
     record->kind = layout.kind;
     record->numberText = CompactText::number(state.list.rowCount() + 1);
+    if (found.noImage)
+        markWithoutImage(*record, e);
     // Caption, name and start as the list shows them; the name's characters are shared with
     // the record's.
     ThumbnailRow row;
     row.caption = record->numberText;
     row.subItems = RowTexts(3);
     row.subItems.set(0, record->entryName);
+    if (found.noImage)
+        row.subItems.set(1, CompactText(state.ui(TxtImageDataAbsent)));
     row.subItems.set(2, CompactText::number(record->startOffset));
     row.record = std::move(record);
     state.currentItem = state.list.appendRow(std::move(row));
@@ -370,7 +393,8 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     // small one is not worth a thread.
     constexpr qint64 kWalkOnItsOwnThread = 4 << 20;
     const bool large = file.size() >= kWalkOnItsOwnThread;
-    EntryWalk walker(file, layout, header, version16, state.list.rowCount(), state.onListedCacheEntry, w);
+    EntryWalk walker(file, layout, header, version16, state.list.rowCount(), state.onListedCacheEntry,
+                     state.listEntriesWithoutImage, w);
     TypeTags types;
     qint64 nextPercentAt = 0;
     const auto list = [&](const FoundBatch &batch) {
@@ -451,6 +475,7 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
     }
     if (failure)
         std::rethrow_exception(failure);
+    state.entriesWithoutImage = w.withoutImage;
     progress.end();
     return listedCount;
 }

@@ -27,11 +27,15 @@ struct CacheWalk {
     End end = End::NotStarted; // NotStarted: the file is too short for the version it states
     qint64 position = -1;      // where the walk stopped
     int walked = 0;            // entries passed, listed or not
+    int withoutImage = 0;      // entries the listing rules pass over, listed or not
     bool mapped = false;       // read from the file's mapping rather than through a buffer
 };
 
 // One walk for every generation; returns the number of listed entries, or nothing when the
-// 24-byte header cannot be read (the file is then no cache after all).
+// 24-byte header cannot be read (the file is then no cache after all). The entries the listing
+// rules pass over are counted in state.entriesWithoutImage, and listed when
+// state.listEntriesWithoutImage is set: as rows without bytes, marked noImageData, or as any
+// row where a nameless entry holds a picture.
 std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout,
                                      CacheWalk *walk = nullptr);
 

@@ -1,6 +1,7 @@
 #include "viewer/document_reader.h"
 
 #include "core/byte_source.h"
+#include "formats/image/placeholder.h"
 #include "formats/thumbsdb/thumbnail_stream.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_reader.h"
@@ -29,6 +30,17 @@ void addGenerationLine(ViewerState &state, const char *generationText)
 {
     if (generationText)
         state.fileDetailsLines << QStringLiteral("Generation: ") + QLatin1String(generationText);
+}
+
+// How many entries the listing rules passed over, where there are any: a hash and a name
+// without a picture are evidence that a file existed. Format terms, not among the language
+// files' fixed lines.
+void addWithoutImageLine(ViewerState &state)
+{
+    if (state.entriesWithoutImage > 0)
+        state.fileDetailsLines << (state.listEntriesWithoutImage ? QStringLiteral("Entries usually passed over, listed: %1")
+                                                                 : QStringLiteral("Entries passed over (no image data, or no name): %1"))
+                                      .arg(state.entriesWithoutImage);
 }
 
 int pictureResult(const QImage &picture)
@@ -71,12 +83,19 @@ public:
     explicit RangeSession(ViewerState &state) : state_(state) {}
     int picture(const TAList &record, QImage &picture) override
     {
+        if (record.noImageData) {
+            picture = noImageDataPicture();
+            return kIndexRowNoImageData;
+        }
         bool animated = false;
         PreviewFromSource(state_, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
         return pictureResult(picture);
     }
+    // A row without image data has none: no bytes, rather than a default range of the file.
     std::optional<QByteArray> bytes(const TAList &record) override
     {
+        if (record.noImageData)
+            return QByteArray();
         QByteArray out;
         if (!LoadSourceRange(state_, out, record.startOffset, record.dataSize, false, record.kind, record.headerOffset))
             return std::nullopt;
@@ -226,6 +245,7 @@ public:
         state.columnCaptions[1] = state.ui(TxtExternalFileReference);
         addGenerationLine(state, layout_.generationText);
         addRowCountLine(state);
+        addWithoutImageLine(state);
     }
     // A cache row shows as it always has, then the checksums its entry stores.
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
@@ -250,10 +270,14 @@ public:
     {
         state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
         addGenerationLine(state, layout_.generationText);
-        const bool headerRead = readIndexDatabase(state, path, layout_);
+        int past = 0;
+        const bool headerRead = readIndexDatabase(state, path, layout_, &past);
         if (state.list.rowCount() == 0)
             state.emptyList = emptyIndexReason(path, layout_, headerRead);
         addRowCountLine(state);
+        // Only where there are such rows, so the details of every other index read as before.
+        if (past > 0)
+            state.fileDetailsLines << QStringLiteral("Entries past the slot count the header states: %1").arg(past);
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
     {

@@ -2,6 +2,7 @@
 
 #include "formats/thumbcache/cache_entry.h"
 #include "formats/thumbcache/entry_checksum.h"
+#include "formats/thumbcache/index_slots.h"
 
 #include "core/byte_source.h"
 #include "core/filetime.h"
@@ -236,8 +237,11 @@ void ActionMoreDetailsExecute(ViewerState &state, int row)
         return;
     }
     const QByteArray hash(reinterpret_cast<const char *>(r.record->entryHash.data()), 8);
-    for (qint64 off = layout.headerLength; off + layout.entryLength <= file.size(); off += layout.entryLength) {
-        const Bytes entry = file.view(off, layout.entryLength);
+    // The slot walk passes a sparse index's holes and its zero slots (no hash matches those).
+    IndexSlotWalk walk(file, layout);
+    qint64 off = 0;
+    Bytes entry;
+    while (walk.next(off, entry)) {
         if (std::memcmp(entry.data(), hash.constData(), 8) != 0)
             continue;
         const quint64 time = decodeLE64(entry.subspan(8), 8);

@@ -3,6 +3,7 @@
 #include "core/byte_source.h"
 #include "core/filetime.h"
 #include "formats/thumbcache/index_entry.h"
+#include "formats/thumbcache/index_slots.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_reader.h"
 
@@ -13,11 +14,12 @@ namespace glintra {
 namespace {
 
 void addRow(ViewerState &state, const IndexEntry &entry, qint64 offset, qint32 kind, const IndexLayout &layout,
-            const QString &sizes)
+            const QString &sizes, bool beyondHeaderCount)
 {
     auto record = std::make_unique<TVistaList>();
     TVistaList &r = *record;
     r.kind = kind;
+    r.beyondHeaderCount = beyondHeaderCount;
     r.headerOffset = offset;
     r.entryHash = entry.hash;
     r.cacheOffsets = entry.offsets;
@@ -65,15 +67,16 @@ void showSizeSummary(ViewerState &state, const IndexLayout &layout, const std::a
 
 } // namespace
 
-bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout)
+bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout, int *pastStatedCount)
 {
     if (!QFileInfo::exists(path))
         return false;
     Progress &progress = *state.progress;
     progress.begin(0, 100);
     std::array<int, CacheSlotCount> counts{};
+    // Read, not mapped: the walk copies blocks, and a tail of gigabytes maps for nothing.
     ByteSource file;
-    const QByteArray header = file.open(path) ? file.readAt(0, layout.headerLength) : QByteArray();
+    const QByteArray header = file.open(path, ByteSource::Access::PlainReads) ? file.readAt(0, layout.headerLength) : QByteArray();
     if (header.size() < layout.headerLength) {
         state.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
         progress.end();
@@ -85,35 +88,46 @@ bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayou
                         indexFileHeaderNames(layout));
     const qint32 kind = layout.kind != 0 ? layout.kind : qint32(decodeLE(h.subspan(8), 4));
     const quint32 slotCount = decodeLE(h.subspan(size_t(layout.slotCountAt)), 4);
-    ProgressStride stride(progress, slotCount);
-    // The walk covers the slots the header states, and never more than the file holds: a file
-    // grown with gigabytes of zeros past its slots is not walked there. A trailing fragment
-    // shorter than one entry is not an entry: it is left out.
-    const qint64 end = std::min(file.size(), layout.headerLength + qint64(slotCount) * layout.entryLength);
+    // Every slot the file holds is walked, the stated count or not: a header that states fewer
+    // (0 in a half-written file) hides no entry. Rows past the stated count are marked.
+    IndexSlotWalk walk(file, layout);
+    const qint64 statedEnd = layout.headerLength + qint64(slotCount) * layout.entryLength;
+    const qint64 slotBytes = walk.end() - layout.headerLength;
     // Room for the rows the header says are used, as far as the file holds them.
     const qint64 usedAt = layout.slotCountAt - 4;
     if (usedAt >= layout.signatureAt && usedAt + 4 <= layout.headerLength)
-        state.list.reserve(int(std::min<qint64>(decodeLE(h.subspan(size_t(usedAt)), 4), std::max<qint64>(0, end - layout.headerLength) / layout.entryLength)));
-    qint64 offset = layout.headerLength;
-    for (; offset + layout.entryLength <= end; offset += layout.entryLength) {
-        const Bytes bytes = file.view(offset, layout.entryLength);
-        if (qint64(bytes.size()) < layout.entryLength) {
-            state.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), offset), path);
-            break;
-        }
+        state.list.reserve(int(std::min<qint64>(decodeLE(h.subspan(size_t(usedAt)), 4), slotBytes / layout.entryLength)));
+    // Paced by how far the walk is through the slots: the stated count may be anything.
+    int percent = 0;
+    const auto pace = [&](qint64 at) {
+        const int now = slotBytes > 0 ? int((at - layout.headerLength) * 100 / slotBytes) : 100;
+        if (now > percent && now > progress.position())
+            progress.set(percent = now);
+        progress.pump();
+    };
+    walk.onBlock = pace;
+    int beyond = 0;
+    qint64 offset = 0;
+    Bytes bytes;
+    while (walk.next(offset, bytes)) {
         const IndexEntry entry = parseIndexEntry(bytes, layout);
         QString sizes;
         const IndexListing listing = listIndexEntry(entry, layout, sizes);
-        if (listing != IndexListing::NotListed) {
-            for (CacheSlot slot : layout.sizes)
-                counts[slot] += entry.offsets[slot] != 0 ? 1 : 0;
-            addRow(state, entry, offset, kind, layout, listing == IndexListing::NoImage ? state.ui(TxtNoImage) : sizes);
-            progress.pump();
-        }
-        stride.step();
+        if (listing == IndexListing::NotListed)
+            continue;
+        for (CacheSlot slot : layout.sizes)
+            counts[slot] += entry.offsets[slot] != 0 ? 1 : 0;
+        const bool past = offset >= statedEnd;
+        beyond += past ? 1 : 0;
+        addRow(state, entry, offset, kind, layout, listing == IndexListing::NoImage ? state.ui(TxtNoImage) : sizes, past);
+        progress.pump();
     }
+    if (walk.readError() != 0)
+        state.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), walk.failedAt()), path);
     progress.end();
-    showSizeSummary(state, layout, counts, offset - layout.headerLength);
+    showSizeSummary(state, layout, counts, walk.position() - layout.headerLength);
+    if (pastStatedCount)
+        *pastStatedCount = beyond;
     return true;
 }
 

@@ -10,8 +10,10 @@ namespace glintra {
 
 struct ViewerState;
 
-// False when the file's header could not be read (the failure is logged).
-bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout);
+// False when the file's header could not be read (the failure is logged). Every slot the file
+// holds is read, past the count its header states too; pastStatedCount receives how many rows
+// lie past that count.
+bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout, int *pastStatedCount = nullptr);
 inline void ReadVistaIndex(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Vista)); }
 inline void ReadWin7Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win7)); }
 inline void ReadWin8Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win8)); }

@@ -2,6 +2,8 @@
 
 #include "viewer/search_names.h"
 
+#include "core/byte_source.h"
+#include "formats/image/placeholder.h"
 #include "core/path_bytes.h"
 #include "model/list_sort.h"
 #include "model/viewer_state.h"
@@ -33,8 +35,9 @@ QString hashText(const TAList &record)
     return text;
 }
 
-// Not in the language files, which hold a fixed number of lines: the words are a format term.
+// Not in the language files, which hold a fixed number of lines: the words are format terms.
 const QString kDamagedEntryText = QStringLiteral("Damaged entry: its data size reaches past the entry");
+const QString kBeyondHeaderCountText = QStringLiteral("Entry slot past the slot count the file header states");
 
 void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
 {
@@ -43,10 +46,16 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     root.addChild(StripSortMark(state.columnCaptions[0]) + sep + row.caption);
     if (record.damaged)
         root.addChild(kDamagedEntryText);
+    if (record.beyondHeaderCount)
+        root.addChild(kBeyondHeaderCountText);
     const QString name = row.subItems.value(0), modified = row.subItems.value(1);
     if (name != QLatin1String("---"))
         root.addChild(StripSortMark(state.columnCaptions[1]) + sep + name);
-    if (!modified.isEmpty() && modified != QLatin1String("---"))
+    // The mark of an entry without image data stands in the date column of the list; here it
+    // is a line of its own, not a date.
+    if (record.noImageData)
+        root.addChild(state.ui(TxtImageDataAbsent));
+    else if (!modified.isEmpty() && modified != QLatin1String("---"))
         root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified);
     if (!extension.isEmpty()) {
         root.addChild(state.ui(TxtFileExtension) + sep + extension);
@@ -62,6 +71,21 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     if (!listed)
         root.addChild(reference);
     root.addChild(state.ui(TxtInternalFileKey) + sep + hashText(record));
+}
+
+// A cache entry without image data: its header as a Vista row shows it, and the card in
+// place of a picture. Nothing past the entry is read as its picture (a size of 0 would read
+// the default range).
+void showWithoutImageData(ViewerState &state, const TAList &record)
+{
+    const CacheLayout &vista = cacheLayout(CacheGeneration::Vista);
+    if (record.kind == vista.kind) {
+        const ByteSource file(state.documentPath, ByteSource::Access::PlainReads);
+        const QByteArray header = file.readAt(record.headerOffset, vista.lookupHeaderBytes);
+        if (header.size() == vista.lookupHeaderBytes)
+            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), vista, record.headerOffset);
+    }
+    state.preview = noImageDataPicture();
 }
 
 void disableViewCommands(CommandFlags &c)
@@ -83,7 +107,11 @@ void RefreshCommandState(ViewerState &state)
 {
     CommandFlags &c = state.commands;
     const bool rows = !state.list.isEmpty();
-    const bool selectedPicture = rows && state.selectedRow >= 0 && hasPicture(state);
+    // A row without image data shows a card saying so, which is no picture of the row's to view.
+    const TAList *selected = rows && state.selectedRow >= 0 && state.selectedRow < state.list.rowCount()
+        ? state.list.row(state.selectedRow).record.get()
+        : nullptr;
+    const bool selectedPicture = rows && state.selectedRow >= 0 && hasPicture(state) && !(selected && selected->noImageData);
     c.view = selectedPicture;
     c.extractSelected = selectedPicture && !state.searchRunning;
     c.extractNew = rows && !state.searchRunning;
@@ -118,7 +146,8 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
     state.previewTabCaption = tabText;
     if (state.carvedList)
         root.addChild(state.ui(TxtWhiteImageHint));
-    if (!hasPicture(state)) {
+    // The card of a row without image data is no picture of the row's: no size, no turning.
+    if (!hasPicture(state) || (row.record && row.record->noImageData)) {
         c.bestFitChecked = c.actualSizeChecked = false;
         tree.changed();
         return;
@@ -186,7 +215,9 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
     state.commands.moreDetails = record->kind == vista.kind
         && statPath(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")), &index) == 0;
     bool animated = false;
-    if (record->inStorage == 1) {
+    if (record->noImageData) {
+        showWithoutImageData(state, *record);
+    } else if (record->inStorage == 1) {
         if (OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))
             ShowThumbnail(state, state.preview, record->streamName);
         CloseCatalogStorage(state);

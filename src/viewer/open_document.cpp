@@ -42,6 +42,7 @@ void ResetDocumentView(ViewerState &state)
     state.preview = QImage();
     state.errors.clear();
     state.emptyList = EmptyListReason{};
+    state.entriesWithoutImage = 0;
     state.fileDetailsLines.clear();
     state.fileDetails.clear();
     state.thumbDetails.clear();

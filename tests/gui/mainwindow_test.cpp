@@ -4,6 +4,7 @@
 #include "about_box.h"
 #include "action_table.h"
 #include "core/filetime.h"
+#include "formats/image/placeholder.h"
 #include "i18n/ui_texts.h"
 #include "mainwindow.h"
 #include "picture_widgets.h"
@@ -719,6 +720,42 @@ private slots:
         w->openDocument(QDir(folder).filePath("win7_set/thumbcache_idx.db"));
         QVERIFY(r32->isVisible() && r1024->isChecked());
         QVERIFY(!child<QWidget>(*w, "MoreSizesPanel")->isVisible());
+    }
+
+    // View > Show Entries Without Image Data lists an open cache again with them, marked; a
+    // selected one shows the card and no picture of its own; the choice is remembered.
+    void entriesWithoutImageDataOnRequest()
+    {
+        const QString cache = dir.filePath("win7_mixed.db");
+        for (const fx::NamedFixture &f : fx::allFixtures())
+            if (f.fileName == "thumbcache/win7_mixed.db")
+                QVERIFY(f.write(cache));
+        ScriptedDialogs dialogs;
+        {
+            auto w = makeWindow(dialogs, {cache});
+            QAction *item = w->action(ActionId::EntriesWithoutImage);
+            QVERIFY(item->isCheckable() && !item->isChecked());
+            QVERIFY(w->menuBar()->findChild<QMenu *>("ViewItem")->actions().contains(item));
+            auto *list = child<QTableView>(*w, "ListView1");
+            QCOMPARE(list->model()->rowCount(), 11);
+            item->trigger();
+            QCOMPARE(list->model()->rowCount(), 15);
+            QCOMPARE(cell(*w, 4, 2), QStringLiteral("Image Data is absent"));
+            list->setCurrentIndex(list->model()->index(3, 0));
+            QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+            list->setCurrentIndex(list->model()->index(4, 0));
+            QCOMPARE(child<PictureWidget>(*w, "PreImage")->image(), noImageDataPicture());
+            QVERIFY(!w->action(ActionId::View)->isEnabled());
+            QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("  Image Data is absent"));
+        }
+        SettingsStore store(settingsDir);
+        QCOMPARE(store.readInt(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "EntriesWithoutImage").value_or(0), 1);
+        auto w = makeWindow(dialogs, {cache});
+        QVERIFY(w->action(ActionId::EntriesWithoutImage)->isChecked());
+        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 15);
+        w->action(ActionId::EntriesWithoutImage)->trigger();
+        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 11);
+        QCOMPARE(w->state().entriesWithoutImage, 4);
     }
 
     void hostileNamesShowOnOneLine()

@@ -356,3 +356,164 @@ TEST(RealCaches, Windows10SetOpensCompletely)
         EXPECT_TRUE(state.errors.isEmpty()) << index;
     }
 }
+
+namespace {
+
+// The rows of the open cache that carry the no-image mark.
+int rowsWithoutImageData(const ViewerState &state)
+{
+    int n = 0;
+    for (const ThumbnailRow &row : state.list.rows())
+        n += row.record->noImageData ? 1 : 0;
+    return n;
+}
+
+QString withoutImageLine(bool listed, int count)
+{
+    return (listed ? QStringLiteral("Entries usually passed over, listed: %1") : QStringLiteral("Entries passed over (no image data, or no name): %1"))
+        .arg(count);
+}
+
+} // namespace
+
+// Entries the listing rules pass over (a hash and a name, no picture) are counted, and listed
+// as rows without bytes when asked for; the rows with pictures stay what they were.
+TEST(CacheReader, EntriesWithoutImageDataAreCountedAndListedOnRequest)
+{
+    // Vista and 7 pass the nameless entry over, which keeps its picture: listed, not marked.
+    struct Case {
+        const char *file;
+        int rows;
+        int passedOver;
+        int withoutImage;
+    } cases[] = {
+        {"vista_mixed.db", 11, 4, 3}, {"win7_mixed.db", 11, 4, 3}, {"win8_mixed.db", 10, 5, 5},
+        {"win10_mixed.db", 10, 5, 5}, {"win7_cut_out.db", 11, 3, 2}, {"vista_header_only.db", 0, 0, 0},
+    };
+    for (const Case &c : cases) {
+        ViewerState plain, all;
+        all.listEntriesWithoutImage = true;
+        OpenDocument(plain, cacheFixture(c.file));
+        OpenDocument(all, cacheFixture(c.file));
+        EXPECT_EQ(plain.list.rowCount(), c.rows) << c.file;
+        EXPECT_EQ(plain.entriesWithoutImage, c.passedOver) << c.file;
+        EXPECT_EQ(rowsWithoutImageData(plain), 0) << c.file;
+        EXPECT_EQ(all.list.rowCount(), c.rows + c.passedOver) << c.file;
+        EXPECT_EQ(rowsWithoutImageData(all), c.withoutImage) << c.file;
+        EXPECT_EQ(plain.fileDetailsLines.contains(withoutImageLine(false, c.passedOver)), c.passedOver > 0) << c.file;
+        EXPECT_EQ(all.fileDetailsLines.contains(withoutImageLine(true, c.passedOver)), c.passedOver > 0) << c.file;
+        // Numbered in file order without gaps; every row the plain listing has, as it has it.
+        int withPicture = 0;
+        for (int i = 0; i < all.list.rowCount(); ++i) {
+            const ThumbnailRow &row = all.list.row(i);
+            const TAList &r = *row.record;
+            EXPECT_EQ(row.caption.toString(), QString::number(i + 1)) << c.file;
+            if (r.noImageData) {
+                EXPECT_EQ(r.dataSize, 0) << c.file;
+                EXPECT_EQ(r.endOffset, r.startOffset) << c.file;
+                EXPECT_GT(r.startOffset, r.headerOffset) << c.file;
+                EXPECT_TRUE(r.typeTag.isEmpty()) << c.file;
+                EXPECT_EQ(row.subItems.value(1), "Image Data is absent") << c.file;
+                continue;
+            }
+            if (withPicture < plain.list.rowCount() && plain.list.row(withPicture).record->headerOffset == r.headerOffset) {
+                EXPECT_EQ(r.dataSize, plain.list.row(withPicture++).record->dataSize) << c.file;
+                continue;
+            }
+            EXPECT_GT(r.dataSize, 12) << c.file; // the nameless entry's picture
+            EXPECT_TRUE(r.entryName.isEmpty()) << c.file;
+        }
+    }
+}
+
+// A large cache is walked on a thread of its own: the entries without image data among its
+// batches come out in their places too.
+TEST(CacheReader, LargeCacheListsItsEntriesWithoutImageData)
+{
+    QTemporaryDir dir;
+    constexpr int kEntries = 9000;
+    const QString path = dir.filePath(QStringLiteral("thumbcache_256.db"));
+    ASSERT_TRUE(fixtures::writeLargeCacheDb(path, kEntries, 2048, fixtures::CacheGeneration::Win10));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 4 << 20);
+    // Every third entry's data size becomes 0: its picture is no longer the entry's.
+    qint64 at = qFromLittleEndian<quint32>(bytes.constData() + 16);
+    for (int k = 0; k < kEntries; ++k) {
+        if (k % 3 == 0)
+            qToLittleEndian<quint32>(0, bytes.data() + at + 24);
+        at += qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+    }
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    ViewerState state;
+    state.listEntriesWithoutImage = true;
+    OpenDocument(state, path);
+    ASSERT_EQ(state.list.rowCount(), kEntries);
+    EXPECT_EQ(state.entriesWithoutImage, kEntries / 3);
+    for (int k = 0; k < kEntries; k += 997)
+        EXPECT_EQ(state.list.row(k).record->noImageData, k % 3 == 0) << k;
+}
+
+// Selecting such a row shows the "no image data" card and no stale picture; it has no bytes,
+// views nothing and is left out of an extraction.
+TEST(CacheReader, ARowWithoutImageDataShowsTheCard)
+{
+    for (const char *file : {"vista_mixed.db", "win7_mixed.db", "win10_mixed.db"}) {
+        ViewerState state;
+        state.listEntriesWithoutImage = true;
+        OpenDocument(state, cacheFixture(file));
+        int marked = -1;
+        for (int i = 0; i < state.list.rowCount() && marked < 0; ++i)
+            marked = state.list.row(i).record->noImageData ? i : -1;
+        ASSERT_GE(marked, 1) << file;
+        showListRow(state, marked - 1, QSize(200, 200)); // a picture first: it must not stay
+        ASSERT_FALSE(state.preview.isNull()) << file;
+        showListRow(state, marked, QSize(200, 200));
+        EXPECT_EQ(state.preview, noImageDataPicture()) << file;
+        EXPECT_FALSE(state.commands.view) << file;
+        EXPECT_FALSE(state.commands.extractSelected) << file;
+        const QStringList lines = state.thumbDetails.toLines();
+        EXPECT_TRUE(lines.contains("  Image Data is absent")) << file;
+        EXPECT_FALSE(lines.filter("Image dimension").size()) << file;
+        EXPECT_FALSE(lines.filter("Modified:").size()) << file;
+        const TAList &record = *state.list.row(marked).record;
+        const auto session = documentReader(state).openSession(state);
+        const auto bytes = session->bytes(record);
+        ASSERT_TRUE(bytes.has_value()) << file;
+        EXPECT_TRUE(bytes->isEmpty()) << file;
+        QImage picture;
+        EXPECT_EQ(session->picture(record, picture), kIndexRowNoImageData) << file;
+    }
+}
+
+// Windows 7 keeps entries with a hash and a name but no picture: all 35 of one cache, 159 of
+// 182 of another.
+TEST(RealCaches, EntriesWithoutImageDataAreCounted)
+{
+    const QDir root(QStringLiteral(GLINTRA_REALDATA_DIR "/thumbcache"));
+    if (!root.exists())
+        GTEST_SKIP() << "no real files at " << root.path().toStdString();
+    struct Case {
+        const char *file;
+        int rows;
+        int withoutImage;
+    } cases[] = {
+        {"win7-danyquenneville/thumbcache_256.db", 0, 35},
+        {"win7-hackzach/thumbcache_256.db", 23, 159},
+    };
+    for (const Case &c : cases) {
+        ViewerState plain, all;
+        all.listEntriesWithoutImage = true;
+        OpenDocument(plain, root.filePath(QLatin1String(c.file)));
+        OpenDocument(all, root.filePath(QLatin1String(c.file)));
+        EXPECT_EQ(plain.list.rowCount(), c.rows) << c.file;
+        EXPECT_EQ(plain.entriesWithoutImage, c.withoutImage) << c.file;
+        EXPECT_TRUE(plain.fileDetailsLines.contains(withoutImageLine(false, c.withoutImage))) << c.file;
+        EXPECT_EQ(all.list.rowCount(), c.rows + c.withoutImage) << c.file;
+        EXPECT_EQ(rowsWithoutImageData(all), c.withoutImage) << c.file;
+        EXPECT_TRUE(all.emptyList.text.isEmpty()) << c.file;
+    }
+}

@@ -39,8 +39,9 @@ TEST(HostileInput, EveryShapeOpensWithWhatItHolds)
         {"hostile/compound_fat_listed_twice.db", ThumbFileKind::CompoundDocument, 0, {},
          "The compound file is damaged: a FAT sector is listed twice"},
         {"hostile/compound_chains_loop.db", ThumbFileKind::CompoundDocument, 0, {}, ""},
-        // No cache lies beside the index: every row has no image data.
-        {"hostile/win7_zero_tail_idx.db", ThumbFileKind::Win7Index, 6, QList<int>(6, kIndexRowNoImageData), ""},
+        // No cache lies beside the index: every row has no image data. The entry past the
+        // stated slots is read too; the zeros after it are not.
+        {"hostile/win7_zero_tail_idx.db", ThumbFileKind::Win7Index, 7, QList<int>(7, kIndexRowNoImageData), ""},
         {"hostile/win8_data_size_past_entry.db", ThumbFileKind::Win8Cache, 5, {0, 0, 0, 0, 0}, ""},
         {"hostile/catalog_2g_entries.db", ThumbFileKind::CompoundDocument, 5, {0, 0, 0, 0, 0}, ""},
         {"hostile/raw_bitmap_widest.db", ThumbFileKind::CompoundDocument, 3, {0, RawBadPixelSize, 0}, ""},

@@ -82,6 +82,13 @@ inline bool isListedEntry(const CacheLayout &layout, const CacheEntryHead &e)
         return false;
     return listedImageLength(layout, e) > layout.minListedImage;
 }
+// Whether an entry the walk passes over holds an image all the same: in the Vista and 7 layouts
+// a nameless entry is passed over whatever it holds, and one that states a data size keeps its
+// picture (a free block, nameless too, states 0).
+inline bool passedOverWithImage(const CacheLayout &layout, const CacheEntryHead &e)
+{
+    return layout.skipsNameless && e.nameLength == 0 && e.dataSize != 0 && listedImageLength(layout, e) > layout.minListedImage;
+}
 // The data size a lookup reads: all bits set counts as none.
 inline quint32 lookupDataSize(const CacheEntryHead &e)
 {
