@@ -3,7 +3,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN ?= -G Ninja
-CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# ccache, where the machine has one, spares rebuilds; without it the build is the same.
+LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 
 # libsqlite3-dev: the header and link library of the engine Qt's SQLite driver runs on, to bound
 # the reading of a hostile Windows.db (limits, progress handler) on the driver's connection.
@@ -66,7 +68,7 @@ package: deps
 	cd $(BUILD) && cpack -G DEB
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
 	cmake --build $(ASAN_BUILD)
 
 test: build asan

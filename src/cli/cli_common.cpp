@@ -169,7 +169,7 @@ QString helpText()
         lines << QStringLiteral("  ") + QLatin1String(c.usage) << QStringLiteral("      ") + QLatin1String(c.summary);
         for (const OptionHelp &o : kOptionHelp)
             if (qstrcmp(o.command, c.name) == 0)
-                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -14).arg(QLatin1String(o.help));
+                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -16).arg(QLatin1String(o.help));
     }
     lines << QStringLiteral("  glintra3-cli help | --help | -h")
           << QStringLiteral("      Prints this text.")
