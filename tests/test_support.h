@@ -5,6 +5,7 @@
 #include "formats/thumbcache/file_kind.h"
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -22,6 +23,18 @@ inline QString writeDb(const QTemporaryDir &dir, const QString &name, const fixt
     const QString path = dir.filePath(name);
     EXPECT_TRUE(fixtures::writeThumbsDb(path, db)) << name.toStdString();
     return path;
+}
+
+inline QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
 }
 
 inline bool near(QRgb a, QRgb b, int tolerance = 40)

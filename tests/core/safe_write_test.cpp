@@ -1,4 +1,5 @@
 #include "core/safe_write.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,20 +10,9 @@
 #include <unistd.h>
 
 using namespace glintra;
+using namespace glintra::testing;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-}
 
 // Only the named files remain in the folder: no fresh file is left behind.
 QStringList namesIn(const QString &folder)

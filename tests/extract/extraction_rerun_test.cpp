@@ -1,5 +1,6 @@
 // Extracting into a folder that already holds files: an earlier run's, or names planted there.
 #include "extract/batch_extraction.h"
+#include "test_support.h"
 #include "extract/html_report.h"
 
 #include "i18n/ui_texts.h"
@@ -20,20 +21,9 @@
 
 using namespace glintra;
 using namespace glintra::testing;
+using namespace glintra::testing;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
-}
 
 ExtractionOutcome extractAll(const QString &document, const QString &folder)
 {

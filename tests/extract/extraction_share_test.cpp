@@ -1,6 +1,7 @@
 // Extracting the streams of a Thumbs.db on a network share (no Catalog, "256_<id>" streams):
 // each row's picture is written as stored, and a row without a file is said to be left out.
 #include "extract/batch_extraction.h"
+#include "test_support.h"
 #include "extract/single_item.h"
 
 #include "core/le_fields.h"
@@ -19,14 +20,9 @@
 
 using namespace glintra;
 using namespace glintra::testing;
+using namespace glintra::testing;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The picture a stream holds, read here from the header's own fields (header length at 0, the
 // picture's length at 8), not through the reader under test.

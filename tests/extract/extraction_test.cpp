@@ -1,4 +1,5 @@
 #include "extract/batch_extraction.h"
+#include "test_support.h"
 #include "extract/cache_export.h"
 #include "extract/html_report.h"
 #include "extract/output_names.h"
@@ -23,15 +24,10 @@
 
 using namespace glintra;
 using namespace glintra::testing;
+using namespace glintra::testing;
 namespace fx = glintra::fixtures;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray bytesAt(const QString &path, qint64 offset, qint64 size)
 {

@@ -1,4 +1,5 @@
 #include "viewer/range_reader.h"
+#include "test_support.h"
 #include "model/viewer_state.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace glintra;
+using namespace glintra::testing;
 
 namespace {
 
@@ -18,12 +20,6 @@ QByteArray patternBytes(qint64 n)
     for (qint64 i = 0; i < n; ++i)
         bytes[i] = char(i % 251);
     return bytes;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class RangeReader : public ::testing::Test {
