@@ -14,12 +14,16 @@ need hyperfine hyperfine
 
 RUNS=${RUNS:-5}
 
-# pair LABEL COMMAND YARDSTICK: both timed by hyperfine (medians, the ratio as hyperfine gives
-# it), then each one's peak resident memory.
+# pair LABEL COMMAND YARDSTICK: both timed by hyperfine in one run; prints each median and the
+# ratio of the medians, then each one's peak resident memory.
 pair() {
   echo "== $1"
-  hyperfine --style basic --warmup 1 --runs "$RUNS" --export-markdown - -n this "$2" -n yardstick "$3" \
-    2>/dev/null | grep -E '^\|' || true
+  json=$(mktemp)
+  hyperfine --style none --warmup 1 --runs "$RUNS" --export-json "$json" -n this "$2" -n yardstick "$3" >/dev/null 2>&1 || true
+  medians=$(grep -o '"median": *[0-9.e+-]*' "$json" | sed 's/.*: *//')
+  rm -f "$json"
+  echo "$medians" | awk 'NR == 1 { a = $1 } NR == 2 { b = $1 }
+    END { if (b > 0) printf "median %.3f s, yardstick %.3f s, ratio %.2f\n", a, b, a / b }'
   for c in "$2" "$3"; do
     /usr/bin/time -f "peak %M KiB: $c" sh -c "$c" 2>&1 >/dev/null | tail -1
   done
