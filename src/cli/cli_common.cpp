@@ -72,8 +72,9 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
         return false;
     if (state.entriesWithoutImage > 0 && !state.listEntriesWithoutImage)
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(path)
-                      + QStringLiteral(": %1 cache entries passed over, without image data or without a name (list --all-entries lists them)")
-                            .arg(state.entriesWithoutImage),
+                      + QStringLiteral(": %1 cache %2 passed over, without image data or without a name (list --all-entries lists them)")
+                            .arg(state.entriesWithoutImage)
+                            .arg(state.entriesWithoutImage == 1 ? QStringLiteral("entry") : QStringLiteral("entries")),
                   stderr);
     // What the window's error summary lists; failures with an offset follow at the end.
     reportFailuresWithoutOffset(state);

@@ -2,11 +2,17 @@
 
 #include "formats/searchdb/windows_db.h"
 #include "formats/searchdb/windows_edb.h"
+#include "core/path_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace glintra {
 
@@ -50,19 +56,22 @@ QString searchLoadCancelledText()
 
 SearchIndexLoad loadSearchIndex(const QString &path, const QString &workFolder, const SearchLoadControl &control)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {nullptr, QStringLiteral("No such file")};
-    if (info.isDir())
+    // By the path's own bytes: evidence from old file systems has names that are no UTF-8.
+    struct stat st {};
+    if (statPath(path, &st) != 0)
+        return {nullptr, errno == ENOENT ? QStringLiteral("No such file") : QString::fromLocal8Bit(std::strerror(errno))};
+    if (S_ISDIR(st.st_mode))
         return {nullptr, QStringLiteral("Is a folder")};
     // A FIFO or a device would block the database engine or feed it endlessly.
-    if (!info.isFile())
+    if (!S_ISREG(st.st_mode))
         return {nullptr, QStringLiteral("not a regular file")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {nullptr, file.errorString()};
-    const QByteArray head = file.read(16);
-    file.close();
+    const int fd = openPath(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {nullptr, QString::fromLocal8Bit(std::strerror(errno))};
+    QByteArray head(16, '\0');
+    const ssize_t got = ::read(fd, head.data(), size_t(head.size()));
+    ::close(fd);
+    head.resize(got > 0 ? got : 0);
     if (head.startsWith(QByteArrayLiteral("SQLite format 3\0")))
         return loadWindowsDb(path, workFolder, control);
     if (head.size() >= 8 && head.mid(4, 4) == QByteArrayLiteral("\xEF\xCD\xAB\x89"))

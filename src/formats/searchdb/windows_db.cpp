@@ -1,6 +1,7 @@
 #include "formats/searchdb/windows_db.h"
 
 #include "formats/searchdb/sqlite_bounds.h"
+#include "core/path_bytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <optional>
 
 namespace glintra {
@@ -221,9 +223,15 @@ void readDatabase(const Reader &r, SearchIndex &index)
         readStore(r, table, index);
 }
 
+qint64 sizeOf(const QString &path)
+{
+    struct stat st {};
+    return statPath(path, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
 bool hasLog(const QString &path)
 {
-    return QFile(path + QStringLiteral("-wal")).size() > 0;
+    return sizeOf(path + QStringLiteral("-wal")) > 0;
 }
 
 // Where and how the engine opens the database.
@@ -251,10 +259,12 @@ bool prepareOpening(const QString &path, const QString &workFolder, Opening &o)
         opened = copied;
         o.options = QStringLiteral("QSQLITE_OPEN_URI");
     }
-    QUrl uri = QUrl::fromLocalFile(opened);
+    // Made from the path's own bytes, each one percent-encoded but the separators: the engine
+    // decodes them back to those bytes, where a URL made from text would spell a byte that is
+    // no UTF-8 as U+FFFD.
+    o.uri = QStringLiteral("file:") + QString::fromLatin1(pathBytes(opened).toPercentEncoding("/"));
     if (!o.copy)
-        uri.setQuery(QStringLiteral("immutable=1"));
-    o.uri = uri.toString(QUrl::FullyEncoded);
+        o.uri += QStringLiteral("?immutable=1");
     return true;
 }
 
@@ -296,7 +306,7 @@ SearchIndexLoad loadWindowsDb(const QString &path, const QString &workFolder, co
         Opening opening;
         if (!prepareOpening(path, workFolder, opening))
             return {nullptr, QStringLiteral("cannot make a private copy of the database and its log in %1").arg(workFolder)};
-        error = readOpened(connection, opening, QFileInfo(path).size(), control, *index);
+        error = readOpened(connection, opening, sizeOf(path), control, *index);
     }
     QSqlDatabase::removeDatabase(connection);
     if (!error.isEmpty())

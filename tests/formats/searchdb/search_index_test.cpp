@@ -1,4 +1,5 @@
 #include "formats/searchdb/search_index.h"
+#include "core/path_bytes.h"
 
 #include "fixtures/cache_writer.h"
 #include "fixtures/ese_writer.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace glintra;
 namespace fx = glintra::fixtures;
@@ -93,6 +95,26 @@ TEST(SearchIndex, FindsFilesByCacheIdInBothOrders)
         // The private copy is gone again.
         EXPECT_TRUE(QDir(work.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
+}
+
+// A database in a folder whose name is no UTF-8 (byte 0xE9, as old file systems write it) is
+// read by those bytes, not by a look-alike name holding U+FFFD.
+TEST(SearchIndex, ReadsADatabaseByThePathsOwnBytes)
+{
+    QTemporaryDir evidence, work;
+    const QByteArray folder = QFile::encodeName(evidence.path()) + "/caf\xE9";
+    const QByteArray file = folder + "/Windows.db";
+    const QString written = evidence.filePath(QStringLiteral("Windows.db"));
+    ASSERT_TRUE(fx::writeWindowsDb(written, fx::searchRowsForSet(), false));
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    ASSERT_EQ(::rename(QFile::encodeName(written).constData(), file.constData()), 0);
+
+    const SearchIndexLoad load = loadSearchIndex(pathText(file), work.path());
+    EXPECT_TRUE(load.index) << load.error.toStdString();
+    EXPECT_EQ(load.index ? load.index->size() : 0, 5);
+    // QTemporaryDir cannot remove a name that is no UTF-8.
+    ::unlink(file.constData());
+    ::rmdir(folder.constData());
 }
 
 // The ESE databases of Windows 7 (ids reversed, numbers big-endian, masked strings) and of
