@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+class QMessageBox;
 class QWidget;
 
 namespace glintra {
@@ -17,6 +18,9 @@ struct FileFilter {
     QString text;
     QStringList patterns;
 };
+
+// The buttons of a message box, and which of them Enter and Escape press.
+void setMessageButtons(QMessageBox &box, MessageButtons buttons);
 
 class DialogHost {
 public:

@@ -14,7 +14,7 @@ namespace glintra::cli {
 MessageAnswer CliHost::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
 {
     ViewHost::messageBox(text, icon, buttons);
-    return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+    return asksYesOrNo(buttons) ? MessageAnswer::No : MessageAnswer::Ok;
 }
 
 void printLine(const QString &text, FILE *to)

@@ -7,7 +7,7 @@ MessageAnswer ViewHost::messageBox(const QString &text, MessageIcon icon, Messag
     lastMessage = text;
     lastIcon = icon;
     ++messageCount;
-    return buttons == MessageButtons::YesNo ? MessageAnswer::Yes : MessageAnswer::Ok;
+    return asksYesOrNo(buttons) ? MessageAnswer::Yes : MessageAnswer::Ok;
 }
 
 } // namespace glintra

@@ -7,7 +7,13 @@
 namespace glintra {
 
 enum class MessageIcon { Error, Warning, Information, Question };
-enum class MessageButtons { Ok, YesNo, OkCancel };
+// YesNoDefaultNo: for a question whose Yes destroys or replaces a file, so that Enter and Escape
+// both keep it.
+enum class MessageButtons { Ok, YesNo, OkCancel, YesNoDefaultNo };
+inline bool asksYesOrNo(MessageButtons buttons)
+{
+    return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoDefaultNo;
+}
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 class ViewHost {

@@ -89,7 +89,8 @@ FileResult ShredFile(const QString &path, Progress *progress)
 
 bool ConfirmFileAction(ViewHost &host, const QString &path, const QString &prompt)
 {
-    return host.messageBox(prompt + QStringLiteral("\n\n") + path, MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes;
+    return host.messageBox(prompt + QStringLiteral("\n\n") + path, MessageIcon::Question, MessageButtons::YesNoDefaultNo)
+        == MessageAnswer::Yes;
 }
 
 namespace {
@@ -172,8 +173,13 @@ FileResult CopyFileWithProgress(const QString &source, const QString &destinatio
     int e = errno;
     ::close(in);
     copied = out->flush() && copied;
-    if (copied)
+    if (copied) {
         ::fchmod(out->handle(), opened.st_mode & 07777);
+        // A copy (and so a move) keeps the file's own times: the modification time is evidence,
+        // and the access time as it was before this copy read the file.
+        const struct timespec times[2] = {opened.st_atim, opened.st_mtim};
+        ::futimens(out->handle(), times);
+    }
     out->close();
     if (progress)
         progress->end();
@@ -315,7 +321,7 @@ QStringList ShredTemporaryFiles(ViewerState &state)
 {
     if (state.temporaryFiles.isEmpty())
         return {};
-    if (state.host->messageBox(state.ui(search_text::ShredTemporaryFiles), MessageIcon::Question, MessageButtons::YesNo)
+    if (state.host->messageBox(state.ui(search_text::ShredTemporaryFiles), MessageIcon::Question, MessageButtons::YesNoDefaultNo)
         != MessageAnswer::Yes)
         return {};
     QStringList names = state.temporaryFiles;

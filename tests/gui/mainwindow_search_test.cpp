@@ -32,7 +32,7 @@ struct FolderDialogs : DialogHost {
         messages << text;
         if (!answers.isEmpty())
             return answers.takeFirst();
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        return asksYesOrNo(buttons) ? MessageAnswer::No : MessageAnswer::Ok;
     }
     QString existingFolder(QWidget *, const QString &, const QString &) override { return folder; }
 };

@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSet>
@@ -56,7 +58,7 @@ struct ScriptedDialogs : DialogHost {
         messages << text;
         if (!answers.isEmpty())
             return answers.takeFirst();
-        return buttons == MessageButtons::YesNo ? MessageAnswer::No : MessageAnswer::Ok;
+        return asksYesOrNo(buttons) ? MessageAnswer::No : MessageAnswer::Ok;
     }
     QString lastFolder, lastFileName;
     QList<FileFilter> lastFilters;
@@ -185,6 +187,17 @@ private slots:
     void init()
     {
         settingsDir = dir.filePath(QStringLiteral("settings-%1").arg(QTest::currentTestFunction()));
+    }
+
+    // A question whose Yes shreds or replaces a file keeps it on Enter and on Escape.
+    void destructiveQuestionsDefaultToNo()
+    {
+        QMessageBox box;
+        setMessageButtons(box, MessageButtons::YesNoDefaultNo);
+        QVERIFY(box.button(QMessageBox::Yes));
+        QAbstractButton *no = box.button(QMessageBox::No);
+        QVERIFY(box.defaultButton() == no);
+        QVERIFY(box.escapeButton() == no);
     }
 
     void firstAndSecondRun()

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace glintra {
@@ -22,11 +23,13 @@ namespace {
 struct AnsweringHost : ViewHost {
     QList<MessageAnswer> answers;
     QStringList shown;
+    QList<MessageButtons> buttonsAsked;
     MessageAnswer messageBox(const QString &text, MessageIcon icon, MessageButtons buttons) override
     {
         ViewHost::messageBox(text, icon, buttons);
         shown << text;
-        if (buttons != MessageButtons::YesNo)
+        buttonsAsked << buttons;
+        if (!asksYesOrNo(buttons))
             return MessageAnswer::Ok;
         return answers.isEmpty() ? MessageAnswer::Yes : answers.takeFirst();
     }
@@ -122,6 +125,7 @@ TEST_F(FoundFilesTest, CopyOverAFileAsksAndNoLeavesBothUntouchedWithoutAMessage)
     host.answers = {MessageAnswer::No};
     EXPECT_FALSE(CopySelectedTo(state, rowOf(source), dir.filePath("to")));
     EXPECT_EQ(host.shown, QStringList{"Confirm File Overwrite\n\n" + existing});
+    EXPECT_EQ(host.buttonsAsked, QList<MessageButtons>{MessageButtons::YesNoDefaultNo});
     EXPECT_EQ(contents(existing), "old");
     EXPECT_EQ(contents(source).size(), 1000);
 
@@ -163,6 +167,24 @@ TEST_F(FoundFilesTest, MoveCopiesThenShredsTheSourceAndDropsItsRow)
     EXPECT_EQ(rowOf(source), -1);
 }
 
+// Copy and move keep the file's modification and access times.
+TEST_F(FoundFilesTest, CopyAndMoveKeepTheFilesTimes)
+{
+    const struct timespec times[2] = {{1000000000, 123}, {1200000000, 456}};
+    for (const bool move : {false, true}) {
+        const QString source = tree.cacheFiles[move ? 2 : 1];
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
+        const QString to = dir.filePath(move ? "moved" : "copied");
+        QDir().mkpath(to);
+        ASSERT_TRUE(move ? MoveSelectedTo(state, rowOf(source), to) : CopySelectedTo(state, rowOf(source), to));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(QDir(to).filePath(QFileInfo(source).fileName())).constData(), &st), 0);
+        EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec) << move;
+        EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec) << move;
+        EXPECT_EQ(st.st_atim.tv_sec, times[0].tv_sec) << move;
+    }
+}
+
 TEST_F(FoundFilesTest, ShredAsksThenRemovesTheRowAndALinkIsRefusedWithItsTargetKept)
 {
     const QString readOnly = tree.cacheFiles[3]; // c/ehthumbs.db
@@ -172,6 +194,7 @@ TEST_F(FoundFilesTest, ShredAsksThenRemovesTheRowAndALinkIsRefusedWithItsTargetK
     EXPECT_TRUE(QFileInfo::exists(readOnly));
     ASSERT_TRUE(ShredSelected(state, rowOf(readOnly)));
     EXPECT_EQ(host.shown.at(1), "Confirm File Shred\n\n" + readOnly);
+    EXPECT_EQ(host.buttonsAsked.at(1), MessageButtons::YesNoDefaultNo);
     EXPECT_FALSE(QFileInfo::exists(readOnly));
     EXPECT_EQ(rowOf(readOnly), -1);
 
@@ -269,6 +292,7 @@ TEST(ShredTemporaryFiles, AsksOnlyWhenFilesWereWrittenAndNamesThoseThatFailed)
     state.temporaryFiles = {writeFile(dir.filePath("x_thmb1.jpg"), "jpeg"), link, dir.filePath("gone_thmb.jpg")};
     EXPECT_EQ(ShredTemporaryFiles(state), QStringList{link});
     EXPECT_EQ(host.shown.first(), "Shred Temporary Files?");
+    EXPECT_EQ(host.buttonsAsked.first(), MessageButtons::YesNoDefaultNo);
     EXPECT_TRUE(host.lastMessage.startsWith("Some Files not Deleted!\nDirectory Name: \n"));
     EXPECT_TRUE(host.lastMessage.endsWith("Files: \n" + link + "\n"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("x_thmb1.jpg")));
