@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // Language files beside the program, then in its data folder.
@@ -25,6 +28,10 @@ QStringList languageFolders()
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("Glintra3 " GLINTRA_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationName(QStringLiteral("Glintra3"));

@@ -26,7 +26,7 @@ struct IntSetting {
 namespace settings {
 
 inline constexpr QStringView kSysKey = u"Software\\Corvane\\Glintra3\\Sys";
-inline constexpr QStringView kVersionText = u"ver. 3.1";
+inline constexpr QStringView kVersionText = u"ver. " GLINTRA_VERSION;
 
 inline constexpr StringSetting Language{Hive::HKCU, kSysKey, u"Language", u"ENU"};
 inline constexpr StringSetting Version{Hive::HKCU, kSysKey, u"Version", kVersionText};

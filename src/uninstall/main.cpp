@@ -2,6 +2,7 @@
 //
 // --answer=yes|no answers the question without a user and closes the window at the end,
 // printing each text the window shows: for the tests, which run it on the offscreen platform.
+// --version prints the version.
 
 #include "uninstall/uninstall_window.h"
 
@@ -10,9 +11,14 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("UninstallGlintra3 " GLINTRA_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Glintra 3 Uninstaller"));
     QString answer;
