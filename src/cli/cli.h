@@ -71,18 +71,19 @@ struct Subcommand {
     const char *usage;
     int (*run)(const QStringList &args);
     const char *summary;
+    const char *example;
 };
 inline constexpr Subcommand kSubcommands[] = {
     {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB]", runList,
-     "Lists the thumbnails: number, original name (an index: the cached sizes), modified."},
+     "Lists the thumbnails: number, original name (an index: the cached sizes), modified.", "glintra3-cli list thumbcache_256.db --csv > rows.csv"},
     {"details", "glintra3-cli details FILE [--row N] [--json] [--all-entries] [--search-db DB]", runDetails,
-     "Prints the file-details tree, each raw value with its field, offset and length under --json."},
+     "Prints the file-details tree, each raw value with its field, offset and length under --json.", "glintra3-cli details thumbcache_idx.db --row 3 --json"},
     {"carve", "glintra3-cli carve FILE [--csv | --json] [--extract DIR]", runCarve,
-     "Finds the JFIF images in any file or disk: number, start and end offset, size of each range."},
+     "Finds the JFIF images in any file or disk: number, start and end offset, size of each range.", "glintra3-cli carve pagefile.sys --extract carved"},
     {"extract", "glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]", runExtract,
-     "Writes every row's image (or those of LIST) into DIR with the HTML report index.html and manifest.csv."},
+     "Writes every row's image (or those of LIST) into DIR with the HTML report index.html and manifest.csv.", "glintra3-cli extract Thumbs.db -o out --rows 1-20"},
     {"search", "glintra3-cli search ROOT [--csv | --json]", runSearch,
-     "Lists the thumbnail caches under ROOT and the deleted ones its Recycle Bin indexes name, as the window's search does."},
+     "Lists the thumbnail caches under ROOT and the deleted ones its Recycle Bin indexes name, as the window's search does.", "glintra3-cli search /media/evidence --csv"},
 };
 // The options of each subcommand, for the help.
 struct OptionHelp {
@@ -118,6 +119,8 @@ inline constexpr OptionHelp kOptionHelp[] = {
 QString usageOf(const char *name);
 // The --help text: commands, options, exit status and decode codes.
 QString helpText();
+// `glintra3-cli COMMAND --help`: the command's usage, what it does, its options and an example.
+QString commandHelpText(const Subcommand &command);
 
 // The text of a decode code (list --decode): "no image data" for an index row without image
 // data; empty for the codes that have none of their own.

@@ -161,19 +161,45 @@ QString rowName(const ViewerState &state, const ThumbnailRow &row)
     return name;
 }
 
+namespace {
+
+// The options of a command, their texts in a column past the longest option.
+QStringList optionLines(const Subcommand &c)
+{
+    qsizetype width = 0;
+    for (const OptionHelp &o : kOptionHelp)
+        width = std::max(width, qsizetype(qstrlen(o.option)));
+    QStringList lines;
+    for (const OptionHelp &o : kOptionHelp)
+        if (qstrcmp(o.command, c.name) == 0)
+            lines << QStringLiteral("      %1  %2").arg(QLatin1String(o.option), -int(width)).arg(QLatin1String(o.help));
+    return lines;
+}
+
+} // namespace
+
+QString commandHelpText(const Subcommand &c)
+{
+    QStringList lines{QStringLiteral("usage: ") + QLatin1String(c.usage), QString(), QLatin1String(c.summary)};
+    const QStringList options = optionLines(c);
+    if (!options.isEmpty())
+        lines << QString() << QStringLiteral("Options:") << options;
+    lines << QString() << QStringLiteral("Example:") << QStringLiteral("  ") + QLatin1String(c.example) << QString()
+          << QStringLiteral("glintra3-cli --help lists every command, the exit status and the decode codes.");
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString helpText()
 {
     QStringList lines{QStringLiteral("glintra3-cli: lists Thumbs.db, thumbcache_*.db and *_idx.db files and prints their details; "
                                      "carves JPEG images out of any file."),
                       QString(), QStringLiteral("Commands:")};
     for (const Subcommand &c : kSubcommands) {
-        lines << QStringLiteral("  ") + QLatin1String(c.usage) << QStringLiteral("      ") + QLatin1String(c.summary);
-        for (const OptionHelp &o : kOptionHelp)
-            if (qstrcmp(o.command, c.name) == 0)
-                lines << QStringLiteral("      %1%2").arg(QLatin1String(o.option), -16).arg(QLatin1String(o.help));
+        lines << QStringLiteral("  ") + QLatin1String(c.usage) << QStringLiteral("      ") + QLatin1String(c.summary)
+              << optionLines(c);
     }
     lines << QStringLiteral("  glintra3-cli help | --help | -h")
-          << QStringLiteral("      Prints this text.")
+          << QStringLiteral("      Prints this text; glintra3-cli COMMAND --help prints the command's own.")
           << QStringLiteral("  glintra3-cli --version")
           << QStringLiteral("      Prints the version.")
           << QString() << QStringLiteral("Exit status:")

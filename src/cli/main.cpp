@@ -43,9 +43,16 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    for (const Subcommand &c : kSubcommands)
-        if (command == QLatin1String(c.name))
-            return c.run(args);
+    const bool helpAsked = args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+    for (const Subcommand &c : kSubcommands) {
+        if (command != QLatin1String(c.name))
+            continue;
+        if (helpAsked) {
+            printLine(commandHelpText(c));
+            return ExitOk;
+        }
+        return c.run(args);
+    }
     if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
         printLine(helpText());
         return ExitOk;
