@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,29 +119,20 @@ bool writeDesktopEntry(const QString &path, const QByteArray &text, bool executa
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("Cannot create %1").arg(folder));
-    // The new file gets a name no one can have planted a link at: created only where nothing is.
-    QString partial;
-    std::unique_ptr<QFile> file;
-    for (int attempt = 0; attempt < 8 && !file; ++attempt) {
-        partial = QDir(folder).filePath(QStringLiteral(".%1.%2.part").arg(QFileInfo(path).fileName())
-                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        file = createNewOutputFile(partial);
-    }
-    if (!file)
+    // Written under a fresh name beside it and renamed over it, so a link planted at the name in
+    // between is replaced rather than written through.
+    auto replacing = ReplacingFile::create(path);
+    if (!replacing)
         return fail(QStringLiteral("Cannot write in %1").arg(folder));
+    QFile &file = replacing->file();
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
         | QFileDevice::ReadOther;
     if (executable)
         mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    const bool written = file->write(text) == text.size() && file->flush() && file->setPermissions(mode)
-        && ::fsync(file->handle()) == 0;
-    file->close();
-    // rename replaces a link at path rather than writing through it; the check above refused
-    // one anyway, so a link appearing in between is the only case this still covers.
-    if (!written || std::rename(QFile::encodeName(partial).constData(), native.constData()) != 0) {
-        ::unlink(QFile::encodeName(partial).constData());
+    const bool written = file.write(text) == text.size() && file.flush() && file.setPermissions(mode)
+        && ::fsync(file.handle()) == 0;
+    if (!written || !replacing->commit())
         return fail(QStringLiteral("Cannot write %1").arg(path));
-    }
     return true;
 }
 
