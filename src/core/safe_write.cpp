@@ -70,7 +70,7 @@ ReplacingFile::~ReplacingFile()
 std::unique_ptr<ReplacingFile> ReplacingFile::create(const QString &path)
 {
     struct stat st;
-    if (::lstat(pathBytes(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (statPath(path, &st, false) == 0 && !S_ISREG(st.st_mode)) {
         errno = S_ISLNK(st.st_mode) ? ELOOP : EISDIR;
         return nullptr;
     }

@@ -102,7 +102,7 @@ constexpr qint64 kManifestChunk = 1 << 20;
 // manifest at that name is a failure: it stays as it is, and so do its lines.
 std::optional<Failure> carryEarlierManifest(const QString &path, QFile &to)
 {
-    const int fd = ::open(pathBytes(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openPath(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? std::nullopt : std::optional(failureOf(code::Create, path));
     QFile from;

@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <algorithm>
-#include <cstdio>
 
 namespace glintra {
 
