@@ -12,8 +12,9 @@ CMAKE_FLAGS ?= $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 DEB_PACKAGES = cmake ninja-build pkg-config g++ qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-image-formats-plugins qt6-translations-l10n \
                libgsf-1-dev libesedb-dev libbfio-dev libjpeg-dev libgtest-dev libbenchmark-dev
 
-# `make package` alone: cpack's Debian generator asks dpkg-shlibdeps and file.
-PACKAGE_PACKAGES = dpkg-dev file
+# `make package` alone: cpack's Debian generator asks dpkg-shlibdeps and file; lintian and
+# desktop-file-validate check what it made.
+PACKAGE_PACKAGES = dpkg-dev file lintian desktop-file-utils
 
 # `make bench` alone: whole-process figures (bench/*_figures.sh) are timed by hyperfine and
 # their peak memory read by GNU time.
@@ -24,7 +25,7 @@ FUZZ_PACKAGES = clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps fuzz-deps build run test asan bench fuzz clean install package
+.PHONY: deps fuzz-deps build run test asan bench fuzz clean install package guide
 
 # Installs those of the Debian packages $(1) that are missing.
 define install_missing
@@ -52,20 +53,31 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@./scripts/run-demo.sh $(BUILD)
 
-# The desktop entries name the programs by their installed paths, so the prefix is set when
-# configuring. PREFIX=$$HOME/.local installs for one user; DESTDIR=... stages.
+# What an installation holds: the programs, the manual pages and the changelog.
+INSTALL_TARGETS = Glintra3 glintra3-cli glintra3-edb-reader UninstallGlintra3 glintra_docs
+
+# PREFIX=$$HOME/.local installs for one user; DESTDIR=... stages. The desktop entries are
+# written at install time and name the programs under PREFIX.
 PREFIX ?= /usr/local
 install: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=$(PREFIX)
-	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli glintra3-edb-reader UninstallGlintra3
-	cmake --install $(BUILD)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j2 --target $(INSTALL_TARGETS)
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package (build/glintra3_<version>_<arch>.deb) installing under /usr.
+# A Debian package (build/glintra3_<version>_<arch>.deb) installing under /usr, its programs
+# optimised and stripped, their symbols in glintra3-dbgsym_<version>_<arch>.ddeb; lintian
+# checks it, and fails the target on an error.
 package: deps
 	$(call install_missing,$(PACKAGE_PACKAGES))
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr
-	cmake --build $(BUILD) -j2 --target Glintra3 glintra3-cli glintra3-edb-reader UninstallGlintra3
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j2 --target $(INSTALL_TARGETS)
 	cd $(BUILD) && cpack -G DEB
+	lintian --fail-on error $(BUILD)/glintra3_*.deb
+
+# The user guide's pictures of the window (docs/guide/pages/*.png), taken anew from the demo
+# files on the offscreen platform; commit them with the pages that show them.
+guide: build
+	cmake --build $(BUILD) -j2 --target guide
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)

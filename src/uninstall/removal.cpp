@@ -107,8 +107,16 @@ const QString kProgramKey = QStringLiteral("Glintra3");
 const char *const kClassKeys[] = {"\\Glintra3\\shell\\open\\command", "\\Glintra3\\shell\\open", "\\Glintra3\\shell",
                                   "\\Glintra3\\DefaultIcon", "\\Glintra3"};
 const QString kShortcut = QStringLiteral("Glintra.desktop");
-const char *const kMenuEntries[] = {"Glintra 3.desktop", "Uninstall Glintra 3.desktop", "Glintra 3 User`s Guide.desktop",
+// The entries an installation writes, and the names older installations gave them.
+const char *const kMenuEntries[] = {"glintra3.desktop", "glintra3-uninstall.desktop", "glintra3-guide.desktop",
+                                    "Glintra 3.desktop", "Uninstall Glintra 3.desktop", "Glintra 3 User`s Guide.desktop",
                                     "Read me file.desktop"};
+// The user guide's pages and pictures, in <prefix>/share/glintra3/pages (the build names them).
+const char *const kGuidePages[] = {GLINTRA_GUIDE_PAGES};
+const char *const kManualPages[] = {"glintra3-cli.1.gz", "Glintra3.1.gz", "UninstallGlintra3.1.gz"};
+const char *const kDocuments[] = {"README.md", "copyright", "changelog.Debian.gz"};
+// The MIME type an installation puts in <prefix>/share/mime/packages.
+const char *const kSystemMimePackage = "glintra3.xml";
 // The language files an installation holds (the build names those of lang/), and ENU.lang:
 // English is built in, but one put in the language folder shows in the menu. The folders
 // may be shared with other programs: no pattern, only these names.
@@ -171,12 +179,12 @@ void removeEmptiedSettings(const Places &places)
     config.removeFolder("Corvane");
 }
 
-// With no package left in the user's MIME folder the database built from it describes
-// nothing: its files go, and the folders when empty. Otherwise it is built again without ours.
-void removeMimeType(const Folder &data, const QString &dataHome)
+// With no package left in a MIME folder the database built from it describes nothing: its
+// files go, and the folders when empty. Otherwise it is built again without ours.
+void removeMimeType(const Folder &data, const QString &dataHome, const char *package)
 {
     const Folder mime = data.sub("mime");
-    mime.sub("packages").removeFile(QLatin1String(kMimePackage));
+    mime.sub("packages").removeFile(QLatin1String(package));
     mime.sub("application").removePlainFile(kMimeTypeFile);
     mime.removeFolder("packages");
     if (mime.holds("packages")) {
@@ -202,7 +210,7 @@ void removeAssociation(const Places &places)
         classes.save();
     }
     const Folder data = Folder::open(places.dataHome);
-    removeMimeType(data, places.dataHome);
+    removeMimeType(data, places.dataHome, kMimePackage);
     const Folder applications = data.sub("applications");
     applications.removeFile(QLatin1String(kOpenEntry));
     if (applications.isOpen())
@@ -221,10 +229,32 @@ void removeEmptyApplications(const QString &dataHome)
     data.removeFolder("applications");
 }
 
+// Files under <prefix>/share that only documents: the manual pages, the package's documents
+// and the user guide's pages.
+void removeDocuments(const Folder &share)
+{
+    const Folder man = share.sub("man");
+    for (const char *name : kManualPages)
+        man.sub("man1").removeFile(QLatin1String(name));
+    man.removeFolder("man1");
+    share.removeFolder("man");
+    const Folder doc = share.sub("doc");
+    for (const char *name : kDocuments)
+        doc.sub("glintra3").removeFile(QLatin1String(name));
+    doc.removeFolder("glintra3");
+    share.removeFolder("doc");
+    const Folder pages = share.sub("glintra3").sub("pages");
+    for (const char *name : kGuidePages)
+        pages.removeFile(QLatin1String(name));
+    share.sub("glintra3").removeFolder("pages");
+}
+
 // The installation's own files: data in <prefix>/share/glintra3, programs beside the uninstaller.
-void removeProgramFiles(const Folder &program, const Folder &prefix, const ProgressHook &progress)
+void removeProgramFiles(const Folder &program, const Folder &prefix, const QString &prefixPath, const ProgressHook &progress)
 {
     const Folder share = prefix.sub("share");
+    removeDocuments(share);
+    removeMimeType(share, prefixPath + QStringLiteral("/share"), kSystemMimePackage);
     const Folder data = share.sub("glintra3");
     const Folder lang = data.sub("lang");
     for (const char *name : kLanguageFiles) {
@@ -323,7 +353,7 @@ void UnInstallGo(const Places &places, Scope scope, const ProgressHook &progress
     const Folder prefix = program.sub("..");
     const Folder share = prefix.sub("share");
     if (scope == Scope::Everything) {
-        removeProgramFiles(program, prefix, progress);
+        removeProgramFiles(program, prefix, QDir::cleanPath(places.programFolder + QStringLiteral("/..")), progress);
     } else {
         for (int step : {20, 30, 40, 45, 55, 75, 90})
             progress(step);

@@ -48,7 +48,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 const QStringList kLanguages = {"DEU.lang", "ESN.lang", "FRA.lang", "RUS.lang"};
-const QStringList kMenuEntries = {"Glintra 3.desktop", "Uninstall Glintra 3.desktop", "Glintra 3 User`s Guide.desktop"};
+const QStringList kMenuEntries = {"glintra3.desktop", "glintra3-uninstall.desktop", "glintra3-guide.desktop"};
+// What an installation holds beside the programs and the menu: the guide's pages, the manual
+// pages, the package's documents and the system-wide MIME type.
+const QStringList kDocumentFiles = {"glintra3/pages/open.html", "glintra3/pages/open.png", "man/man1/glintra3-cli.1.gz",
+                                    "man/man1/Glintra3.1.gz", "man/man1/UninstallGlintra3.1.gz", "doc/glintra3/copyright",
+                                    "doc/glintra3/changelog.Debian.gz", "doc/glintra3/README.md", "mime/packages/glintra3.xml"};
 const QStringList kProgress = {"", "10%", "20%", "30%", "40%", "45%", "55%", "75%", "90%", "96%", "98%", "100%", "Operation complete!"};
 const QString kPackageDone = "Your settings, association and shortcuts are removed; the programs themselves are removed "
                              "with the package manager (apt remove glintra3).";
@@ -111,6 +116,8 @@ class UninstallTest : public QObject {
             files << shared("glintra3/lang/" + lang);
         for (const QString &entry : kMenuEntries)
             files << menu() + "/" + entry;
+        for (const QString &file : kDocumentFiles)
+            files << shared(file);
         return files;
     }
     QStringList viewerFiles() const { return {desktopLink(), quickLaunchLink(), mimePackage(), openEntry()}; }
@@ -238,7 +245,7 @@ private slots:
         // The settings files it emptied, the MIME database of the viewer's type alone, and
         // the folders they leave empty go too.
         for (const QString &folder : {menu(), shared("glintra3"), home + "/.config/Corvane", data + "/mime",
-                                       prefix + "/libexec/glintra3"})
+                                       prefix + "/libexec/glintra3", shared("man"), shared("doc")})
             QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder));
         QVERIFY(QFileInfo(home + "/.config").isDir());
         QVERIFY(QFileInfo(data + "/applications/Corvane").isDir()); // the maker's folder stays
