@@ -1,5 +1,5 @@
 #!/bin/sh
-# The carving figures of the README: glintra3-cli carve over a generated 1 GiB file held in the
+# The carving figures of bench/README.md: glintra3-cli carve over a generated 1 GiB file held in the
 # page cache, beside a plain read of the same file (cat) and beside foremost -t jpg, timed by
 # hyperfine in one run each. foremost (Debian's) is installed here with apt-get when missing: it
 # is the yardstick of this script only, never a dependency of the build or the tests.

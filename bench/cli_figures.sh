@@ -1,5 +1,5 @@
 #!/bin/sh
-# The CLI figures of the README: each listing beside a plain read of the same file and beside
+# The CLI figures of bench/README.md: each listing beside a plain read of the same file and beside
 # the Python yardstick (bench/py_list.py), timed by hyperfine in one run each.
 #   bench/cli_figures.sh BUILD DIR [ENTRIES] [THUMBS]
 # writes DIR's large files with make_large when they are missing. Output goes to /dev/null,

@@ -1,4 +1,4 @@
-// Writes the large files the listing benchmarks and the README figures use:
+// Writes the large files the listing benchmarks and the figures of bench/README.md use:
 //   DIR/cache/thumbcache_256.db and DIR/cache/thumbcache_idx.db (ENTRIES entries, 2 KiB images)
 //   DIR/Thumbs.db (THUMBS entries)
 //   DIR/carve.bin (CARVE_MIB MiB of noise with a JFIF image in every MiB), when CARVE_MIB is given
