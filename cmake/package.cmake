@@ -14,8 +14,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Corvane <support@corvane.example>")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins, libqt6sql6-sqlite, shared-mime-info")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Viewer and recovery tool for Windows thumbnail caches
-Glintra3 lists, shows and extracts the thumbnails Windows keeps in Thumbs.db,
+# The summary above is its first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Glintra3 lists, shows and extracts the thumbnails Windows keeps in Thumbs.db,
 thumbcache_*.db, iconcache_*.db and *_idx.db files, with their original names,
 dates and stored checksums; it carves JPEG images out of any file or disk,
 finds cache files in folder trees and names cache entries through the Windows

@@ -114,7 +114,7 @@ const char *const kMenuEntries[] = {"glintra3.desktop", "glintra3-uninstall.desk
 // The user guide's pages and pictures, in <prefix>/share/glintra3/pages (the build names them).
 const char *const kGuidePages[] = {GLINTRA_GUIDE_PAGES};
 const char *const kManualPages[] = {"glintra3-cli.1.gz", "Glintra3.1.gz", "UninstallGlintra3.1.gz"};
-const char *const kDocuments[] = {"README.md", "copyright", "changelog.Debian.gz"};
+const char *const kDocuments[] = {"README.md", "copyright", "changelog.gz"};
 // The MIME type an installation puts in <prefix>/share/mime/packages.
 const char *const kSystemMimePackage = "glintra3.xml";
 // The language files an installation holds (the build names those of lang/), and ENU.lang:

@@ -53,7 +53,7 @@ const QStringList kMenuEntries = {"glintra3.desktop", "glintra3-uninstall.deskto
 // pages, the package's documents and the system-wide MIME type.
 const QStringList kDocumentFiles = {"glintra3/pages/open.html", "glintra3/pages/open.png", "man/man1/glintra3-cli.1.gz",
                                     "man/man1/Glintra3.1.gz", "man/man1/UninstallGlintra3.1.gz", "doc/glintra3/copyright",
-                                    "doc/glintra3/changelog.Debian.gz", "doc/glintra3/README.md", "mime/packages/glintra3.xml"};
+                                    "doc/glintra3/changelog.gz", "doc/glintra3/README.md", "mime/packages/glintra3.xml"};
 const QStringList kProgress = {"", "10%", "20%", "30%", "40%", "45%", "55%", "75%", "90%", "96%", "98%", "100%", "Operation complete!"};
 const QString kPackageDone = "Your settings, association and shortcuts are removed; the programs themselves are removed "
                              "with the package manager (apt remove glintra3).";
