@@ -3,6 +3,8 @@
 // (dialogs answered by script), and saves the window as PNG files.
 //
 //   guide_shots DEMO_THUMBS_DB OUTPUT_FOLDER
+//   guide_shots --menus          prints every "Menu > Item" of the window in English, one a
+//                                line, for the check of the names the guide uses
 //
 // Runs on any Qt platform; `make guide` runs it offscreen. Everything it writes besides the
 // pictures (settings, the association of a first start, the files found and extracted) stays
@@ -106,16 +108,16 @@ public:
         menu->hide();
         return ok;
     }
-    // What a page of the guide names: each menu and its items, to check the guide against.
-    void listMenus(TForm1 &w)
+    // What a page of the guide may name: each menu, and each of its items after it.
+    static void listMenus(TForm1 &w)
     {
         for (QAction *title : w.menuBar()->actions()) {
-            std::printf("menu %s:", qPrintable(title->text()));
+            const QString menu = QString(title->text()).remove(QLatin1Char('&'));
+            std::printf("%s\n", qPrintable(menu));
             if (title->menu())
                 for (QAction *item : title->menu()->actions())
                     if (!item->isSeparator())
-                        std::printf(" [%s]", qPrintable(item->text()));
-            std::printf("\n");
+                        std::printf("%s > %s\n", qPrintable(menu), qPrintable(QString(item->text()).remove(QLatin1Char('&'))));
         }
     }
     QString work(const QString &name) const { return QDir(work_).filePath(name); }
@@ -130,7 +132,6 @@ bool shootOpening(Shooter &s, const QString &demo)
 {
     auto w = s.window(QStringLiteral("open"), {demo});
     w->selectRow(2);
-    s.listMenus(*w);
     return s.save(*w, QStringLiteral("open")) && s.saveMenu(*w, "FileItem", QStringLiteral("menu-file"))
         && s.saveMenu(*w, "ActionsItem", QStringLiteral("menu-actions"));
 }
@@ -210,8 +211,9 @@ bool shootExtraction(Shooter &s, const QString &demo)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: guide_shots DEMO_THUMBS_DB OUTPUT_FOLDER\n");
+    const bool menusOnly = argc == 2 && QByteArray(argv[1]) == "--menus";
+    if (argc != 3 && !menusOnly) {
+        std::fprintf(stderr, "usage: guide_shots DEMO_THUMBS_DB OUTPUT_FOLDER | --menus\n");
         return 2;
     }
     QTemporaryDir work;
@@ -224,6 +226,11 @@ int main(int argc, char **argv)
         qputenv(name, QFile::encodeName(work.filePath(QLatin1String(name))));
     }
     QApplication app(argc, argv);
+    if (menusOnly) {
+        Shooter shooter(QString(), work.path());
+        Shooter::listMenus(*shooter.window(QStringLiteral("menus")));
+        return 0;
+    }
     const QString demo = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString out = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(out);
