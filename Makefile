@@ -63,6 +63,7 @@ install: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j2 --target $(INSTALL_TARGETS)
 	cmake --install $(BUILD) --prefix $(PREFIX)
+	@if [ -z "$(DESTDIR)" ] && command -v update-mime-database >/dev/null; then update-mime-database $(PREFIX)/share/mime; fi
 
 # A Debian package (build/glintra3_<version>_<arch>.deb) installing under /usr, its programs
 # optimised and stripped, their symbols in glintra3-dbgsym_<version>_<arch>.ddeb; lintian

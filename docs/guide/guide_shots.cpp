@@ -3,6 +3,10 @@
 // (dialogs answered by script), and saves the window as PNG files.
 //
 //   guide_shots DEMO_THUMBS_DB OUTPUT_FOLDER
+//   guide_shots --languages DEMO_THUMBS_DB OUTPUT_FOLDER
+//                                the window at its default size on a fresh profile in each
+//                                language (window-ENU.png, window-DEU.png, ...), to look for
+//                                cut or untranslated texts; not part of the guide
 //   guide_shots --menus          prints every "Menu > Item" of the window in English, one a
 //                                line, for the check of the names the guide uses
 //
@@ -33,6 +37,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 using namespace glintra;
 namespace fx = glintra::fixtures;
@@ -75,16 +80,20 @@ class Shooter {
 public:
     Shooter(QString out, QString work) : out_(std::move(out)), work_(std::move(work)) {}
 
-    // A fresh window on fresh settings, as a first start shows it.
-    std::unique_ptr<TForm1> window(const QString &name, QStringList arguments = {})
+    // A fresh window on fresh settings, as a first start shows it; the guide's pictures at one
+    // size, so the pages keep their layout.
+    std::unique_ptr<TForm1> window(const QString &name, QStringList arguments = {},
+                                   QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates), bool defaultSize = false)
     {
         WindowOptions options;
         options.settingsFolder = QDir(work_).filePath(QStringLiteral("settings-") + name);
-        options.locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        options.languageFolders = {QStringLiteral(GLINTRA_LANG_DIR)};
+        options.locale = locale;
         options.dialogs = &dialogs;
         options.arguments = std::move(arguments);
         auto w = std::make_unique<TForm1>(options);
-        w->resize(1100, 760);
+        if (!defaultSize)
+            w->resize(1100, 760);
         w->show();
         settle();
         return w;
@@ -207,13 +216,29 @@ bool shootExtraction(Shooter &s, const QString &demo)
     return ok;
 }
 
+// A first start in each language the user's locale picks, at the window's own size.
+bool shootLanguages(Shooter &s, const QString &demo)
+{
+    const std::pair<const char *, QLocale::Language> languages[] = {
+        {"ENU", QLocale::English}, {"DEU", QLocale::German}, {"ESN", QLocale::Spanish},
+        {"FRA", QLocale::French},  {"RUS", QLocale::Russian}};
+    bool ok = true;
+    for (const auto &[code, language] : languages) {
+        auto w = s.window(QStringLiteral("lang-") + QLatin1String(code), {demo}, QLocale(language), true);
+        w->selectRow(2);
+        ok = s.save(*w, QStringLiteral("window-") + QLatin1String(code)) && ok;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     const bool menusOnly = argc == 2 && QByteArray(argv[1]) == "--menus";
-    if (argc != 3 && !menusOnly) {
-        std::fprintf(stderr, "usage: guide_shots DEMO_THUMBS_DB OUTPUT_FOLDER | --menus\n");
+    const bool languages = argc == 4 && QByteArray(argv[1]) == "--languages";
+    if (argc != 3 && !menusOnly && !languages) {
+        std::fprintf(stderr, "usage: guide_shots [--languages] DEMO_THUMBS_DB OUTPUT_FOLDER | --menus\n");
         return 2;
     }
     QTemporaryDir work;
@@ -231,10 +256,13 @@ int main(int argc, char **argv)
         Shooter::listMenus(*shooter.window(QStringLiteral("menus")));
         return 0;
     }
-    const QString demo = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    const QString out = QString::fromLocal8Bit(argv[2]);
+    const int first = languages ? 2 : 1;
+    const QString demo = QFileInfo(QString::fromLocal8Bit(argv[first])).absoluteFilePath();
+    const QString out = QString::fromLocal8Bit(argv[first + 1]);
     QDir().mkpath(out);
     Shooter shooter(out, work.path());
+    if (languages)
+        return shootLanguages(shooter, demo) ? 0 : 1;
     bool ok = shootOpening(shooter, demo);
     ok = shootCaches(shooter) && ok;
     ok = shootLocator(shooter) && ok;
