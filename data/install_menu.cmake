@@ -13,10 +13,13 @@ string(REPLACE " " "%20" GLINTRA_DATADIR_URL "${GLINTRA_DATADIR_URL}")
 # The entries' file names hold no spaces or quotes: desktop-file IDs and Debian's checks want
 # plain names. The uninstaller knows these names and those of older installations.
 set(menu_dir "${GLINTRA_DATADIR}/applications/Corvane/Glintra3")
+# One staging folder per destination, so installs into two places at once do not mix entries.
+string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(stage "${GLINTRA_MENU_STAGE}/${destination}")
 set(entries glintra3 glintra3-uninstall glintra3-guide)
 set(templates glintra3.desktop.in uninstall.desktop.in guide.desktop.in)
 foreach(entry template IN ZIP_LISTS entries templates)
-  configure_file("${GLINTRA_MENU_TEMPLATES}/${template}" "${GLINTRA_MENU_STAGE}/${entry}.desktop" @ONLY)
-  file(INSTALL "${GLINTRA_MENU_STAGE}/${entry}.desktop" DESTINATION "${menu_dir}"
+  configure_file("${GLINTRA_MENU_TEMPLATES}/${template}" "${stage}/${entry}.desktop" @ONLY)
+  file(INSTALL "${stage}/${entry}.desktop" DESTINATION "${menu_dir}"
        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
