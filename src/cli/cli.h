@@ -123,8 +123,13 @@ QString helpText();
 QString commandHelpText(const Subcommand &command);
 
 // The text of a decode code (list --decode): "no image data" for an index row without image
-// data; empty for the codes that have none of their own.
+// data, the help's text for the others; empty for a code the help does not list.
 QString decodeCodeText(int code);
+// What an error code means for the structure the failure names (the numbers repeat from one
+// reader to the next); empty for a code without a meaning of its own.
+QString failureMeaning(const Failure &failure);
+// The help's list of error codes and their meanings.
+QStringList failureMeaningLines();
 // An index row's name is its sizes text, which the library keeps with a leading blank.
 QString rowName(const ViewerState &state, const ThumbnailRow &row);
 
