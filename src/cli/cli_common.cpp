@@ -344,7 +344,7 @@ QString helpText()
           << QString() << QStringLiteral("Decode codes (list --decode: decodeResult, or the text column):");
     for (const DecodeCode &d : kDecodeCodes)
         lines << QStringLiteral("  %1  %2").arg(d.code, 4).arg(QLatin1String(d.text));
-    lines << QString() << QStringLiteral("Error codes (standard error: \"error CODE (meaning) at offset ...\"; what was being read, then what failed):")
+    lines << QString() << QStringLiteral("Error codes (standard error, \"error CODE (meaning)\"; a code means what its structure says):")
           << failureMeaningLines()
           << QStringLiteral("  extract: 601-610 of the report or manifest, named in words where they end the run");
     return lines.join(QLatin1Char('\n'));

@@ -8,6 +8,7 @@
 #include "carve/jfif_search.h"
 #include "fixtures/carve_writer.h"
 #include "i18n/ui_texts.h"
+#include "model/error_log.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_fixture_support.h"
 #include "viewer/open_document.h"
@@ -394,6 +395,19 @@ TEST(ReportTexts, CaptionUnderEachPicture)
     EXPECT_TRUE(written.contains("ALT='picture001.jpg. Modified: " + first.subItems.value(1) + "'><BR><SMALL>1. picture001.jpg, "
                                  + first.subItems.value(1) + "</SMALL></TD>"))
         << written.toStdString();
+}
+
+// A file that cannot be written says why in the system's words, on one line.
+TEST(WrittenFile, AFailureGivesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("no-such-folder/a_thmb.jpg");
+    QString reason;
+    const auto failure = writeNewFile(path, QByteArrayView("x"), 601, 607, 609, &reason);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(reason, systemErrorText(ENOENT));
+    EXPECT_EQ(failure->detail, path + ": " + reason);
+    EXPECT_FALSE(failure->detail.contains('\n'));
 }
 
 TEST(ReportTexts, EveryLanguageHeadDeclaresUtf8)
