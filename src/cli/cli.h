@@ -41,6 +41,8 @@ void printLine(const QString &text, FILE *to = stdout);
 // file never breaks or forges a line of output.
 void printEscapedLines(const QStringList &lines);
 int usageError(const QString &message);
+// --utc: the dates of the text output (and every other date written) in UTC instead of local time.
+void showTimesInUtc();
 
 // One line on standard error for every logged failure whose file offset is known.
 void reportFailureOffsets(const ViewerState &state);
@@ -74,15 +76,15 @@ struct Subcommand {
     const char *example;
 };
 inline constexpr Subcommand kSubcommands[] = {
-    {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB]", runList,
+    {"list", "glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]", runList,
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified.", "glintra3-cli list thumbcache_256.db --csv > rows.csv"},
-    {"details", "glintra3-cli details FILE [--row N] [--json] [--all-entries] [--search-db DB]", runDetails,
+    {"details", "glintra3-cli details FILE [--row N] [--json] [--all-entries] [--search-db DB] [--utc]", runDetails,
      "Prints the file-details tree, each raw value with its field, offset and length under --json.", "glintra3-cli details thumbcache_idx.db --row 3 --json"},
     {"carve", "glintra3-cli carve FILE [--csv | --json] [--extract DIR]", runCarve,
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range.", "glintra3-cli carve pagefile.sys --extract carved"},
     {"extract", "glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]", runExtract,
      "Writes every row's image (or those of LIST) into DIR with the HTML report index.html and manifest.csv.", "glintra3-cli extract Thumbs.db -o out --rows 1-20"},
-    {"search", "glintra3-cli search ROOT [--csv | --json]", runSearch,
+    {"search", "glintra3-cli search ROOT [--csv | --json] [--utc]", runSearch,
      "Lists the thumbnail caches under ROOT and the deleted ones its Recycle Bin indexes name, as the window's search does.", "glintra3-cli search /media/evidence --csv"},
 };
 // The options of each subcommand, for the help.
@@ -99,13 +101,16 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"list", "--all-entries", "lists the cache entries passed over too: without a picture, they read \"Image Data is absent\" "
                               "(noImageData); CSV adds noImageData,beyondHeaderCount (so does a marked row)"},
     {"list", "--search-db DB", "names each row's file from a Windows Search database (Windows.db), never changing it"},
+    {"list", "--utc", "dates in UTC instead of local time; CSV and JSON always add modifiedUtc (ISO 8601, Z)"},
     {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
     {"details", "--search-db DB", "the file details count the rows the database names; a row's details add its original file"},
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
     {"details", "--all-entries", "the rows as list --all-entries lists them (for --row)"},
+    {"details", "--utc", "dates in UTC instead of local time"},
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
     {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
     {"search", "--csv", "name,size,modified,location,path after a header line"},
+    {"search", "--utc", "dates in UTC instead of local time"},
     {"search", "--json", "a JSON document {\"complete\", \"errors\": [...], \"files\", \"folders\", \"root\", \"rows\": [...]}"},
     {"carve", "--extract DIR", "writes each range to DIR as N_thmb.jpg, never over a file already there"},
     {"extract", "-o DIR", "the folder (made when missing); pictures already there are never replaced, manifest.csv"

@@ -8,6 +8,7 @@
 #include "viewer/search_names.h"
 
 #include <algorithm>
+#include <ctime>
 
 namespace glintra::cli {
 
@@ -28,6 +29,14 @@ void printEscapedLines(const QStringList &lines)
 {
     for (const QString &line : lines)
         printLine(escapedText(line));
+}
+
+void showTimesInUtc()
+{
+    // Every local-time conversion follows TZ (the list's dates, the details' and the search's
+    // alike), so the one setting turns them all to UTC.
+    qputenv("TZ", "UTC");
+    ::tzset();
 }
 
 int usageError(const QString &message)

@@ -62,9 +62,11 @@ int runDetails(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--all-entries")}, {QStringLiteral("--row"), QStringLiteral("--search-db")},
-                   args, error))
+    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
+                   {QStringLiteral("--row"), QStringLiteral("--search-db")}, args, error))
         return usageError(error);
+    if (args.has(QStringLiteral("--utc")))
+        showTimesInUtc();
     if (args.positional.size() != 1)
         return usageError(usageOf("details"));
     int row = 0;

@@ -100,6 +100,9 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
     // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
     out.values[1] = documentReader(state).indexLayout() ? FieldValue::ofText(rowName(state, row)) : FieldValue::ofText(row.subItems.text(0));
     out.values[2] = FieldValue::ofText(row.subItems.text(1));
+    // Only a row that shows its time gets it in UTC beside it.
+    const QString utc = row.subItems.text(1).isEmpty() || row.record->noImageData ? QString() : recordUtcTime(*row.record);
+    out.values[kModifiedUtcPlace] = utc.isEmpty() ? FieldValue() : FieldValue::ofText(utc);
     out.original = SearchMatchForRecord(state, *row.record);
     for (int i = kFirstDecodePlace; i < kDamagedPlace; ++i)
         out.values[size_t(i)] = FieldValue();
@@ -123,6 +126,8 @@ void writeOriginalFile(JsonWriter &json, const SearchIndex::Match &m)
     if (m.file->modified > 0) {
         json.field("modified", fileTimeText(quint64(m.file->modified)));
         json.field("modifiedFiletime", m.file->modified);
+        if (const QString utc = fileTimeUtcText(quint64(m.file->modified)); !utc.isEmpty())
+            json.field("modifiedUtc", utc);
     }
     json.field("path", m.file->path);
     if (m.file->size >= 0)
@@ -134,14 +139,15 @@ void writeOriginalFile(JsonWriter &json, const SearchIndex::Match &m)
 // The CSV columns --search-db adds.
 const QStringList kOriginalColumns = {QStringLiteral("originalPath"), QStringLiteral("originalFileName"),
                                       QStringLiteral("originalSize"), QStringLiteral("originalModified"),
-                                      QStringLiteral("matchedBy")};
+                                      QStringLiteral("matchedBy"), QStringLiteral("originalModifiedUtc")};
 
 QString originalCsv(const SearchIndex::Match &m)
 {
     if (!m)
         return QString(kOriginalColumns.size() - 1, QLatin1Char(','));
     return QStringList{csvText(m.file->path), csvText(m.file->fileName), m.file->size >= 0 ? QString::number(m.file->size) : QString(),
-                       m.file->modified > 0 ? csvText(fileTimeText(quint64(m.file->modified))) : QString(), searchOrderName(m.order)}
+                       m.file->modified > 0 ? csvText(fileTimeText(quint64(m.file->modified))) : QString(), searchOrderName(m.order),
+                       m.file->modified > 0 ? fileTimeUtcText(quint64(m.file->modified)) : QString()}
         .join(QLatin1Char(','));
 }
 
@@ -303,6 +309,7 @@ void printCsv(OutputBuffer &out, Listing &l)
         heading += csvMarkColumns();
     if (named)
         heading += kOriginalColumns;
+    heading += csvUtcColumns();
     out.line(heading.join(QLatin1Char(',')));
     const int columns = csvColumnCount(l.decode);
     RowOutput row;
@@ -319,6 +326,7 @@ void printCsv(OutputBuffer &out, Listing &l)
             line += QLatin1Char(',') + csvMarkValues(row.values);
         if (named)
             line += QLatin1Char(',') + originalCsv(row.original);
+        line += QLatin1Char(',') + csvUtcValues(row.values);
         out.line(line);
     }
 }
@@ -377,9 +385,11 @@ int runList(const QStringList &argv)
     QString error;
     if (!parseArgs(argv,
                    {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify"),
-                    QStringLiteral("--all-entries")},
+                    QStringLiteral("--all-entries"), QStringLiteral("--utc")},
                    {QStringLiteral("--search-db")}, args, error))
         return usageError(error);
+    if (args.has(QStringLiteral("--utc")))
+        showTimesInUtc();
     if (args.positional.size() != 1)
         return usageError(usageOf("list"));
     if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json")))
@@ -418,6 +428,8 @@ int runList(const QStringList &argv)
                   stderr);
     }
 
+    if (args.has(QStringLiteral("--utc")))
+        state.columnCaptions[2] += QStringLiteral(" (UTC)");
     Listing l(state);
     l.decode = args.has(QStringLiteral("--decode"));
     l.onlyFailing = args.has(QStringLiteral("--verify"));
