@@ -2,12 +2,18 @@
 
 #include "formats/image/jpeg_decoder.h"
 #include "formats/thumbsdb/thumbnail_stream.h"
+#include "core/path_bytes.h"
+#include "extract/output_names.h"
 #include "model/display_text.h"
 #include "viewer/document_reader.h"
 #include "viewer/open_document.h"
 #include "viewer/search_names.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <sys/stat.h>
 #include <ctime>
 
 namespace glintra::cli {
@@ -365,6 +371,58 @@ QString usageOf(const char *name)
         if (qstrcmp(c.name, name) == 0)
             return QStringLiteral("usage: ") + QLatin1String(c.usage);
     return {};
+}
+
+Documents::~Documents()
+{
+    if (several_ && format_ == Format::Json)
+        printLine(begun_ == 0 ? QStringLiteral("[]") : QStringLiteral("]"));
+}
+
+void Documents::begin(const QString &path)
+{
+    if (!several_)
+        return;
+    std::fflush(stdout);
+    switch (format_) {
+    case Format::Text:
+        if (begun_ > 0)
+            printLine(QString());
+        printLine(QStringLiteral("==> ") + escapedText(path) + QStringLiteral(" <=="));
+        break;
+    case Format::Csv: csvPrefix_ = csvText(path) + QLatin1Char(','); break;
+    case Format::Json: printLine(begun_ == 0 ? QStringLiteral("[") : QStringLiteral(",")); break;
+    }
+    ++begun_;
+}
+
+QString Documents::csvHeading(const QString &heading)
+{
+    if (!several_)
+        return heading;
+    const QString line = QStringLiteral("path,") + heading;
+    if (line == lastCsvHeading_)
+        return {};
+    lastCsvHeading_ = line;
+    return line;
+}
+
+QString documentSubfolder(const QString &destination, const QString &path, QStringList &taken)
+{
+    const QString base = safeFileName(QFileInfo(path).fileName());
+    const QDir folder(destination);
+    QString name = base;
+    for (int n = 2;; ++n) {
+        struct stat st {};
+        const QString candidate = folder.filePath(name);
+        // lstat: a link planted under the name is never followed, a file there never replaced.
+        const bool usable = !taken.contains(name) && (statPath(candidate, &st, false) != 0 || S_ISDIR(st.st_mode));
+        if (usable) {
+            taken << name;
+            return candidate;
+        }
+        name = base + QStringLiteral("_%1").arg(n);
+    }
 }
 
 bool attachSearchDatabase(ViewerState &state, const QString &database)

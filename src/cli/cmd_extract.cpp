@@ -1,4 +1,4 @@
-// glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes]
+// glintra3-cli extract FILE [FILE...] -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]
 
 #include "cli/cli.h"
 
@@ -62,6 +62,7 @@ private:
 };
 
 struct ExtractRun {
+    QStringList paths; // as given
     QString path;
     QString searchDatabase; // --search-db: the report names each row's original file
     QString destination;
@@ -80,11 +81,11 @@ bool parseExtractArgs(const QStringList &argv, ExtractRun &run, int &error)
         return false;
     }
     run.destination = args.options.value(QStringLiteral("-o"));
-    if (args.positional.size() != 1 || run.destination.isEmpty()) {
+    if (args.positional.isEmpty() || run.destination.isEmpty()) {
         error = usageError(usageOf("extract"));
         return false;
     }
-    run.path = args.positional[0];
+    run.paths = args.positional;
     run.searchDatabase = args.options.value(QStringLiteral("--search-db"));
     run.json = args.has(QStringLiteral("--json"));
     run.hashes = args.has(QStringLiteral("--hashes"));
@@ -267,12 +268,10 @@ void printJson(OutputBuffer &out, const ViewerState &state, const ExtractRun &ru
 
 } // namespace
 
-int runExtract(const QStringList &argv)
+namespace {
+
+int extractFile(const ExtractRun &run, Documents &documents)
 {
-    ExtractRun run;
-    int error = ExitUsage;
-    if (!parseExtractArgs(argv, run, error))
-        return error;
     CliHost host;
     ViewerState state;
     state.host = &host;
@@ -282,8 +281,10 @@ int runExtract(const QStringList &argv)
     if (!openForCli(state, run.path, &kind))
         return ExitNotRecognised;
     // Checked against the list before any row is looked at: a range past the end is an error.
-    if (run.rows && run.rows->last() >= state.list.rowCount())
-        return usageError(QStringLiteral("row %1 does not exist; the file lists %2").arg(run.rows->last() + 1).arg(state.list.rowCount()));
+    if (run.rows && run.rows->last() >= state.list.rowCount()) {
+        const QString of = documents.several() ? escapedText(run.path) + QStringLiteral(": ") : QString();
+        return usageError(of + QStringLiteral("row %1 does not exist; the file lists %2").arg(run.rows->last() + 1).arg(state.list.rowCount()));
+    }
     if (!makeFolders(run.destination)) {
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.destination) + QStringLiteral(": cannot make the folder"), stderr);
         return ExitNotRecognised;
@@ -300,6 +301,7 @@ int runExtract(const QStringList &argv)
         options.afterRow = [&](int done, int total) { progress.updateItems(done, total, "rows"); };
     const ExtractionOutcome outcome = ExtractRows(state, options);
     progress.finish();
+    documents.begin(run.path);
     {
         OutputBuffer out(stdout);
         if (run.json)
@@ -320,6 +322,26 @@ int runExtract(const QStringList &argv)
     // As the help says: 1 when a row has no file. Errors from which a row still got its file
     // (a smaller cache gave it) are named and counted by the summary, and leave the status 0.
     return outcome.leftOut.empty() ? ExitOk : ExitNotRecognised;
+}
+
+} // namespace
+
+int runExtract(const QStringList &argv)
+{
+    ExtractRun options;
+    int error = ExitUsage;
+    if (!parseExtractArgs(argv, options, error))
+        return error;
+    Documents documents(options.paths.size(), options.json ? Documents::Format::Json : Documents::Format::Text);
+    QStringList subfolders; // with several files, each is extracted into a folder of its own
+    for (const QString &path : options.paths) {
+        ExtractRun run = options;
+        run.path = path;
+        if (documents.several())
+            run.destination = documentSubfolder(options.destination, path, subfolders);
+        documents.add(extractFile(run, documents));
+    }
+    return documents.worst;
 }
 
 } // namespace glintra::cli

@@ -1,4 +1,4 @@
-// glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB]
+// glintra3-cli list FILE [FILE...] [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]
 
 #include "cli/cli.h"
 
@@ -269,8 +269,9 @@ QString failureColumn(const RowOutput &row)
 // What one listing holds while it writes its rows: the options, the session of the rows, the
 // decoded pictures and where checksums are verified.
 struct Listing {
-    explicit Listing(ViewerState &s) : state(s) {}
+    Listing(ViewerState &s, Documents &d) : state(s), documents(d) {}
     ViewerState &state;
+    Documents &documents;
     bool decode = false, onlyFailing = false;
     bool marks = false; // CSV adds the marks' columns
     std::unique_ptr<RowSession> session;
@@ -310,13 +311,14 @@ void printCsv(OutputBuffer &out, Listing &l)
     if (named)
         heading += kOriginalColumns;
     heading += csvUtcColumns();
-    out.line(heading.join(QLatin1Char(',')));
+    if (const QString line = l.documents.csvHeading(heading.join(QLatin1Char(','))); !line.isEmpty())
+        out.line(line);
     const int columns = csvColumnCount(l.decode);
     RowOutput row;
     for (int i = 0; i < l.state.list.rowCount(); ++i) {
         if (!l.fill(row, i))
             continue;
-        QString line;
+        QString line = l.documents.csvPrefix();
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += QLatin1Char(',');
@@ -379,22 +381,10 @@ void startVerification(Listing &l, const std::vector<std::optional<EntryChecksum
 
 } // namespace
 
-int runList(const QStringList &argv)
-{
-    Args args;
-    QString error;
-    if (!parseArgs(argv,
-                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify"),
-                    QStringLiteral("--all-entries"), QStringLiteral("--utc")},
-                   {QStringLiteral("--search-db")}, args, error))
-        return usageError(error);
-    if (args.has(QStringLiteral("--utc")))
-        showTimesInUtc();
-    if (args.positional.size() != 1)
-        return usageError(usageOf("list"));
-    if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json")))
-        return usageError(QStringLiteral("--csv and --json exclude each other"));
+namespace {
 
+int listFile(const Args &args, const QString &path, Documents &documents)
+{
     CliHost host;
     ViewerState state;
     state.host = &host;
@@ -414,7 +404,7 @@ int runList(const QStringList &argv)
                 held[size_t(row)] = verifyHeldEntry(entry, layout);
         };
     QString kind;
-    const bool opened = openForCli(state, args.positional[0], &kind);
+    const bool opened = openForCli(state, path, &kind);
     state.onListedCacheEntry = nullptr;
     if (!opened)
         return ExitNotRecognised;
@@ -430,7 +420,7 @@ int runList(const QStringList &argv)
 
     if (args.has(QStringLiteral("--utc")))
         state.columnCaptions[2] += QStringLiteral(" (UTC)");
-    Listing l(state);
+    Listing l(state, documents);
     l.decode = args.has(QStringLiteral("--decode"));
     l.onlyFailing = args.has(QStringLiteral("--verify"));
     l.marks = csv && (state.listEntriesWithoutImage || anyMarkedRow(state));
@@ -438,7 +428,7 @@ int runList(const QStringList &argv)
     if (verifying)
         startVerification(l, held);
     if (l.onlyFailing && !l.verification && state.list.rowCount() > 0)
-        printLine(QStringLiteral("glintra3-cli: ") + escapedText(args.positional[0]) + QStringLiteral(": its thumbnails carry no checksums"),
+        printLine(QStringLiteral("glintra3-cli: ") + escapedText(path) + QStringLiteral(": its thumbnails carry no checksums"),
                   stderr);
     // One session for the listing: an index's caches are opened once for the pictures, the
     // sizes and the checksums alike. A session opens what its kind needs, so only a listing that
@@ -448,6 +438,7 @@ int runList(const QStringList &argv)
     if (l.decode && l.session)
         l.decoded = decodeRows(state, *l.session);
 
+    documents.begin(path);
     {
         OutputBuffer out(stdout);
         if (json)
@@ -461,6 +452,32 @@ int runList(const QStringList &argv)
     }
     reportFailureOffsets(state);
     return ExitOk;
+}
+
+} // namespace
+
+int runList(const QStringList &argv)
+{
+    Args args;
+    QString error;
+    if (!parseArgs(argv,
+                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify"),
+                    QStringLiteral("--all-entries"), QStringLiteral("--utc")},
+                   {QStringLiteral("--search-db")}, args, error))
+        return usageError(error);
+    if (args.has(QStringLiteral("--utc")))
+        showTimesInUtc();
+    if (args.positional.isEmpty())
+        return usageError(usageOf("list"));
+    if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json")))
+        return usageError(QStringLiteral("--csv and --json exclude each other"));
+    const Documents::Format format = args.has(QStringLiteral("--json")) ? Documents::Format::Json
+        : args.has(QStringLiteral("--csv"))                              ? Documents::Format::Csv
+                                                                         : Documents::Format::Text;
+    Documents documents(args.positional.size(), format);
+    for (const QString &path : args.positional)
+        documents.add(listFile(args, path, documents));
+    return documents.worst;
 }
 
 } // namespace glintra::cli
