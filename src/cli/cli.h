@@ -65,10 +65,10 @@ bool attachSearchDatabase(ViewerState &state, const QString &database);
 // The output of a command given several files: one document after another. Text: a heading
 // line "==> FILE <==" before each; CSV: a leading path column, the heading line again only
 // where the columns change; JSON: an array of the documents. One file: the output as it always
-// was (an object for JSON), nothing added. A file that fails prints nothing here, only its error.
+// was (an object for JSON), nothing added. JSON Lines names the path in every row already. A file that fails prints nothing here, only its error.
 class Documents {
 public:
-    enum class Format { Text, Csv, Json };
+    enum class Format { Text, Csv, Json, JsonLines };
     Documents(qsizetype fileCount, Format format) : several_(fileCount > 1), format_(format) {}
     ~Documents();
     Documents(const Documents &) = delete;
@@ -112,7 +112,7 @@ struct Subcommand {
     const char *example;
 };
 inline constexpr Subcommand kSubcommands[] = {
-    {"list", "glintra3-cli list FILE [FILE...] [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]", runList,
+    {"list", "glintra3-cli list FILE [FILE...] [--csv | --json | --jsonl] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]", runList,
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified.", "glintra3-cli list thumbcache_256.db --csv > rows.csv"},
     {"details", "glintra3-cli details FILE [FILE...] [--row N] [--json] [--all-entries] [--search-db DB] [--utc]", runDetails,
      "Prints the file-details tree, each raw value with its field, offset and length under --json.", "glintra3-cli details thumbcache_idx.db --row 3 --json"},
@@ -132,6 +132,7 @@ struct OptionHelp {
 inline constexpr OptionHelp kOptionHelp[] = {
     {"list", "--csv", "every field of the item record, comma-separated, after a header line"},
     {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}"},
+    {"list", "--jsonl", "JSON Lines: each row an object on a line of its own, with the document's \"path\""},
     {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code"},
     {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
     {"list", "--all-entries", "lists the cache entries passed over too: without a picture, they read \"Image Data is absent\" "

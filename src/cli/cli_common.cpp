@@ -392,6 +392,7 @@ void Documents::begin(const QString &path)
         break;
     case Format::Csv: csvPrefix_ = csvText(path) + QLatin1Char(','); break;
     case Format::Json: printLine(begun_ == 0 ? QStringLiteral("[") : QStringLiteral(",")); break;
+    case Format::JsonLines: break;
     }
     ++begun_;
 }

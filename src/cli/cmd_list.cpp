@@ -1,4 +1,4 @@
-// glintra3-cli list FILE [FILE...] [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]
+// glintra3-cli list FILE [FILE...] [--csv | --json | --jsonl] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]
 
 #include "cli/cli.h"
 
@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace glintra::cli {
@@ -151,10 +152,15 @@ QString originalCsv(const SearchIndex::Match &m)
         .join(QLatin1Char(','));
 }
 
-void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *layout)
+// path: JSON Lines names the document in every row, at its key's place among the others.
+void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *layout, const QString *path = nullptr)
 {
     json.beginObject();
     for (int place : jsonKeyOrder()) {
+        if (path && std::strcmp(kDocumentPathKey, rowKey(place)) < 0) {
+            json.field(kDocumentPathKey, *path);
+            path = nullptr;
+        }
         if (place == kCacheOffsetsPlace) {
             if (row.index && layout)
                 writeCacheOffsets(json, *row.index, *layout);
@@ -177,7 +183,7 @@ void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *lay
         }
         const FieldValue &v = row.values[size_t(place)];
         switch (v.type) {
-        case FieldValue::Type::None: continue;
+        case FieldValue::Type::None: break;
         case FieldValue::Type::Number: json.field(rowKey(place), v.number); break;
         case FieldValue::Type::Text: json.field(rowKey(place), v.text); break;
         case FieldValue::Type::Boolean:
@@ -186,6 +192,8 @@ void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *lay
             break;
         }
     }
+    if (path)
+        json.field(kDocumentPathKey, *path);
     json.endObject();
 }
 
@@ -352,6 +360,16 @@ void printJson(OutputBuffer &out, Listing &l, const QString &kind)
     writer.endObject();
 }
 
+// JSON Lines: each row an object on a line of its own, with the document's path.
+void printJsonLines(OutputBuffer &out, Listing &l)
+{
+    JsonWriter writer(out, JsonWriter::LoneHalves::Replace, JsonWriter::Layout::Compact);
+    RowOutput row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i)
+        if (l.fill(row, i))
+            writeJsonRow(writer, row, documentReader(l.state).indexLayout(), &l.state.documentPath);
+}
+
 // Whether a row of the listing carries a mark: no image data, or a slot past the stated count.
 bool anyMarkedRow(const ViewerState &state)
 {
@@ -393,7 +411,8 @@ int listFile(const Args &args, const QString &path, Documents &documents)
     if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
         return ExitNotRecognised;
     const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
-    const bool verifying = json || args.has(QStringLiteral("--verify"));
+    const bool lines = args.has(QStringLiteral("--jsonl"));
+    const bool verifying = json || lines || args.has(QStringLiteral("--verify"));
     // A cache's checksums are taken while the walk holds each entry: the images are read once.
     std::vector<std::optional<EntryChecksums>> held;
     if (verifying)
@@ -433,7 +452,7 @@ int listFile(const Args &args, const QString &path, Documents &documents)
     // One session for the listing: an index's caches are opened once for the pictures, the
     // sizes and the checksums alike. A session opens what its kind needs, so only a listing that
     // uses it opens one.
-    if (state.list.rowCount() > 0 && (l.decode || (index && (json || csv || l.onlyFailing))))
+    if (state.list.rowCount() > 0 && (l.decode || (index && (json || lines || csv || l.onlyFailing))))
         l.session = documentReader(state).openListingSession(state);
     if (l.decode && l.session)
         l.decoded = decodeRows(state, *l.session);
@@ -443,6 +462,8 @@ int listFile(const Args &args, const QString &path, Documents &documents)
         OutputBuffer out(stdout);
         if (json)
             printJson(out, l, kind);
+        else if (lines)
+            printJsonLines(out, l);
         else if (csv)
             printCsv(out, l);
         else if (l.onlyFailing)
@@ -461,17 +482,19 @@ int runList(const QStringList &argv)
     Args args;
     QString error;
     if (!parseArgs(argv,
-                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify"),
-                    QStringLiteral("--all-entries"), QStringLiteral("--utc")},
+                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--jsonl"), QStringLiteral("--decode"),
+                    QStringLiteral("--verify"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
                    {QStringLiteral("--search-db")}, args, error))
         return usageError(error);
     if (args.has(QStringLiteral("--utc")))
         showTimesInUtc();
     if (args.positional.isEmpty())
         return usageError(usageOf("list"));
-    if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json")))
-        return usageError(QStringLiteral("--csv and --json exclude each other"));
+    const int formats = int(args.has(QStringLiteral("--csv"))) + int(args.has(QStringLiteral("--json"))) + int(args.has(QStringLiteral("--jsonl")));
+    if (formats > 1)
+        return usageError(QStringLiteral("--csv, --json and --jsonl exclude each other"));
     const Documents::Format format = args.has(QStringLiteral("--json")) ? Documents::Format::Json
+        : args.has(QStringLiteral("--jsonl"))                            ? Documents::Format::JsonLines
         : args.has(QStringLiteral("--csv"))                              ? Documents::Format::Csv
                                                                          : Documents::Format::Text;
     Documents documents(args.positional.size(), format);
