@@ -130,10 +130,10 @@ struct OptionHelp {
     const char *help;
 };
 inline constexpr OptionHelp kOptionHelp[] = {
-    {"list", "--csv", "every field of the item record, comma-separated, after a header line"},
-    {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}"},
+    {"list", "--csv", "every field of the item record, comma-separated, after a header line; several files: a leading path column"},
+    {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}; several files: an array of them"},
     {"list", "--jsonl", "JSON Lines: each row an object on a line of its own, with the document's \"path\""},
-    {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code"},
+    {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code and what it means (decodeText)"},
     {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
     {"list", "--all-entries", "lists the cache entries passed over too: without a picture, they read \"Image Data is absent\" "
                               "(noImageData); CSV adds noImageData,beyondHeaderCount (so does a marked row)"},

@@ -107,12 +107,15 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
     out.original = SearchMatchForRecord(state, *row.record);
     for (int i = kFirstDecodePlace; i < kDamagedPlace; ++i)
         out.values[size_t(i)] = FieldValue();
+    out.values[kDecodeTextPlace] = FieldValue();
     if (decoded) {
         if (decoded->code == 0) {
             out.values[kFirstDecodePlace] = FieldValue::ofNumber(decoded->width);
             out.values[kFirstDecodePlace + 1] = FieldValue::ofNumber(decoded->height);
         } else {
             out.values[kFirstDecodePlace + 2] = FieldValue::ofNumber(decoded->code);
+            if (const QString text = decodeCodeText(decoded->code); !text.isEmpty())
+                out.values[kDecodeTextPlace] = FieldValue::ofText(text);
         }
     }
 }

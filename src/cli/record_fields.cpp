@@ -68,6 +68,7 @@ const char *rowKey(int place)
     case kBeyondHeaderCountPlace: return kBeyondHeaderCountKey;
     case kModifiedUtcPlace: return kModifiedUtcKey;
     case kDetailTextUtcPlace: return kDetailTextUtcKey;
+    case kDecodeTextPlace: return kDecodeTextKey;
     case kCacheOffsetsPlace: return kCacheOffsetsKey;
     case kSizesPlace: return kSizesKey;
     case kOriginalFilePlace: return kOriginalFileKey;

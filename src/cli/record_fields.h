@@ -67,6 +67,8 @@ inline constexpr const char *kBeyondHeaderCountKey = "beyondHeaderCount";
 // Beside each FILETIME field, the same time in UTC (ISO 8601, "Z"); only where the field holds one.
 inline constexpr const char *kModifiedUtcKey = "modifiedUtc";
 inline constexpr const char *kDetailTextUtcKey = "detailTextUtc"; // an index row's time
+// JSON, with --decode, on a row whose picture does not decode: the decodeResult in words.
+inline constexpr const char *kDecodeTextKey = "decodeText";
 // Index rows only.
 inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
 inline constexpr const char *kSizesKey = "sizes";
@@ -87,6 +89,7 @@ enum RowPlace : int {
     kBeyondHeaderCountPlace,
     kModifiedUtcPlace,
     kDetailTextUtcPlace,
+    kDecodeTextPlace,
     kCacheOffsetsPlace,
     kSizesPlace,
     kChecksumsPlace,
