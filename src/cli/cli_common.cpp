@@ -2,12 +2,19 @@
 
 #include "formats/image/jpeg_decoder.h"
 #include "formats/thumbsdb/thumbnail_stream.h"
+#include "core/path_bytes.h"
+#include "extract/output_names.h"
 #include "model/display_text.h"
 #include "viewer/document_reader.h"
 #include "viewer/open_document.h"
 #include "viewer/search_names.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <algorithm>
+#include <sys/stat.h>
+#include <ctime>
 
 namespace glintra::cli {
 
@@ -28,6 +35,14 @@ void printEscapedLines(const QStringList &lines)
 {
     for (const QString &line : lines)
         printLine(escapedText(line));
+}
+
+void showTimesInUtc()
+{
+    // Every local-time conversion follows TZ (the list's dates, the details' and the search's
+    // alike), so the one setting turns them all to UTC.
+    qputenv("TZ", "UTC");
+    ::tzset();
 }
 
 int usageError(const QString &message)
@@ -81,15 +96,54 @@ bool openForCli(ViewerState &state, const QString &path, QString *kindName)
     return true;
 }
 
+namespace {
+
+// A subject of several lines (the window's "File:" and a path below it) on one line.
+QString oneLine(const QString &text)
+{
+    QString line = text;
+    line.replace(QStringLiteral(":\n"), QStringLiteral(": "));
+    return escapedText(line);
+}
+
+// " (meaning)" after an error's code, when the code has one.
+QString meaningPart(const Failure &f)
+{
+    const QString meaning = failureMeaning(f);
+    return meaning.isEmpty() ? QString() : QStringLiteral(" (") + meaning + QLatin1Char(')');
+}
+
+} // namespace
+
 void reportFailuresWithoutOffset(const ViewerState &state)
 {
-    for (const ErrorLog::Entry &e : state.errors.entries())
-        if (e.failure.offset < 0)
-            printLine(QStringLiteral("glintra3-cli: error %1: %2%3")
-                          .arg(e.failure.code)
-                          .arg(escapedText(e.subject),
-                               e.failure.detail.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(e.failure.detail) + QLatin1Char(')')),
-                      stderr);
+    // The same failure for many items (every picture of a folder that cannot be written) is one
+    // line with its count and the first subject, not a line for each.
+    struct Group {
+        const ErrorLog::Entry *first;
+        int count;
+    };
+    std::vector<Group> groups;
+    for (const ErrorLog::Entry &e : state.errors.entries()) {
+        if (e.failure.offset >= 0)
+            continue;
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const Group &g) {
+            return g.first->failure.code == e.failure.code && g.first->failure.detail == e.failure.detail;
+        });
+        if (same != groups.end())
+            ++same->count;
+        else
+            groups.push_back({&e, 1});
+    }
+    for (const Group &g : groups) {
+        const ErrorLog::Entry &e = *g.first;
+        const QString times = g.count > 1 ? QStringLiteral(" %1 times, the first").arg(g.count) : QString();
+        printLine(QStringLiteral("glintra3-cli: error %1%2%3: %4%5")
+                      .arg(e.failure.code)
+                      .arg(meaningPart(e.failure), times, oneLine(e.subject),
+                           e.failure.detail.isEmpty() ? QString() : QStringLiteral(" (") + oneLine(e.failure.detail) + QLatin1Char(')')),
+                  stderr);
+    }
 }
 
 QString csvText(const QString &text)
@@ -105,18 +159,42 @@ QString csvText(const QString &text)
 
 void reportFailureOffsets(const ViewerState &state)
 {
+    // One line per failure, structure, file and subject: a stale index whose every entry points
+    // past its caches gives one line with the count and the range of offsets, not thousands.
+    struct Group {
+        const ErrorLog::Entry *first;
+        int count;
+        qint64 lowest, highest;
+    };
+    std::vector<Group> groups;
     for (const ErrorLog::Entry &e : state.errors.entries()) {
         const Failure &f = e.failure;
         if (f.offset < 0)
             continue;
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const Group &g) {
+            const Failure &o = g.first->failure;
+            return o.code == f.code && o.structure == f.structure && o.file == f.file && g.first->subject == e.subject;
+        });
+        if (same == groups.end()) {
+            groups.push_back({&e, 1, f.offset, f.offset});
+            continue;
+        }
+        ++same->count;
+        same->lowest = std::min(same->lowest, f.offset);
+        same->highest = std::max(same->highest, f.offset);
+    }
+    const auto at = [](qint64 offset) { return QStringLiteral("%1 (0x%2)").arg(offset).arg(QString::number(offset, 16).toUpper()); };
+    for (const Group &g : groups) {
+        const Failure &f = g.first->failure;
         QString where = f.structure.isEmpty() ? QString() : QStringLiteral(", ") + f.structure;
         if (!f.file.isEmpty())
             where += QStringLiteral(" in ") + f.file;
+        const QString offsets = g.count == 1 ? QStringLiteral(" at offset ") + at(f.offset)
+                                             : QStringLiteral(" %1 times, at offsets %2 to %3").arg(g.count).arg(at(g.lowest), at(g.highest));
         // Paths may hold line breaks too: each failure stays one line.
-        printLine(QStringLiteral("glintra3-cli: error %1 at offset %2 (0x%3)%4: %5")
+        printLine(QStringLiteral("glintra3-cli: error %1%2%3%4: %5")
                       .arg(f.code)
-                      .arg(f.offset)
-                      .arg(QString::number(f.offset, 16).toUpper(), escapedText(where), escapedText(e.subject)),
+                      .arg(meaningPart(f), offsets, escapedText(where), oneLine(g.first->subject)),
                   stderr);
     }
 }
@@ -146,7 +224,71 @@ constexpr DecodeCode kDecodeCodes[] = {
 
 QString decodeCodeText(int code)
 {
-    return code == kIndexRowNoImageData ? QStringLiteral("no image data") : QString();
+    // An index row without image data is common: its short text keeps the column narrow.
+    if (code == kIndexRowNoImageData)
+        return QStringLiteral("no image data");
+    for (const DecodeCode &d : kDecodeCodes)
+        if (d.code == code)
+            return QLatin1String(d.text);
+    return {};
+}
+
+namespace {
+
+struct FailureMeaning {
+    int code;
+    const char *structure; // nullptr: whatever was being read
+    const char *text;
+};
+// Each routine numbers its steps from 601, so a number's meaning depends on what was being
+// read: the entries naming a structure come first.
+constexpr FailureMeaning kFailureMeanings[] = {
+    {603, "cache entry header", "the cache entry's offset lies outside its cache file"},
+    {605, "cache entry header", "the cache entry's offset lies outside its cache file"},
+    {604, "cache entry header", "the cache entry's header cannot be read"},
+    {606, "cache entry header", "the cache entry's header cannot be read"},
+    {605, "cache entry image", "the image's position lies outside its cache file"},
+    {609, "cache entry image", "the image's position lies outside its cache file"},
+    {606, "cache entry image", "the image cannot be read"},
+    {607, "cache entry image", "the image is shorter than its stated data size"},
+    {603, "index header", "the index cannot be opened or its header read"},
+    {603, "index entry", "the index entry lies outside the file"},
+    {604, "index entry", "the index entry cannot be read"},
+    {604, "item data", "the item's bytes cannot be read"},
+    {604, "file data", "the file cannot be read to its end"},
+    {100, nullptr, "the command failed on this item: its picture cannot be made, written or drawn"},
+    {500, nullptr, "carving stopped on an unexpected failure"},
+    {601, nullptr, "a file cannot be created"},
+    {602, nullptr, "a file cannot be opened"},
+    {603, nullptr, "a file cannot be opened, or a position lies outside it"},
+    {604, nullptr, "a file cannot be read"},
+    {605, nullptr, "a file cannot be closed, or a position lies outside it"},
+    {606, nullptr, "a file cannot be read, or its last block written"},
+    {607, nullptr, "a block cannot be written, or an image is shorter than stated"},
+    {608, nullptr, "a file cannot be created or closed"},
+    {609, nullptr, "a file cannot be closed, or a position lies outside it"},
+    {610, nullptr, "a file cannot be written"},
+    {613, nullptr, "a file cannot be closed"},
+    {660, nullptr, "the document is damaged or holds data that cannot be read"},
+};
+
+} // namespace
+
+QString failureMeaning(const Failure &failure)
+{
+    for (const FailureMeaning &m : kFailureMeanings)
+        if (m.code == failure.code && (!m.structure || failure.structure == QLatin1String(m.structure)))
+            return QLatin1String(m.text);
+    return {};
+}
+
+QStringList failureMeaningLines()
+{
+    QStringList lines;
+    for (const FailureMeaning &m : kFailureMeanings)
+        lines << QStringLiteral("  %1  %2%3").arg(m.code, 4).arg(m.structure ? QLatin1String(m.structure) + QStringLiteral(": ") : QString(),
+                                                             QLatin1String(m.text));
+    return lines;
 }
 
 QString rowName(const ViewerState &state, const ThumbnailRow &row)
@@ -217,6 +359,9 @@ QString helpText()
           << QString() << QStringLiteral("Decode codes (list --decode: decodeResult, or the text column):");
     for (const DecodeCode &d : kDecodeCodes)
         lines << QStringLiteral("  %1  %2").arg(d.code, 4).arg(QLatin1String(d.text));
+    lines << QString() << QStringLiteral("Error codes (standard error, \"error CODE (meaning)\"; a code means what its structure says):")
+          << failureMeaningLines()
+          << QStringLiteral("  extract: 601-610 of the report or manifest, named in words where they end the run");
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -226,6 +371,59 @@ QString usageOf(const char *name)
         if (qstrcmp(c.name, name) == 0)
             return QStringLiteral("usage: ") + QLatin1String(c.usage);
     return {};
+}
+
+Documents::~Documents()
+{
+    if (several_ && format_ == Format::Json)
+        printLine(begun_ == 0 ? QStringLiteral("[]") : QStringLiteral("]"));
+}
+
+void Documents::begin(const QString &path)
+{
+    if (!several_)
+        return;
+    std::fflush(stdout);
+    switch (format_) {
+    case Format::Text:
+        if (begun_ > 0)
+            printLine(QString());
+        printLine(QStringLiteral("==> ") + escapedText(path) + QStringLiteral(" <=="));
+        break;
+    case Format::Csv: csvPrefix_ = csvText(path) + QLatin1Char(','); break;
+    case Format::Json: printLine(begun_ == 0 ? QStringLiteral("[") : QStringLiteral(",")); break;
+    case Format::JsonLines: break;
+    }
+    ++begun_;
+}
+
+QString Documents::csvHeading(const QString &heading)
+{
+    if (!several_)
+        return heading;
+    const QString line = QStringLiteral("path,") + heading;
+    if (line == lastCsvHeading_)
+        return {};
+    lastCsvHeading_ = line;
+    return line;
+}
+
+QString documentSubfolder(const QString &destination, const QString &path, QStringList &taken)
+{
+    const QString base = safeFileName(QFileInfo(path).fileName());
+    const QDir folder(destination);
+    QString name = base;
+    for (int n = 2;; ++n) {
+        struct stat st {};
+        const QString candidate = folder.filePath(name);
+        // lstat: a link planted under the name is never followed, a file there never replaced.
+        const bool usable = !taken.contains(name) && (statPath(candidate, &st, false) != 0 || S_ISDIR(st.st_mode));
+        if (usable) {
+            taken << name;
+            return candidate;
+        }
+        name = base + QStringLiteral("_%1").arg(n);
+    }
 }
 
 bool attachSearchDatabase(ViewerState &state, const QString &database)

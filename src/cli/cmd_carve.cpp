@@ -1,4 +1,4 @@
-// glintra3-cli carve FILE [--csv | --json] [--extract DIR]
+// glintra3-cli carve FILE [FILE...] [--csv | --json] [--extract DIR]
 
 #include "cli/cli.h"
 
@@ -86,13 +86,17 @@ void printText(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
     }
 }
 
-void printCsv(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
+void printCsv(OutputBuffer &out, const ViewerState &state, const CarveRun &run, Documents &documents)
 {
     const bool files = !run.extractTo.isEmpty();
-    out.line(files ? QStringLiteral("number,startOffset,endOffset,dataSize,file") : QStringLiteral("number,startOffset,endOffset,dataSize"));
+    const QString heading = documents.csvHeading(files ? QStringLiteral("number,startOffset,endOffset,dataSize,file")
+                                                       : QStringLiteral("number,startOffset,endOffset,dataSize"));
+    if (!heading.isEmpty())
+        out.line(heading);
     for (int i = 0; i < state.list.rowCount(); ++i) {
         const TAList &r = *state.list.row(i).record;
-        QString line = QStringLiteral("%1,%2,%3,%4").arg(r.numberText.toString()).arg(r.startOffset).arg(r.endOffset).arg(r.dataSize);
+        QString line = documents.csvPrefix()
+            + QStringLiteral("%1,%2,%3,%4").arg(r.numberText.toString()).arg(r.startOffset).arg(r.endOffset).arg(r.dataSize);
         if (files)
             line += QLatin1Char(',') + csvText(writtenFile(run, i));
         out.line(line);
@@ -143,7 +147,7 @@ void scan(ViewerState &state, CarveRun &run)
     BruteForceScan(state, run.path, options, &run.outcome);
 }
 
-bool parseCarveArgs(const QStringList &argv, CarveRun &run, int &error)
+bool parseCarveArgs(const QStringList &argv, CarveRun &run, QStringList &paths, int &error)
 {
     Args args;
     QString message;
@@ -151,7 +155,7 @@ bool parseCarveArgs(const QStringList &argv, CarveRun &run, int &error)
         error = usageError(message);
         return false;
     }
-    if (args.positional.size() != 1) {
+    if (args.positional.isEmpty()) {
         error = usageError(usageOf("carve"));
         return false;
     }
@@ -159,7 +163,7 @@ bool parseCarveArgs(const QStringList &argv, CarveRun &run, int &error)
         error = usageError(QStringLiteral("--csv and --json exclude each other"));
         return false;
     }
-    run.path = args.positional[0];
+    paths = args.positional;
     run.format = args.has(QStringLiteral("--json")) ? Format::Json : args.has(QStringLiteral("--csv")) ? Format::Csv : Format::Text;
     run.extractTo = args.options.value(QStringLiteral("--extract"));
     if (args.options.contains(QStringLiteral("--extract")) && run.extractTo.isEmpty()) {
@@ -193,16 +197,13 @@ int exitStatus(const ViewerState &state, const CarveRun &run)
 
 } // namespace
 
-int runCarve(const QStringList &argv)
+namespace {
+
+int carveFile(CarveRun &run, Documents &documents)
 {
-    CarveRun run;
-    int error = ExitUsage;
-    if (!parseCarveArgs(argv, run, error))
-        return error;
     CliHost host;
     ViewerState state;
     state.host = &host;
-    const InterruptScope interruptScope;
     scan(state, run);
     if (run.outcome.openError != 0) {
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.path) + QStringLiteral(": ")
@@ -217,17 +218,54 @@ int runCarve(const QStringList &argv)
         }
         extractRows(state, run);
     }
+    documents.begin(run.path);
     {
         OutputBuffer out(stdout);
         switch (run.format) {
         case Format::Text: printText(out, state, run); break;
-        case Format::Csv: printCsv(out, state, run); break;
+        case Format::Csv: printCsv(out, state, run, documents); break;
         case Format::Json: printJson(out, state, run); break;
         }
     }
     reportFailuresWithoutOffset(state);
     reportFailureOffsets(state);
     return exitStatus(state, run);
+}
+
+Documents::Format documentsFormat(Format format)
+{
+    switch (format) {
+    case Format::Csv: return Documents::Format::Csv;
+    case Format::Json: return Documents::Format::Json;
+    default: return Documents::Format::Text;
+    }
+}
+
+} // namespace
+
+int runCarve(const QStringList &argv)
+{
+    CarveRun options;
+    QStringList paths;
+    int error = ExitUsage;
+    if (!parseCarveArgs(argv, options, paths, error))
+        return error;
+    const InterruptScope interruptScope;
+    Documents documents(paths.size(), documentsFormat(options.format));
+    QStringList subfolders; // with several files, each writes into a folder of its own
+    for (const QString &path : paths) {
+        CarveRun run;
+        run.path = path;
+        run.format = options.format;
+        run.extractTo = options.extractTo.isEmpty() || !documents.several()
+            ? options.extractTo
+            : documentSubfolder(options.extractTo, path, subfolders);
+        documents.add(carveFile(run, documents));
+        // Ctrl+C ends the run, not only the file it stopped.
+        if (documents.worst == ExitInterrupted)
+            break;
+    }
+    return documents.worst;
 }
 
 } // namespace glintra::cli

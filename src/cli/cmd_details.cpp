@@ -1,4 +1,4 @@
-// glintra3-cli details FILE [--row N] [--json] [--all-entries]
+// glintra3-cli details FILE [FILE...] [--row N] [--json] [--all-entries] [--search-db DB] [--utc]
 
 #include "cli/cli.h"
 #include "cli/record_fields.h"
@@ -39,8 +39,10 @@ QJsonObject nodeJson(const DetailsNode &node)
     return o;
 }
 
-void printTree(const ViewerState &state, const DetailsTree &tree, const QString &kind, int row, bool json)
+void printTree(Documents &documents, const QString &path, const ViewerState &state, const DetailsTree &tree, const QString &kind,
+               int row, bool json)
 {
+    documents.begin(path);
     if (!json) {
         printEscapedLines(tree.toLines());
         return;
@@ -58,25 +60,12 @@ void printTree(const ViewerState &state, const DetailsTree &tree, const QString 
 
 } // namespace
 
-int runDetails(const QStringList &argv)
-{
-    Args args;
-    QString error;
-    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--all-entries")}, {QStringLiteral("--row"), QStringLiteral("--search-db")},
-                   args, error))
-        return usageError(error);
-    if (args.positional.size() != 1)
-        return usageError(usageOf("details"));
-    int row = 0;
-    const bool wantRow = args.options.contains(QStringLiteral("--row"));
-    if (wantRow) {
-        bool ok = false;
-        row = args.options.value(QStringLiteral("--row")).toInt(&ok);
-        if (!ok || row < 1)
-            return usageError(QStringLiteral("--row takes a row number from 1"));
-    }
-    const bool json = args.has(QStringLiteral("--json"));
+namespace {
 
+int detailsFile(const Args &args, const QString &path, int row, Documents &documents)
+{
+    const bool wantRow = row > 0;
+    const bool json = args.has(QStringLiteral("--json"));
     CliHost host;
     ViewerState state;
     state.host = &host;
@@ -84,24 +73,51 @@ int runDetails(const QStringList &argv)
     if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
         return ExitNotRecognised;
     QString kind;
-    if (!openForCli(state, args.positional[0], &kind)) {
+    if (!openForCli(state, path, &kind)) {
         if (!wantRow)
-            printTree(state, state.fileDetails, kind, 0, json);
+            printTree(documents, path, state, state.fileDetails, kind, 0, json);
         return ExitNotRecognised;
     }
     if (!wantRow) {
-        printTree(state, state.fileDetails, kind, 0, json);
+        printTree(documents, path, state, state.fileDetails, kind, 0, json);
         reportFailureOffsets(state);
         return ExitOk;
     }
     if (row > state.list.rowCount()) {
         const QString why = state.emptyList.text.isEmpty() ? QString() : QStringLiteral(" (") + escapedText(state.emptyList.text) + QLatin1Char(')');
-        return usageError(QStringLiteral("row %1 does not exist; the document has %2 rows%3").arg(row).arg(state.list.rowCount()).arg(why));
+        const QString of = documents.several() ? escapedText(path) + QStringLiteral(": ") : QString();
+        return usageError(of + QStringLiteral("row %1 does not exist; the document has %2 rows%3").arg(row).arg(state.list.rowCount()).arg(why));
     }
     showListRow(state, row - 1, QSize(1 << 20, 1 << 20));
-    printTree(state, state.thumbDetails, kind, row, json);
+    printTree(documents, path, state, state.thumbDetails, kind, row, json);
     reportFailureOffsets(state);
     return ExitOk;
+}
+
+} // namespace
+
+int runDetails(const QStringList &argv)
+{
+    Args args;
+    QString error;
+    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
+                   {QStringLiteral("--row"), QStringLiteral("--search-db")}, args, error))
+        return usageError(error);
+    if (args.has(QStringLiteral("--utc")))
+        showTimesInUtc();
+    if (args.positional.isEmpty())
+        return usageError(usageOf("details"));
+    int row = 0;
+    if (args.options.contains(QStringLiteral("--row"))) {
+        bool ok = false;
+        row = args.options.value(QStringLiteral("--row")).toInt(&ok);
+        if (!ok || row < 1)
+            return usageError(QStringLiteral("--row takes a row number from 1"));
+    }
+    Documents documents(args.positional.size(), args.has(QStringLiteral("--json")) ? Documents::Format::Json : Documents::Format::Text);
+    for (const QString &path : args.positional)
+        documents.add(detailsFile(args, path, row, documents));
+    return documents.worst;
 }
 
 } // namespace glintra::cli

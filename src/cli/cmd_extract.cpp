@@ -1,4 +1,4 @@
-// glintra3-cli extract FILE -o DIR [--rows LIST] [--json] [--hashes]
+// glintra3-cli extract FILE [FILE...] -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]
 
 #include "cli/cli.h"
 
@@ -62,6 +62,7 @@ private:
 };
 
 struct ExtractRun {
+    QStringList paths; // as given
     QString path;
     QString searchDatabase; // --search-db: the report names each row's original file
     QString destination;
@@ -80,11 +81,11 @@ bool parseExtractArgs(const QStringList &argv, ExtractRun &run, int &error)
         return false;
     }
     run.destination = args.options.value(QStringLiteral("-o"));
-    if (args.positional.size() != 1 || run.destination.isEmpty()) {
+    if (args.positional.isEmpty() || run.destination.isEmpty()) {
         error = usageError(usageOf("extract"));
         return false;
     }
-    run.path = args.positional[0];
+    run.paths = args.positional;
     run.searchDatabase = args.options.value(QStringLiteral("--search-db"));
     run.json = args.has(QStringLiteral("--json"));
     run.hashes = args.has(QStringLiteral("--hashes"));
@@ -104,36 +105,114 @@ QString hexText(const QByteArray &bytes)
     return QString::fromLatin1(bytes.toHex());
 }
 
+// The reason a row got no file; every row left out has one.
+QString leftOutReason(const ExtractionOutcome &outcome, int row)
+{
+    for (const LeftOutRow &r : outcome.leftOut)
+        if (r.row == row)
+            return r.reason;
+    return QStringLiteral("no file was written");
+}
+
+// "1 file", "2 rows": the summary's counts.
+QString counted(qsizetype n, const char *one, const char *many)
+{
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
+// The last line: what was written, what was left out and the errors logged on the way, so
+// that it says what the exit status says.
+QString summary(const ViewerState &state, const ExtractRun &run, const ExtractionOutcome &outcome)
+{
+    const auto files = std::count_if(outcome.rows.begin(), outcome.rows.end(), [](const ExtractedRow &r) { return bool(r.file); });
+    QString line = QStringLiteral("%1 of %2 written to %3; %4 left out")
+                       .arg(counted(files, "file", "files"), counted(outcome.selectedCount, "row", "rows"),
+                            escapedText(run.destination), counted(qsizetype(outcome.leftOut.size()), "row", "rows"));
+    if (const qsizetype errors = state.errors.entries().size())
+        line += QStringLiteral("; ") + counted(errors, "error", "errors") + QStringLiteral(" logged (standard error)");
+    return line;
+}
+
 void printText(OutputBuffer &out, const ViewerState &state, const ExtractRun &run, const ExtractionOutcome &outcome)
 {
     QString heading = QStringLiteral("Number\tFile");
     if (run.hashes)
         heading += QStringLiteral("\tSHA-256");
     out.line(heading);
-    int files = 0;
     for (const ExtractedRow &row : outcome.rows) {
         QString line = state.list.row(row.row).caption.toString() + QLatin1Char('\t');
         if (row.file) {
-            ++files;
             line += escapedText(QFileInfo(row.file->path).fileName());
             if (run.hashes)
                 line += QLatin1Char('\t') + hexText(row.file->sha256);
+        } else {
+            line += QStringLiteral("(left out: ") + escapedText(leftOutReason(outcome, row.row)) + QLatin1Char(')');
         }
         out.line(line);
     }
-    out.line(QStringLiteral("%1 files of %2 rows written to %3; %4 rows left out")
-                 .arg(files)
-                 .arg(outcome.selectedCount)
-                 .arg(escapedText(run.destination))
-                 .arg(outcome.leftOut.size()));
+    out.line(summary(state, run, outcome));
 }
 
-// One line on standard error per row without a file, with why.
+// "1-4, 6, 9-12": the rows of one reason as ranges of their numbers, the first few dozen.
+QString rowRanges(const ViewerState &state, const std::vector<int> &rows)
+{
+    constexpr int kShownRanges = 40;
+    QStringList ranges;
+    for (size_t i = 0; i < rows.size() && ranges.size() <= kShownRanges; ++i) {
+        size_t last = i;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        const QString first = state.list.row(rows[i]).caption.toString();
+        ranges << (last == i ? first : first + QLatin1Char('-') + state.list.row(rows[last]).caption.toString());
+        i = last;
+    }
+    if (ranges.size() > kShownRanges) {
+        ranges.removeLast();
+        ranges << QStringLiteral("...");
+    }
+    return ranges.join(QStringLiteral(", "));
+}
+
+// One line on standard error per reason: a row alone by its number, rows sharing a reason with
+// their count and numbers.
 void printLeftOut(const ViewerState &state, const ExtractionOutcome &outcome)
 {
-    for (const LeftOutRow &row : outcome.leftOut)
-        printLine(QStringLiteral("glintra3-cli: row %1 left out: %2").arg(state.list.row(row.row).caption.toString(), row.reason),
-                  stderr);
+    std::vector<std::pair<QString, std::vector<int>>> reasons;
+    for (const LeftOutRow &row : outcome.leftOut) {
+        auto same = std::find_if(reasons.begin(), reasons.end(), [&](const auto &r) { return r.first == row.reason; });
+        if (same == reasons.end())
+            same = reasons.insert(reasons.end(), {row.reason, {}});
+        same->second.push_back(row.row);
+    }
+    for (const auto &[reason, rows] : reasons) {
+        if (rows.size() == 1)
+            printLine(QStringLiteral("glintra3-cli: row %1 left out: %2").arg(state.list.row(rows[0]).caption.toString(), escapedText(reason)),
+                      stderr);
+        else
+            printLine(QStringLiteral("glintra3-cli: %1 rows left out: %2 (rows %3)").arg(rows.size()).arg(escapedText(reason), rowRanges(state, rows)),
+                      stderr);
+    }
+}
+
+// What a failure that ends the run means: the report's steps, and the manifest's.
+QString runFailureMeaning(const Failure &f)
+{
+    if (f.detail.contains(kManifestName))
+        return f.code == code::Create ? QStringLiteral("manifest.csv cannot be created, or what is there is no manifest")
+                                      : QStringLiteral("manifest.csv cannot be written");
+    switch (f.code) {
+    case code::ReportCreateSingle: return QStringLiteral("index.html cannot be created");
+    case code::ReportWriteHeader: return QStringLiteral("the report's header cannot be written");
+    case code::ReportCreatePage: return QStringLiteral("a report page or the page index cannot be created");
+    case code::ReportWritePage: return QStringLiteral("a page header or the page index cannot be written");
+    case code::ReportWriteRow: return QStringLiteral("the report has no page open for its rows");
+    case code::ReportWriteFooter: return QStringLiteral("the footer of a full page cannot be written");
+    case code::ReportClosePage: return QStringLiteral("a full page cannot be closed");
+    case code::ReportFlushPage: return QStringLiteral("a report page cannot be written to its end");
+    case code::ReportCloseLast: return QStringLiteral("the last report page cannot be closed");
+    case code::ReportCloseIndex: return QStringLiteral("the page index cannot be closed");
+    default: return QStringLiteral("the report or the manifest cannot be written");
+    }
 }
 
 // {"destination", "dropped": [numbers], "kind", "leftOut": [{"number", "reason"}], "manifest", "path", "report", "rows": [{"file",
@@ -189,12 +268,10 @@ void printJson(OutputBuffer &out, const ViewerState &state, const ExtractRun &ru
 
 } // namespace
 
-int runExtract(const QStringList &argv)
+namespace {
+
+int extractFile(const ExtractRun &run, Documents &documents)
 {
-    ExtractRun run;
-    int error = ExitUsage;
-    if (!parseExtractArgs(argv, run, error))
-        return error;
     CliHost host;
     ViewerState state;
     state.host = &host;
@@ -204,8 +281,10 @@ int runExtract(const QStringList &argv)
     if (!openForCli(state, run.path, &kind))
         return ExitNotRecognised;
     // Checked against the list before any row is looked at: a range past the end is an error.
-    if (run.rows && run.rows->last() >= state.list.rowCount())
-        return usageError(QStringLiteral("row %1 does not exist; the file lists %2").arg(run.rows->last() + 1).arg(state.list.rowCount()));
+    if (run.rows && run.rows->last() >= state.list.rowCount()) {
+        const QString of = documents.several() ? escapedText(run.path) + QStringLiteral(": ") : QString();
+        return usageError(of + QStringLiteral("row %1 does not exist; the file lists %2").arg(run.rows->last() + 1).arg(state.list.rowCount()));
+    }
     if (!makeFolders(run.destination)) {
         printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.destination) + QStringLiteral(": cannot make the folder"), stderr);
         return ExitNotRecognised;
@@ -222,6 +301,7 @@ int runExtract(const QStringList &argv)
         options.afterRow = [&](int done, int total) { progress.updateItems(done, total, "rows"); };
     const ExtractionOutcome outcome = ExtractRows(state, options);
     progress.finish();
+    documents.begin(run.path);
     {
         OutputBuffer out(stdout);
         if (run.json)
@@ -233,13 +313,35 @@ int runExtract(const QStringList &argv)
     reportFailureOffsets(state);
     printLeftOut(state, outcome);
     if (outcome.failure) {
-        printLine(QStringLiteral("glintra3-cli: error %1: %2: the report or the manifest cannot be written; the run stopped")
+        printLine(QStringLiteral("glintra3-cli: error %1 (%2): %3; the run stopped")
                       .arg(outcome.failure->code)
-                      .arg(escapedText(outcome.failure->detail)),
+                      .arg(runFailureMeaning(*outcome.failure), escapedText(outcome.failure->detail)),
                   stderr);
         return ExitNotRecognised;
     }
-    return state.errors.isEmpty() && outcome.leftOut.empty() ? ExitOk : ExitNotRecognised;
+    // As the help says: 1 when a row has no file. Errors from which a row still got its file
+    // (a smaller cache gave it) are named and counted by the summary, and leave the status 0.
+    return outcome.leftOut.empty() ? ExitOk : ExitNotRecognised;
+}
+
+} // namespace
+
+int runExtract(const QStringList &argv)
+{
+    ExtractRun options;
+    int error = ExitUsage;
+    if (!parseExtractArgs(argv, options, error))
+        return error;
+    Documents documents(options.paths.size(), options.json ? Documents::Format::Json : Documents::Format::Text);
+    QStringList subfolders; // with several files, each is extracted into a folder of its own
+    for (const QString &path : options.paths) {
+        ExtractRun run = options;
+        run.path = path;
+        if (documents.several())
+            run.destination = documentSubfolder(options.destination, path, subfolders);
+        documents.add(extractFile(run, documents));
+    }
+    return documents.worst;
 }
 
 } // namespace glintra::cli

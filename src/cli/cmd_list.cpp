@@ -1,4 +1,4 @@
-// glintra3-cli list FILE [--csv | --json] [--decode] [--verify] [--all-entries] [--search-db DB]
+// glintra3-cli list FILE [FILE...] [--csv | --json | --jsonl] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]
 
 #include "cli/cli.h"
 
@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace glintra::cli {
@@ -100,15 +101,21 @@ void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const Thum
     // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
     out.values[1] = documentReader(state).indexLayout() ? FieldValue::ofText(rowName(state, row)) : FieldValue::ofText(row.subItems.text(0));
     out.values[2] = FieldValue::ofText(row.subItems.text(1));
+    // Only a row that shows its time gets it in UTC beside it.
+    const QString utc = row.subItems.text(1).isEmpty() || row.record->noImageData ? QString() : recordUtcTime(*row.record);
+    out.values[kModifiedUtcPlace] = utc.isEmpty() ? FieldValue() : FieldValue::ofText(utc);
     out.original = SearchMatchForRecord(state, *row.record);
     for (int i = kFirstDecodePlace; i < kDamagedPlace; ++i)
         out.values[size_t(i)] = FieldValue();
+    out.values[kDecodeTextPlace] = FieldValue();
     if (decoded) {
         if (decoded->code == 0) {
             out.values[kFirstDecodePlace] = FieldValue::ofNumber(decoded->width);
             out.values[kFirstDecodePlace + 1] = FieldValue::ofNumber(decoded->height);
         } else {
             out.values[kFirstDecodePlace + 2] = FieldValue::ofNumber(decoded->code);
+            if (const QString text = decodeCodeText(decoded->code); !text.isEmpty())
+                out.values[kDecodeTextPlace] = FieldValue::ofText(text);
         }
     }
 }
@@ -123,6 +130,8 @@ void writeOriginalFile(JsonWriter &json, const SearchIndex::Match &m)
     if (m.file->modified > 0) {
         json.field("modified", fileTimeText(quint64(m.file->modified)));
         json.field("modifiedFiletime", m.file->modified);
+        if (const QString utc = fileTimeUtcText(quint64(m.file->modified)); !utc.isEmpty())
+            json.field("modifiedUtc", utc);
     }
     json.field("path", m.file->path);
     if (m.file->size >= 0)
@@ -134,21 +143,27 @@ void writeOriginalFile(JsonWriter &json, const SearchIndex::Match &m)
 // The CSV columns --search-db adds.
 const QStringList kOriginalColumns = {QStringLiteral("originalPath"), QStringLiteral("originalFileName"),
                                       QStringLiteral("originalSize"), QStringLiteral("originalModified"),
-                                      QStringLiteral("matchedBy")};
+                                      QStringLiteral("matchedBy"), QStringLiteral("originalModifiedUtc")};
 
 QString originalCsv(const SearchIndex::Match &m)
 {
     if (!m)
         return QString(kOriginalColumns.size() - 1, QLatin1Char(','));
     return QStringList{csvText(m.file->path), csvText(m.file->fileName), m.file->size >= 0 ? QString::number(m.file->size) : QString(),
-                       m.file->modified > 0 ? csvText(fileTimeText(quint64(m.file->modified))) : QString(), searchOrderName(m.order)}
+                       m.file->modified > 0 ? csvText(fileTimeText(quint64(m.file->modified))) : QString(), searchOrderName(m.order),
+                       m.file->modified > 0 ? fileTimeUtcText(quint64(m.file->modified)) : QString()}
         .join(QLatin1Char(','));
 }
 
-void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *layout)
+// path: JSON Lines names the document in every row, at its key's place among the others.
+void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *layout, const QString *path = nullptr)
 {
     json.beginObject();
     for (int place : jsonKeyOrder()) {
+        if (path && std::strcmp(kDocumentPathKey, rowKey(place)) < 0) {
+            json.field(kDocumentPathKey, *path);
+            path = nullptr;
+        }
         if (place == kCacheOffsetsPlace) {
             if (row.index && layout)
                 writeCacheOffsets(json, *row.index, *layout);
@@ -171,7 +186,7 @@ void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *lay
         }
         const FieldValue &v = row.values[size_t(place)];
         switch (v.type) {
-        case FieldValue::Type::None: continue;
+        case FieldValue::Type::None: break;
         case FieldValue::Type::Number: json.field(rowKey(place), v.number); break;
         case FieldValue::Type::Text: json.field(rowKey(place), v.text); break;
         case FieldValue::Type::Boolean:
@@ -180,6 +195,8 @@ void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *lay
             break;
         }
     }
+    if (path)
+        json.field(kDocumentPathKey, *path);
     json.endObject();
 }
 
@@ -263,8 +280,9 @@ QString failureColumn(const RowOutput &row)
 // What one listing holds while it writes its rows: the options, the session of the rows, the
 // decoded pictures and where checksums are verified.
 struct Listing {
-    explicit Listing(ViewerState &s) : state(s) {}
+    Listing(ViewerState &s, Documents &d) : state(s), documents(d) {}
     ViewerState &state;
+    Documents &documents;
     bool decode = false, onlyFailing = false;
     bool marks = false; // CSV adds the marks' columns
     std::unique_ptr<RowSession> session;
@@ -303,13 +321,15 @@ void printCsv(OutputBuffer &out, Listing &l)
         heading += csvMarkColumns();
     if (named)
         heading += kOriginalColumns;
-    out.line(heading.join(QLatin1Char(',')));
+    heading += csvUtcColumns();
+    if (const QString line = l.documents.csvHeading(heading.join(QLatin1Char(','))); !line.isEmpty())
+        out.line(line);
     const int columns = csvColumnCount(l.decode);
     RowOutput row;
     for (int i = 0; i < l.state.list.rowCount(); ++i) {
         if (!l.fill(row, i))
             continue;
-        QString line;
+        QString line = l.documents.csvPrefix();
         for (int c = 0; c < columns; ++c) {
             if (c > 0)
                 line += QLatin1Char(',');
@@ -319,6 +339,7 @@ void printCsv(OutputBuffer &out, Listing &l)
             line += QLatin1Char(',') + csvMarkValues(row.values);
         if (named)
             line += QLatin1Char(',') + originalCsv(row.original);
+        line += QLatin1Char(',') + csvUtcValues(row.values);
         out.line(line);
     }
 }
@@ -340,6 +361,16 @@ void printJson(OutputBuffer &out, Listing &l, const QString &kind)
             writeJsonRow(writer, row, documentReader(l.state).indexLayout());
     writer.endArray();
     writer.endObject();
+}
+
+// JSON Lines: each row an object on a line of its own, with the document's path.
+void printJsonLines(OutputBuffer &out, Listing &l)
+{
+    JsonWriter writer(out, JsonWriter::LoneHalves::Replace, JsonWriter::Layout::Compact);
+    RowOutput row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i)
+        if (l.fill(row, i))
+            writeJsonRow(writer, row, documentReader(l.state).indexLayout(), &l.state.documentPath);
 }
 
 // Whether a row of the listing carries a mark: no image data, or a slot past the stated count.
@@ -371,20 +402,10 @@ void startVerification(Listing &l, const std::vector<std::optional<EntryChecksum
 
 } // namespace
 
-int runList(const QStringList &argv)
-{
-    Args args;
-    QString error;
-    if (!parseArgs(argv,
-                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--decode"), QStringLiteral("--verify"),
-                    QStringLiteral("--all-entries")},
-                   {QStringLiteral("--search-db")}, args, error))
-        return usageError(error);
-    if (args.positional.size() != 1)
-        return usageError(usageOf("list"));
-    if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json")))
-        return usageError(QStringLiteral("--csv and --json exclude each other"));
+namespace {
 
+int listFile(const Args &args, const QString &path, Documents &documents)
+{
     CliHost host;
     ViewerState state;
     state.host = &host;
@@ -393,7 +414,8 @@ int runList(const QStringList &argv)
     if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
         return ExitNotRecognised;
     const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
-    const bool verifying = json || args.has(QStringLiteral("--verify"));
+    const bool lines = args.has(QStringLiteral("--jsonl"));
+    const bool verifying = json || lines || args.has(QStringLiteral("--verify"));
     // A cache's checksums are taken while the walk holds each entry: the images are read once.
     std::vector<std::optional<EntryChecksums>> held;
     if (verifying)
@@ -404,7 +426,7 @@ int runList(const QStringList &argv)
                 held[size_t(row)] = verifyHeldEntry(entry, layout);
         };
     QString kind;
-    const bool opened = openForCli(state, args.positional[0], &kind);
+    const bool opened = openForCli(state, path, &kind);
     state.onListedCacheEntry = nullptr;
     if (!opened)
         return ExitNotRecognised;
@@ -418,7 +440,9 @@ int runList(const QStringList &argv)
                   stderr);
     }
 
-    Listing l(state);
+    if (args.has(QStringLiteral("--utc")))
+        state.columnCaptions[2] += QStringLiteral(" (UTC)");
+    Listing l(state, documents);
     l.decode = args.has(QStringLiteral("--decode"));
     l.onlyFailing = args.has(QStringLiteral("--verify"));
     l.marks = csv && (state.listEntriesWithoutImage || anyMarkedRow(state));
@@ -426,20 +450,23 @@ int runList(const QStringList &argv)
     if (verifying)
         startVerification(l, held);
     if (l.onlyFailing && !l.verification && state.list.rowCount() > 0)
-        printLine(QStringLiteral("glintra3-cli: ") + escapedText(args.positional[0]) + QStringLiteral(": its thumbnails carry no checksums"),
+        printLine(QStringLiteral("glintra3-cli: ") + escapedText(path) + QStringLiteral(": its thumbnails carry no checksums"),
                   stderr);
     // One session for the listing: an index's caches are opened once for the pictures, the
     // sizes and the checksums alike. A session opens what its kind needs, so only a listing that
     // uses it opens one.
-    if (state.list.rowCount() > 0 && (l.decode || (index && (json || csv || l.onlyFailing))))
+    if (state.list.rowCount() > 0 && (l.decode || (index && (json || lines || csv || l.onlyFailing))))
         l.session = documentReader(state).openListingSession(state);
     if (l.decode && l.session)
         l.decoded = decodeRows(state, *l.session);
 
+    documents.begin(path);
     {
         OutputBuffer out(stdout);
         if (json)
             printJson(out, l, kind);
+        else if (lines)
+            printJsonLines(out, l);
         else if (csv)
             printCsv(out, l);
         else if (l.onlyFailing)
@@ -449,6 +476,34 @@ int runList(const QStringList &argv)
     }
     reportFailureOffsets(state);
     return ExitOk;
+}
+
+} // namespace
+
+int runList(const QStringList &argv)
+{
+    Args args;
+    QString error;
+    if (!parseArgs(argv,
+                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--jsonl"), QStringLiteral("--decode"),
+                    QStringLiteral("--verify"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
+                   {QStringLiteral("--search-db")}, args, error))
+        return usageError(error);
+    if (args.has(QStringLiteral("--utc")))
+        showTimesInUtc();
+    if (args.positional.isEmpty())
+        return usageError(usageOf("list"));
+    const int formats = int(args.has(QStringLiteral("--csv"))) + int(args.has(QStringLiteral("--json"))) + int(args.has(QStringLiteral("--jsonl")));
+    if (formats > 1)
+        return usageError(QStringLiteral("--csv, --json and --jsonl exclude each other"));
+    const Documents::Format format = args.has(QStringLiteral("--json")) ? Documents::Format::Json
+        : args.has(QStringLiteral("--jsonl"))                            ? Documents::Format::JsonLines
+        : args.has(QStringLiteral("--csv"))                              ? Documents::Format::Csv
+                                                                         : Documents::Format::Text;
+    Documents documents(args.positional.size(), format);
+    for (const QString &path : args.positional)
+        documents.add(listFile(args, path, documents));
+    return documents.worst;
 }
 
 } // namespace glintra::cli

@@ -89,7 +89,7 @@ bool parseSearchArgs(const QStringList &argv, QString &root, Format &format, int
 {
     Args args;
     QString message;
-    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json")}, {}, args, message)) {
+    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--utc")}, {}, args, message)) {
         error = usageError(message);
         return false;
     }
@@ -102,6 +102,8 @@ bool parseSearchArgs(const QStringList &argv, QString &root, Format &format, int
         return false;
     }
     root = args.positional[0];
+    if (args.has(QStringLiteral("--utc")))
+        showTimesInUtc();
     format = args.has(QStringLiteral("--json")) ? Format::Json : args.has(QStringLiteral("--csv")) ? Format::Csv : Format::Text;
     return true;
 }

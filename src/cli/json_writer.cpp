@@ -123,9 +123,10 @@ void JsonWriter::beginValue()
     if (hasElements_.empty())
         return;
     if (hasElements_.back())
-        out_.append(",\n", 2);
+        compact_ ? out_.append(',') : out_.append(",\n", 2);
     hasElements_.back() = true;
-    indent(hasElements_.size());
+    if (!compact_)
+        indent(hasElements_.size());
 }
 
 void JsonWriter::key(const char *name)
@@ -137,8 +138,10 @@ void JsonWriter::key(const char *name)
     *p++ = '"';
     std::memcpy(p, name, n);
     p += n;
-    *p++ = '"', *p++ = ':', *p++ = ' ';
-    out_.commit(n + 4);
+    *p++ = '"', *p++ = ':';
+    if (!compact_)
+        *p++ = ' ';
+    out_.commit(compact_ ? n + 3 : n + 4);
     afterKey_ = true;
 }
 
@@ -146,16 +149,17 @@ void JsonWriter::open(char bracket)
 {
     beginValue();
     const char opened[] = {bracket, '\n'};
-    out_.append(opened, 2);
+    out_.append(opened, compact_ ? 1 : 2);
     hasElements_.push_back(0);
 }
 
 void JsonWriter::close(char bracket)
 {
-    if (hasElements_.back())
+    if (hasElements_.back() && !compact_)
         out_.append('\n');
     hasElements_.pop_back();
-    indent(hasElements_.size());
+    if (!compact_)
+        indent(hasElements_.size());
     out_.append(bracket);
     if (hasElements_.empty())
         out_.append('\n');

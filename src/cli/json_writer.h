@@ -65,8 +65,11 @@ public:
     // Replace: as U+FFFD, as withoutLoneSurrogates (model/display_text) gives it, but
     // U+DC80..U+DCFF, a path's byte that is no UTF-8, as the text \xHH that escapedText shows.
     enum class LoneHalves { Escape, Replace };
-    explicit JsonWriter(OutputBuffer &out, LoneHalves loneHalves = LoneHalves::Escape)
-        : out_(out), replaceLoneHalves_(loneHalves == LoneHalves::Replace)
+    // Indented: QJsonDocument's Indented format; Compact: each top-level value on one line and
+    // ended by a line break (JSON Lines).
+    enum class Layout { Indented, Compact };
+    explicit JsonWriter(OutputBuffer &out, LoneHalves loneHalves = LoneHalves::Escape, Layout layout = Layout::Indented)
+        : out_(out), replaceLoneHalves_(loneHalves == LoneHalves::Replace), compact_(layout == Layout::Compact)
     {
     }
 
@@ -98,6 +101,7 @@ private:
 
     OutputBuffer &out_;
     bool replaceLoneHalves_;
+    bool compact_;
     std::vector<char> hasElements_; // per open container
     bool afterKey_ = false;
 };

@@ -1,6 +1,7 @@
 #include "cli/record_fields.h"
 
 #include "cli/json_writer.h"
+#include "core/filetime.h"
 
 #include <QFileInfo>
 
@@ -65,6 +66,9 @@ const char *rowKey(int place)
     case kDamagedPlace: return kDamagedKey;
     case kNoImageDataPlace: return kNoImageDataKey;
     case kBeyondHeaderCountPlace: return kBeyondHeaderCountKey;
+    case kModifiedUtcPlace: return kModifiedUtcKey;
+    case kDetailTextUtcPlace: return kDetailTextUtcKey;
+    case kDecodeTextPlace: return kDecodeTextKey;
     case kCacheOffsetsPlace: return kCacheOffsetsKey;
     case kSizesPlace: return kSizesKey;
     case kOriginalFilePlace: return kOriginalFileKey;
@@ -105,6 +109,28 @@ void fillRecordFields(RowValues &values, const TAList &record)
     values[kDamagedPlace] = record.damaged ? FieldValue::ofBoolean(true) : FieldValue();
     values[kNoImageDataPlace] = record.noImageData ? FieldValue::ofBoolean(true) : FieldValue();
     values[kBeyondHeaderCountPlace] = record.beyondHeaderCount ? FieldValue::ofBoolean(true) : FieldValue();
+    values[kModifiedUtcPlace] = FieldValue();
+    // An index entry's own time is its detail text.
+    const QString utc = record.indexRecord && !record.detailText.isEmpty() ? recordUtcTime(record) : QString();
+    values[kDetailTextUtcPlace] = utc.isEmpty() ? FieldValue() : FieldValue::ofText(utc);
+}
+
+QString recordUtcTime(const TAList &record)
+{
+    bool ok = false;
+    const qint64 filetime = record.timeKey.isEmpty() ? 0 : record.timeKey.toString().toLongLong(&ok);
+    return ok && filetime > 0 ? fileTimeUtcText(quint64(filetime)) : QString();
+}
+
+QStringList csvUtcColumns()
+{
+    return {QLatin1String(kModifiedUtcKey), QLatin1String(kDetailTextUtcKey)};
+}
+
+QString csvUtcValues(const RowValues &values)
+{
+    const auto text = [&](int place) { return values[size_t(place)].type == FieldValue::Type::Text ? values[size_t(place)].text.toString() : QString(); };
+    return text(kModifiedUtcPlace) + QLatin1Char(',') + text(kDetailTextUtcPlace);
 }
 
 QStringList csvMarkColumns()

@@ -64,6 +64,11 @@ inline constexpr const char *kDamagedKey = "damaged";
 inline constexpr const char *kNoImageDataKey = "noImageData";
 // Only on the row of an index slot past the slot count the header states: true.
 inline constexpr const char *kBeyondHeaderCountKey = "beyondHeaderCount";
+// Beside each FILETIME field, the same time in UTC (ISO 8601, "Z"); only where the field holds one.
+inline constexpr const char *kModifiedUtcKey = "modifiedUtc";
+inline constexpr const char *kDetailTextUtcKey = "detailTextUtc"; // an index row's time
+// JSON, with --decode, on a row whose picture does not decode: the decodeResult in words.
+inline constexpr const char *kDecodeTextKey = "decodeText";
 // Index rows only.
 inline constexpr const char *kCacheOffsetsKey = "cacheOffsets";
 inline constexpr const char *kSizesKey = "sizes";
@@ -82,6 +87,9 @@ enum RowPlace : int {
     kDamagedPlace = kFirstDecodePlace + 3,
     kNoImageDataPlace,
     kBeyondHeaderCountPlace,
+    kModifiedUtcPlace,
+    kDetailTextUtcPlace,
+    kDecodeTextPlace,
     kCacheOffsetsPlace,
     kSizesPlace,
     kChecksumsPlace,
@@ -98,8 +106,9 @@ int csvColumnCount(bool decode);
 QStringList csvColumns(bool decode);
 
 // The values of a row's places up to kCacheOffsetsPlace (cacheOffsets, sizes and checksums are
-// written from the index record and the verification): the record's fields, and the marks
-// (damaged, noImageData, beyondHeaderCount) where the record has them. Texts are kept as read: CSV
+// written from the index record and the verification): the record's fields, the marks
+// (damaged, noImageData, beyondHeaderCount) where the record has them, and detailTextUtc (the
+// listing sets modifiedUtc, which depends on the row's text). Texts are kept as read: CSV
 // escapes them as it prints, the JSON writer replaces lone surrogate halves.
 using RowValues = std::array<FieldValue, kCacheOffsetsPlace>;
 void fillRecordFields(RowValues &values, const TAList &record);
@@ -107,6 +116,12 @@ void fillRecordFields(RowValues &values, const TAList &record);
 // (so the CSV of every other listing reads as before), and a row's values in them.
 QStringList csvMarkColumns();
 QString csvMarkValues(const RowValues &values);
+// The UTC columns, last in every CSV listing (so the columns before them keep their places),
+// and a row's values in them.
+QStringList csvUtcColumns();
+QString csvUtcValues(const RowValues &values);
+// The record's FILETIME (its time key) in UTC; empty when it has none.
+QString recordUtcTime(const TAList &record);
 
 class JsonWriter;
 // cacheOffsets: an index record's offset per size slot. The first nine slots for the

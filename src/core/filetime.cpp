@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,22 @@ QString fileTimeTimeFormat(const QLocale &locale)
     static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
     format.replace(zone, QStringLiteral(" "));
     return format.trimmed();
+}
+
+QString fileTimeUtcText(quint64 filetime)
+{
+    constexpr quint64 kTicksPerSecond = 10000000;
+    constexpr qint64 kFirstYear10000 = 253402300800LL; // 10000-01-01 in seconds since 1970
+    if (filetime == 0 || filetime > quint64(std::numeric_limits<qint64>::max()))
+        return {};
+    const qint64 unixSeconds = qint64(filetime / kTicksPerSecond) - 11644473600LL;
+    if (unixSeconds >= kFirstYear10000)
+        return {};
+    const QDateTime utc = QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC);
+    QString text = utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (const quint64 fraction = filetime % kTicksPerSecond)
+        text += QStringLiteral(".%1").arg(fraction, 7, 10, QLatin1Char('0'));
+    return text + QLatin1Char('Z');
 }
 
 QString fileTimeDateFormat(const QLocale &locale)

@@ -18,6 +18,10 @@ QString fileTimeText(quint64 filetime, const QLocale &locale = QLocale());
 QString fileTimeDateFormat(const QLocale &locale);
 QString fileTimeTimeFormat(const QLocale &locale);
 
+// ISO 8601 in UTC with a "Z": "2004-05-12T19:30:00Z", the fraction of a second in seven digits
+// only where the FILETIME has one. Empty for 0 and for times outside the years 1601 to 9999.
+QString fileTimeUtcText(quint64 filetime);
+
 // The sort key: the FILETIME as signed decimal text.
 inline QString fileTimeKey(quint64 filetime) { return QString::number(qint64(filetime)); }
 

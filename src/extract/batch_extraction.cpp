@@ -48,6 +48,7 @@ QString fileNamePart(const QString &path)
 struct RowLabel {
     QString label;
     QString originalPath;
+    QString caption; // the line under the picture
 };
 
 RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QString &documentFolder)
@@ -65,10 +66,15 @@ RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QStri
     if (!name.isEmpty())
         out.originalPath = fileNamePart(name) == name ? documentFolder + name : QDir(documentFolder).filePath(name);
     // The file a search database names for the row: a Windows path, so shown, not linked.
+    QString captionName = name == kNoNameText ? QString() : name;
     if (row.record) {
-        if (const auto match = SearchMatchForRecord(state, *row.record))
+        if (const auto match = SearchMatchForRecord(state, *row.record)) {
             out.label += QStringLiteral(". ") + state.ui(TxtOriginalPath) + QStringLiteral(": ") + match.file->path;
+            if (captionName.isEmpty())
+                captionName = match.file->path;
+        }
     }
+    out.caption = reportCaption(row.caption.toString(), captionName, date);
     return out;
 }
 
@@ -237,7 +243,7 @@ ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &optio
         ExtractedRow done{i, ++reportRow, result.file};
         const RowLabel label = rowLabel(state, row, documentFolder);
         outcome.failure = report.addRow(reportRow, result.file ? result.file->path : result.triedPath, label.originalPath,
-                                        label.label);
+                                        label.label, label.caption);
         outcome.rows.push_back(std::move(done));
         steps.advance();
         state.progress->pump();

@@ -6,6 +6,8 @@
 #include "model/viewer_state.h"
 #include "viewer/cache_lookup.h"
 
+#include <algorithm>
+
 namespace glintra {
 
 namespace {
@@ -75,16 +77,24 @@ std::optional<WrittenFile> ExportCacheEntry(ViewerState &state, qint64 entryOffs
 }
 
 std::optional<WrittenFile> exportIndexRow(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
-                                          const QString &folder, CacheFileSession &caches)
+                                          const QString &folder, CacheFileSession &caches, IndexExportMiss *miss)
 {
     const CacheLayout &cacheLayout = cacheLayoutForIndex(layout);
+    IndexExportMiss reached = IndexExportMiss::NoEntryNamed;
     for (auto slot = layout.sizes.rbegin(); slot != layout.sizes.rend(); ++slot) {
         const quint32 offset = record.cacheOffsets[*slot];
-        if (offset == 0 || !caches.exists(*slot))
+        if (offset == 0)
             continue;
+        if (!caches.exists(*slot)) {
+            reached = std::max(reached, IndexExportMiss::NoCacheBeside);
+            continue;
+        }
+        reached = IndexExportMiss::NoImage;
         if (auto written = ExportCacheEntry(state, offset, caches.path(*slot), folder, cacheLayout, &caches))
             return written;
     }
+    if (miss)
+        *miss = reached;
     return std::nullopt;
 }
 

@@ -38,9 +38,16 @@ std::optional<WrittenFile> ExportCacheEntry(ViewerState &state, qint64 entryOffs
                                             const QString &folder, const CacheLayout &layout,
                                             CacheFileSession *caches = nullptr);
 
+// How far an index row's export got when it wrote no file.
+enum class IndexExportMiss {
+    NoEntryNamed,  // every size's offset is 0
+    NoCacheBeside, // no cache the row names is beside the index
+    NoImage,       // the entries were tried: unreadable, or without image data
+};
+
 // An index row's image from the caches beside the index, the largest size first, down to the
-// first export that writes a file.
+// first export that writes a file; miss, when given, says why none was written.
 std::optional<WrittenFile> exportIndexRow(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
-                                          const QString &folder, CacheFileSession &caches);
+                                          const QString &folder, CacheFileSession &caches, IndexExportMiss *miss = nullptr);
 
 } // namespace glintra

@@ -136,7 +136,18 @@ QString ReportTexts::pageHeader(const QString &documentPath, const QString &titl
     return out;
 }
 
-QString ReportTexts::row(int rowNumber, const QString &outputPath, const QString &originalPath, const QString &label) const
+QString reportCaption(const QString &number, const QString &name, const QString &date)
+{
+    QString caption = number + QLatin1Char('.');
+    if (!name.isEmpty())
+        caption += QLatin1Char(' ') + name;
+    if (!date.isEmpty())
+        caption += (name.isEmpty() ? QStringLiteral(" ") : QStringLiteral(", ")) + date;
+    return caption;
+}
+
+QString ReportTexts::row(int rowNumber, const QString &outputPath, const QString &originalPath, const QString &label,
+                         const QString &caption) const
 {
     const int column = rowNumber % 5;
     // A name read from a file may hold a NUL, which no path can: such an original is not there.
@@ -157,6 +168,9 @@ QString ReportTexts::row(int rowNumber, const QString &outputPath, const QString
     out += QStringLiteral("ALT='") + htmlEscaped(label) + QStringLiteral("'>");
     if (linked)
         out += QStringLiteral("</a></div>");
+    // Inside the cell, so the grid of five keeps its shape.
+    if (!caption.isEmpty())
+        out += QStringLiteral("<BR><SMALL>") + htmlEscaped(caption) + QStringLiteral("</SMALL>");
     out += QStringLiteral("</TD>");
     if (column == 0)
         out += QStringLiteral("</TR>");
@@ -247,7 +261,7 @@ std::optional<Failure> ReportWriter::start()
 }
 
 std::optional<Failure> ReportWriter::addRow(int rowNumber, const QString &outputPath, const QString &originalPath,
-                                            const QString &label)
+                                            const QString &label, const QString &caption)
 {
     totalRows_ = rowNumber;
     if (!singlePage_ && !file_) {
@@ -262,7 +276,7 @@ std::optional<Failure> ReportWriter::addRow(int rowNumber, const QString &output
     if (!file_)
         return failureOf(code::ReportWriteRow);
     // A row that cannot be written is left out; the run goes on.
-    file_->file().write(texts_.row(rowNumber, outputPath, originalPath, label).toUtf8());
+    file_->file().write(texts_.row(rowNumber, outputPath, originalPath, label, caption).toUtf8());
     if (singlePage_)
         return std::nullopt;
     if (++rowsOnPage_ == kRowsPerPage) {

@@ -36,6 +36,9 @@ inline constexpr int ReportCloseIndex = 610;
 QString htmlEscaped(const QString &text);
 // A label inside the single-quoted status script, then escaped for its attribute.
 QString scriptEscaped(const QString &text);
+// The line under a picture: the list's number, name and date ("12. name, date"), each part
+// left out when empty.
+QString reportCaption(const QString &number, const QString &name, const QString &date);
 
 // The report's texts for one language (the three-letter code, any case).
 class ReportTexts {
@@ -43,8 +46,10 @@ public:
     ReportTexts(const UiTexts &texts, const QString &languageCode);
 
     QString pageHeader(const QString &documentPath, const QString &title) const;
-    // outputPath empty: no file was written for the row.
-    QString row(int rowNumber, const QString &outputPath, const QString &originalPath, const QString &label) const;
+    // outputPath empty: no file was written for the row. A caption (the row's number, name and
+    // date) shows under the picture, so the names can be read without pointing at each one.
+    QString row(int rowNumber, const QString &outputPath, const QString &originalPath, const QString &label,
+                const QString &caption = QString()) const;
     static QString rowFiller(int rowCount);
     QString pageFooter(int rowCount, const QString &destination) const;
     QString pageIndex(const QString &documentPath, int totalRows, int rowsPerPage, int pageCount,
@@ -67,7 +72,7 @@ public:
     std::optional<Failure> start();
     // One image cell; a page opens before its first row and closes after its 300th.
     std::optional<Failure> addRow(int rowNumber, const QString &outputPath, const QString &originalPath,
-                                  const QString &label);
+                                  const QString &label, const QString &caption = QString());
     std::optional<Failure> finish();
     int pagesCreated() const { return pagesCreated_; }
 

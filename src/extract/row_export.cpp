@@ -76,15 +76,33 @@ RowExport RowExporter::exportRow(int row)
     return fromRange(row);
 }
 
+namespace {
+
+// Why an index row got no file, in words: the errors logged on the way give the details.
+QString indexMissReason(IndexExportMiss miss, bool errorsLogged)
+{
+    if (miss == IndexExportMiss::NoEntryNamed)
+        return QStringLiteral("the index row names no cache entry");
+    if (miss == IndexExportMiss::NoCacheBeside)
+        return QStringLiteral("none of the caches it names is beside the index");
+    if (errorsLogged)
+        return QStringLiteral("its cache entries lie outside their caches or cannot be read; the errors say where");
+    return QStringLiteral("no image data: its cache entries keep none");
+}
+
+} // namespace
+
 RowExport RowExporter::fromIndex(int row)
 {
     const TVistaList &record = *indexRecord(state_, *state_.list.row(row).record);
     if (!caches_)
         caches_ = std::make_unique<CacheFileSession>(state_.documentPath);
     RowExport out;
-    out.file = exportIndexRow(state_, record, *documentReader(state_).indexLayout(), folder_, *caches_);
+    const qsizetype errorsBefore = state_.errors.entries().size();
+    IndexExportMiss miss = IndexExportMiss::NoEntryNamed;
+    out.file = exportIndexRow(state_, record, *documentReader(state_).indexLayout(), folder_, *caches_, &miss);
     if (!out.file)
-        out.reason = QStringLiteral("no cache beside the index yields its picture");
+        out.reason = indexMissReason(miss, state_.errors.entries().size() > errorsBefore);
     return out;
 }
 
@@ -92,7 +110,8 @@ RowExport RowExporter::streamFailure(RowExport out, const QString &reason)
 {
     out.failed = true;
     out.reason = reason;
-    state_.errors.logError(code::Handler, state_.ui(TxtFile) + QStringLiteral(":\n") + out.triedPath, QString());
+    // The window's error line names the file; the reason in words follows it.
+    state_.errors.logError(code::Handler, state_.ui(TxtFile) + QStringLiteral(":\n") + out.triedPath, reason);
     return out;
 }
 
@@ -125,8 +144,8 @@ RowExport RowExporter::fromStream(int row)
         return streamFailure(out, QStringLiteral("its stream cannot be read"));
     if (jpeg.isEmpty())
         return streamFailure(out, QStringLiteral("its stream holds no picture that decodes"));
-    if (writeNewFile(file.path, jpeg, code::Create, code::CopyWriteBlock, code::CopyOutputClose))
-        return streamFailure(out, QStringLiteral("the file cannot be written"));
+    if (QString why; writeNewFile(file.path, jpeg, code::Create, code::CopyWriteBlock, code::CopyOutputClose, &why))
+        return streamFailure(out, QStringLiteral("the file cannot be written: ") + why);
     out.triedPath = file.path;
     file.source = state_.documentPath;
     file.stream = streamName;
@@ -153,8 +172,8 @@ RowExport RowExporter::fromShareStream(int row)
     const QByteArrayView bytes(reinterpret_cast<const char *>(picture.data()), qsizetype(picture.size()));
     WrittenFile file;
     file.path = freeName(out.triedPath);
-    if (writeNewFile(file.path, bytes, code::Create, code::CopyWriteBlock, code::CopyOutputClose))
-        return streamFailure(out, QStringLiteral("the file cannot be written"));
+    if (QString why; writeNewFile(file.path, bytes, code::Create, code::CopyWriteBlock, code::CopyOutputClose, &why))
+        return streamFailure(out, QStringLiteral("the file cannot be written: ") + why);
     out.triedPath = file.path;
     file.source = state_.documentPath;
     file.stream = streamName;
@@ -172,6 +191,7 @@ RowExport RowExporter::fromRange(int row)
     // No bytes to copy (a size of 0 would copy the default range): the row is left out.
     if (record.noImageData) {
         out.dropped = true;
+        out.reason = QStringLiteral("no image data: the entry keeps none");
         return out;
     }
     const bool hashNamed = purpose_ == Purpose::Batch && record.kind == cacheLayout(CacheGeneration::Vista).kind;

@@ -2,6 +2,7 @@
 
 #include "core/safe_write.h"
 #include "extract/output_names.h"
+#include "model/error_log.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -15,23 +16,30 @@ namespace {
 constexpr int kNameAttempts = 16;
 } // namespace
 
-std::optional<Failure> writeNewFile(QString &path, QByteArrayView bytes, int createCode, int writeCode, int closeCode)
+std::optional<Failure> writeNewFile(QString &path, QByteArrayView bytes, int createCode, int writeCode, int closeCode,
+                                    QString *reason)
 {
+    // Taken from errno at once, before anything else can change it.
+    const auto failed = [&](int code, const QString &why) {
+        if (reason)
+            *reason = why;
+        return failureOf(code, path + QStringLiteral(": ") + why);
+    };
     std::unique_ptr<QFile> file;
     for (int attempt = 0; attempt < kNameAttempts && !file; ++attempt) {
         file = createNewOutputFile(path);
         if (file)
             break;
         if (errno != EEXIST)
-            return failureOf(createCode, path);
+            return failed(createCode, systemErrorText(errno));
         path = MakeUniqueName(path);
     }
     if (!file)
-        return failureOf(createCode, path);
+        return failed(createCode, systemErrorText(EEXIST));
     if (file->write(bytes.data(), bytes.size()) != bytes.size())
-        return failureOf(writeCode, path);
+        return failed(writeCode, file->errorString());
     if (!file->flush())
-        return failureOf(closeCode, path);
+        return failed(closeCode, file->errorString());
     file->close();
     return std::nullopt;
 }

@@ -21,8 +21,10 @@ struct WrittenFile {
 
 // Writes bytes into a new file at path, or, when something is there by then, at the next free
 // MakeUniqueName variant (path is updated); never replaces a file and never follows a link.
-// The failure's code is createCode, writeCode or closeCode.
-std::optional<Failure> writeNewFile(QString &path, QByteArrayView bytes, int createCode, int writeCode, int closeCode);
+// The failure's code is createCode, writeCode or closeCode, its detail the path and the system's
+// reason; reason, when given, receives that reason alone ("Permission denied").
+std::optional<Failure> writeNewFile(QString &path, QByteArrayView bytes, int createCode, int writeCode, int closeCode,
+                                    QString *reason = nullptr);
 QByteArray sha256Of(QByteArrayView bytes);
 // The SHA-256 of a file's content; empty when it cannot be read.
 QByteArray sha256OfFile(const QString &path);

@@ -44,10 +44,11 @@ void write(JsonWriter &json, const QJsonValue &v)
     }
 }
 
-QByteArray written(const QJsonObject &doc, JsonWriter::LoneHalves halves = JsonWriter::LoneHalves::Escape)
+QByteArray written(const QJsonObject &doc, JsonWriter::LoneHalves halves = JsonWriter::LoneHalves::Escape,
+                   JsonWriter::Layout layout = JsonWriter::Layout::Indented)
 {
     OutputBuffer out;
-    JsonWriter json(out, halves);
+    JsonWriter json(out, halves, layout);
     write(json, doc);
     return out.bytes();
 }
@@ -121,6 +122,11 @@ TEST(JsonWriter, LaysOutDocumentsAsQtDoes)
         {{"nested", QJsonArray{QJsonArray{}, QJsonArray{QJsonArray{1}}, QJsonObject{{"o", QJsonObject{}}}}}},
         {{"extremes", QJsonArray{std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), qint64(-1) << 53}}},
     };
-    for (const QJsonObject &doc : docs)
+    for (const QJsonObject &doc : docs) {
         EXPECT_EQ(written(doc), qt(doc)) << qt(doc).constData();
+        // JSON Lines: QJsonDocument's compact form, on one line with its line break.
+        EXPECT_EQ(written(doc, JsonWriter::LoneHalves::Escape, JsonWriter::Layout::Compact),
+                  QJsonDocument(doc).toJson(QJsonDocument::Compact) + '\n')
+            << qt(doc).constData();
+    }
 }

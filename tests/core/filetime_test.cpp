@@ -46,6 +46,28 @@ TEST(FileTime, YearsHaveFourDigitsInEveryLocale)
         EXPECT_TRUE(fileTimeText(t, locale).contains("1902")) << fileTimeText(t, locale).toStdString();
 }
 
+// ISO 8601 in UTC whatever the local zone; the fraction only where there is one.
+TEST(FileTime, UtcTextIsIso8601WithZ)
+{
+    const quint64 may2004 = filetimeOf(QDateTime(QDate(2004, 5, 6), QTime(9, 30, 0), Qt::UTC));
+    const quint64 year10000 = filetimeOf(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC)) + 10000000ULL;
+    const struct {
+        quint64 filetime;
+        const char *expected;
+    } cases[] = {
+        {0, ""},
+        {may2004, "2004-05-06T09:30:00Z"},
+        {may2004 + 1, "2004-05-06T09:30:00.0000001Z"},
+        {may2004 + 5000000, "2004-05-06T09:30:00.5000000Z"},
+        {1, "1601-01-01T00:00:00.0000001Z"},
+        {year10000 - 1, "9999-12-31T23:59:59.9999999Z"},
+        {year10000, ""},
+        {0xFFFFFFFFFFFFFFFFULL, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fileTimeUtcText(c.filetime), c.expected) << c.filetime;
+}
+
 TEST(FileTime, SortKeyIsSignedDecimal)
 {
     EXPECT_EQ(fileTimeKey(129095547060000000ULL), "129095547060000000");

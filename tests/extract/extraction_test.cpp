@@ -8,6 +8,7 @@
 #include "carve/jfif_search.h"
 #include "fixtures/carve_writer.h"
 #include "i18n/ui_texts.h"
+#include "model/error_log.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_fixture_support.h"
 #include "viewer/open_document.h"
@@ -357,6 +358,56 @@ TEST(ReportTexts, RowsFramesFillersAndEscapes)
     EXPECT_TRUE(hostile.contains("window.status='it\\&#39;s &lt;script&gt;alert(1)&lt;/script&gt;\\\\\\u000a'"));
     EXPECT_TRUE(hostile.contains("ALT='it&#39;s &lt;script&gt;"));
     EXPECT_TRUE(report.pageHeader("/x/<b>&\"'.db", QString()).contains("File: /x/&lt;b&gt;&amp;&quot;&#39;.db<BR>"));
+}
+
+// Under each picture its number, name (or the original path a search database gives) and
+// date, inside the picture's cell, escaped like every text from a document.
+TEST(ReportTexts, CaptionUnderEachPicture)
+{
+    struct Case {
+        const char *number, *name, *date, *expected;
+    };
+    const Case cases[] = {
+        {"3", "a.jpg", "12.05.2004 21:30:00", "3. a.jpg, 12.05.2004 21:30:00"},
+        {"4", "", "12.05.2004 21:30:00", "4. 12.05.2004 21:30:00"},
+        {"5", "C:\\Users\\x\\b.jpg", "", "5. C:\\Users\\x\\b.jpg"},
+        {"6", "", "", "6."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(reportCaption(c.number, c.name, c.date), c.expected) << c.number;
+
+    QTemporaryDir dir;
+    UiTexts texts;
+    const ReportTexts report(texts, "ENU");
+    EXPECT_EQ(report.row(5, QString(), QString(), "x", "5. x"),
+              "<TD><IMG SRC=''  width='90' height='90' ALT='x'><BR><SMALL>5. x</SMALL></TD></TR>");
+    const QString hostile = report.row(1, QString(), QString(), "x", "1. <img src=x onerror='a'>&");
+    EXPECT_TRUE(hostile.contains("<SMALL>1. &lt;img src=x onerror=&#39;a&#39;&gt;&amp;</SMALL></TD>")) << hostile.toStdString();
+
+    ViewerState state;
+    OpenDocument(state, fixtureFile("complete_jpeg.db"));
+    checkAll(state);
+    QTemporaryDir out;
+    ASSERT_FALSE(ExtractRows(state, options(out.path())).failure);
+    const QString written = QString::fromUtf8(readAll(out.filePath("index.html")));
+    EXPECT_EQ(written.count("<SMALL>"), state.list.rowCount());
+    const ThumbnailRow &first = state.list.row(0);
+    EXPECT_TRUE(written.contains("ALT='picture001.jpg. Modified: " + first.subItems.value(1) + "'><BR><SMALL>1. picture001.jpg, "
+                                 + first.subItems.value(1) + "</SMALL></TD>"))
+        << written.toStdString();
+}
+
+// A file that cannot be written says why in the system's words, on one line.
+TEST(WrittenFile, AFailureGivesTheSystemsReason)
+{
+    QTemporaryDir dir;
+    QString path = dir.filePath("no-such-folder/a_thmb.jpg");
+    QString reason;
+    const auto failure = writeNewFile(path, QByteArrayView("x"), 601, 607, 609, &reason);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(reason, systemErrorText(ENOENT));
+    EXPECT_EQ(failure->detail, path + ": " + reason);
+    EXPECT_FALSE(failure->detail.contains('\n'));
 }
 
 TEST(ReportTexts, EveryLanguageHeadDeclaresUtf8)
