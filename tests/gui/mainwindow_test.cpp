@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSet>
 #include <QSlider>
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTableView>
 #include <QTreeView>
 #include <QRegularExpression>
@@ -470,6 +472,125 @@ private slots:
         w->action(ActionId::BruteForce)->trigger();
         QCOMPARE(list->model()->rowCount(), 3);
         QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
+    }
+
+    // Every run ends with the commands it switched off back on: File Locator and the others
+    // stayed off after an extraction once.
+    void everyRunGivesItsCommandsBack_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("extraction of the checked rows") << "extract";
+        QTest::newRow("carving") << "carve";
+        QTest::newRow("carving that finds nothing") << "nothing";
+        QTest::newRow("carving that cannot read its file") << "gone";
+    }
+    void everyRunGivesItsCommandsBack()
+    {
+        QFETCH(QString, run);
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        QString document = thumbs;
+        if (run == "extract") {
+            w->action(ActionId::SelectAll)->trigger();
+            dialogs.folderToChoose = dir.filePath("extracted/commands");
+            w->action(ActionId::ExtractNew)->trigger();
+            QVERIFY(QFileInfo::exists(dir.filePath("extracted/commands/index.html")));
+        } else {
+            document = run == "carve" ? carved : run == "nothing" ? damaged : dir.filePath("gone.sys");
+            dialogs.fileToOpen = document;
+            w->action(ActionId::BruteForce)->trigger();
+        }
+        for (ActionId id : {ActionId::Open, ActionId::SearchAll, ActionId::BruteForce, ActionId::SearchDatabase})
+            QVERIFY2(w->action(id)->isEnabled(), w->action(id)->objectName().toLatin1());
+        const bool rows = !w->state().list.isEmpty();
+        QCOMPARE(w->action(ActionId::ExtractNew)->isEnabled(), rows);
+        QCOMPARE(w->action(ActionId::ExtractSelected)->isEnabled(), rows);
+    }
+
+    // The carving's dialog counts the images and tells the time left; Cancel keeps the rows
+    // found so far as carved rows, each with its byte range in decimal and hex.
+    void carvingCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lastRange");
+        // The first block is 512 KiB: a cancel there keeps the three images inside it, the last
+        // ending where the scan stopped.
+        QTest::newRow("run to the end") << false << 5 << "2500000 (0x2625A0)|3000000 (0x2DC6C0)|500000 (0x7A120)";
+        QTest::newRow("cancelled") << true << 3 << "300000 (0x493E0)|524288 (0x80000)|224288 (0x36C20)";
+    }
+    void carvingCanBeCancelled()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(int, rows);
+        QFETCH(QString, lastRange);
+        const QString disk = dir.filePath("pagefile.sys");
+        QFile f(disk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fx::carvingFile(3000000, {{1000, fx::jfifImage(32, 32, 1)}, {100000, fx::jfifImage(40, 30, 2)},
+                                          {300000, fx::jfifImage(48, 32, 3)}, {1500000, fx::jfifImage(32, 48, 4)},
+                                          {2500000, fx::jfifImage(64, 32, 5)}}));
+        f.close();
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        QString label, cancelText;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            auto *progress = w->findChild<QProgressDialog *>("CarveProgressDialog");
+            if (!progress || !progress->isVisible() || !label.isEmpty())
+                return;
+            label = progress->labelText();
+            auto *button = progress->findChild<QPushButton *>();
+            if (button)
+                cancelText = button->text();
+            if (cancel && button)
+                button->click();
+        });
+        watcher.start(0);
+        dialogs.fileToOpen = disk;
+        w->action(ActionId::BruteForce)->trigger();
+        watcher.stop();
+        QVERIFY2(QRegularExpression("^Images found: \\d+\nTime left: (\\d+:\\d\\d|\\?)$").match(label).hasMatch(), qPrintable(label));
+        QCOMPARE(cancelText, QStringLiteral("Cancel"));
+        QVERIFY(!w->findChild<QProgressDialog *>("CarveProgressDialog"));
+        QCOMPARE(w->state().list.rowCount(), rows);
+        QVERIFY(!dialogs.messages.contains("Sorry!"));
+        QVERIFY(w->action(ActionId::ExtractNew)->isEnabled());
+        auto *list = child<QTableView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(rows - 1, 0));
+        const QStringList range = lastRange.split('|');
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        for (const QString &line : {"  Start Offset: " + range[0], "  End Offset: " + range[1], "  Size: " + range[2]})
+            QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
+        QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+    }
+
+    // An index row whose cache entries keep no image data shows the card, which is no picture
+    // of its own: the card's size is not reported as the row's.
+    void indexRowWithoutImageDataSaysSo()
+    {
+        const QString folder = dir.filePath("no-image-data");
+        const QString set = QStringLiteral("thumbcache/win7_set_no_image_data/");
+        for (const fx::NamedFixture &fixture : fx::allFixtures()) {
+            if (!fixture.fileName.startsWith(set))
+                continue;
+            const QString path = QDir(folder).filePath(fixture.fileName.mid(set.size()));
+            QDir().mkpath(QFileInfo(path).path());
+            QVERIFY(fixture.write(path));
+        }
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {QDir(folder).filePath("thumbcache_idx.db")});
+        auto *list = child<QTableView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        QCOMPARE(child<PictureWidget>(*w, "PreImage")->image().size(), noImageDataPicture().size());
+        QVERIFY2(lines.filter("Image dimension").isEmpty(), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains("  Image Data is absent"), qPrintable(lines.join('\n')));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel1")->text(), QStringLiteral("Image Data is absent"));
+        QVERIFY(!w->action(ActionId::View)->isEnabled());
+        // A row with image data still reports its own size.
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(child<QLabel>(*w, "StatusPanel1")->text().startsWith("Image dimension: "));
     }
 
     void sortingAndMarks()
