@@ -47,6 +47,14 @@ FieldPlace fieldAt(const QString &name, qint64 offset, qint64 length)
     return place;
 }
 
+DetailsNode &DetailsNode::withDate(quint64 filetime, const QString &dateText)
+{
+    const qsizetype at = dateText.isEmpty() ? -1 : text.lastIndexOf(dateText);
+    if (filetime != 0 && at >= 0)
+        date = {filetime, at, dateText.size()};
+    return *this;
+}
+
 DetailsNode &DetailsNode::addChild(const QString &childText)
 {
     return addChild(childText, {});

@@ -3,6 +3,7 @@
 #include "viewer/search_names.h"
 
 #include "core/byte_source.h"
+#include "core/filetime.h"
 #include "formats/image/placeholder.h"
 #include "core/path_bytes.h"
 #include "model/list_sort.h"
@@ -61,6 +62,14 @@ void addByteRangeLines(const ViewerState &state, DetailsNode &root, const TAList
     root.addChild(state.ui(TxtSize) + sep + decimalAndHex(record.dataSize));
 }
 
+// The FILETIME a row's date was written from, or 0 when its date is no such text.
+quint64 rowFileTime(const TAList &record, const QString &modified)
+{
+    bool ok = false;
+    const qint64 filetime = record.timeKey.toString().toLongLong(&ok);
+    return ok && filetime != 0 && fileTimeText(quint64(filetime)) == modified ? quint64(filetime) : 0;
+}
+
 void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
 {
     const QString sep = QStringLiteral(": ");
@@ -78,7 +87,7 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     if (record.noImageData)
         root.addChild(state.ui(TxtImageDataAbsent));
     else if (!modified.isEmpty() && modified != QLatin1String("---"))
-        root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified);
+        root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified).withDate(rowFileTime(record, modified), modified);
     if (!extension.isEmpty()) {
         root.addChild(state.ui(TxtFileExtension) + sep + extension);
         return;

@@ -701,6 +701,42 @@ private slots:
         QCOMPARE(header(*w, 0), QStringLiteral("Number"));
     }
 
+    // A language switch writes every date on screen again in the new locale, the dates in the
+    // details trees too, and no date ends in the empty brackets of a zone left out.
+    void datesFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Spanish") << "ESN" << QLocale(QLocale::Spanish, QLocale::Spain);
+        QTest::newRow("German") << "DEU" << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Russian") << "RUS" << QLocale(QLocale::Russian, QLocale::Russia);
+    }
+    void datesFollowTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QLocale, locale);
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        auto *list = child<QTableView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        const quint64 filetime = w->state().list.row(1).record->timeKey.toString().toULongLong();
+        QVERIFY(filetime != 0);
+        const QString before = fileTimeText(filetime);
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("  Modified: " + before));
+        w->LangClick(code);
+        const QString date = fileTimeText(filetime, locale);
+        QVERIFY(date != before);
+        QCOMPARE(cell(*w, 1, 2), date);
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        QVERIFY2(lines.contains("  " + w->state().ui(TxtModified) + ": " + date), qPrintable(lines.join('\n')));
+        QStringList shown = lines + treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            shown << cell(*w, row, 2);
+        for (const QString &text : shown)
+            QVERIFY2(!QRegularExpression("\\(\\s*\\)|\\[\\s*\\]").match(text).hasMatch(), qPrintable(text));
+        w->LangClick("ENU");
+    }
+
     // Each row of the action table makes one action that scripts can find by its name; the
     // commands of later stages stay off whatever the state allows; a language switch reaches
     // every caption and hint.
