@@ -9,6 +9,7 @@
 #include "shell/settings_store.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,23 @@
 namespace glintra {
 
 namespace {
+
+// Calls back after every resize of the widget it watches.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QObject *parent, std::function<void()> resized) : QObject(parent), resized_(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> resized_;
+};
 
 template <typename W>
 W *named(W *widget, const char *name)
@@ -178,6 +196,10 @@ QWidget *TForm1::buildPageStrip()
         smImages_[size_t(k)] = image;
     }
     smallThHPanel_->addContent(smallPanel_, 1);
+    // The grid follows its own size, which changes after the window's resize step: when the
+    // page slider appears above it, when the panel is first laid out, when a saved layout is
+    // restored. Placed from an older size, the tiles came out squashed or cut.
+    smallPanel_->installEventFilter(new ResizeWatcher(this, [this] { LayoutPageStrip(); }));
     connect(smallTrackBar_, &QSlider::valueChanged, this, [this](int value) {
         if (value != strip_.position && strip_.setPosition(value))
             smallTrackBarChange();

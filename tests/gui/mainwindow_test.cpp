@@ -794,6 +794,43 @@ private slots:
         QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 2"));
     }
 
+    // Started with no file on a fresh profile or on a saved layout, the strip gets its geometry
+    // on the first open: tiles of a fifth of the strip with their names, and the page slider.
+    void pageStripGeometryOnTheFirstOpen_data()
+    {
+        QTest::addColumn<bool>("savedLayout");
+        QTest::addColumn<bool>("resized");
+        QTest::newRow("fresh profile") << false << false;
+        QTest::newRow("fresh profile, resized") << false << true;
+        QTest::newRow("saved layout") << true << false;
+    }
+    void pageStripGeometryOnTheFirstOpen()
+    {
+        QFETCH(bool, savedLayout);
+        QFETCH(bool, resized);
+        ScriptedDialogs dialogs;
+        resizeNewWindows = resized;
+        if (savedLayout)
+            makeWindow(dialogs)->close();
+        auto w = makeWindow(dialogs);
+        resizeNewWindows = true;
+        w->openDocument(thumbs);
+        auto *strip = child<QWidget>(*w, "smallPanel");
+        QTRY_VERIFY(strip->isVisible() && strip->width() > 300);
+        for (int k = 1; k <= 15; ++k) {
+            auto *tile = child<HeaderPanel>(*w, QStringLiteral("smHPanel%1").arg(k, 2, 10, QLatin1Char('0')).toLatin1().constData());
+            QVERIFY(tile->isVisible());
+            QVERIFY2(tile->width() >= strip->width() / 5 - 8, qPrintable(QStringLiteral("%1: %2 of %3").arg(k).arg(tile->width()).arg(strip->width())));
+            QVERIFY(tile->height() >= strip->height() / 3 - 8);
+            // The last column and row start one pixel after the others' end, as the grid's
+            // rule places them, and may pass the edge by that pixel.
+            QVERIFY2(strip->rect().adjusted(0, 0, 1, 1).contains(tile->geometry()), qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7").arg(k).arg(tile->x()).arg(tile->y()).arg(tile->width()).arg(tile->height()).arg(strip->width()).arg(strip->height())));
+            QVERIFY(!tile->caption().isEmpty());
+        }
+        QVERIFY(child<QSlider>(*w, "smallTrackBar")->isVisible());
+        QVERIFY(child<QSlider>(*w, "smallTrackBar")->width() > 100);
+    }
+
     // The window's title and the application's: the product name after start and after each
     // run, one percent sign while a run shows its progress, never the bare name in between.
     void longReadsDriveTheProgressDisplay()
