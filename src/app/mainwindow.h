@@ -197,6 +197,7 @@ private:
     void runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &));
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
+    void wrapProseLines(QTreeWidget *view);
     void showState();
     void showPreview();
     void showProgress();

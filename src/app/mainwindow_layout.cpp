@@ -61,7 +61,8 @@ QTreeWidget *detailsTree(const char *name)
 {
     auto *tree = named(new QTreeWidget, name);
     tree->setHeaderHidden(true);
-    tree->setUniformRowHeights(true);
+    // Not uniform: a wrapped sentence takes the lines it needs (the trees are short).
+    tree->setUniformRowHeights(false);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Long values (paths, names) scroll sideways instead of being cut.
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -228,6 +229,8 @@ QWidget *TForm1::buildRightPart()
     right->addWidget(pageControl2_);
     thumbInfoHPanel_ = new HeaderPanel(QStringLiteral("ThumbInfoHPanel"), right);
     thumbDetailsTreeView_ = detailsTree("ThumbDetailsTreeView");
+    thumbDetailsTreeView_->viewport()->installEventFilter(
+        new ResizeWatcher(this, [this] { wrapProseLines(thumbDetailsTreeView_); }));
     thumbInfoHPanel_->setContent(thumbDetailsTreeView_);
     thumbInfoHPanel_->setMinimumHeight(110);
     right->addWidget(thumbInfoHPanel_);

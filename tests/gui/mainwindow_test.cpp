@@ -39,6 +39,7 @@
 #include <QTreeView>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <unistd.h>
@@ -563,6 +564,37 @@ private slots:
         for (const QString &line : {"  Start Offset: " + range[0], "  End Offset: " + range[1], "  Size: " + range[2]})
             QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
         QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+    }
+
+    // The hint below a carved row's details is read whole at the window's default size, in
+    // every language: wrapped to the tree's width, not cut or left to scroll to.
+    void carvedRowHintFits_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"ENU", "DEU", "ESN", "FRA", "RUS"})
+            QTest::newRow(code) << code;
+    }
+    void carvedRowHintFits()
+    {
+        QFETCH(QString, code);
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        w->LangClick(code);
+        w->carveDocument(carved);
+        auto *tree = child<QTreeWidget>(*w, "ThumbDetailsTreeView");
+        const QString hint = w->state().ui(TxtWhiteImageHint);
+        QTreeWidgetItem *shown = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0).split('\n').join(' ') == hint)
+                shown = *it;
+        QVERIFY2(shown, qPrintable(treeLines(tree).join('\n')));
+        tree->scrollToItem(shown);
+        const QRect rect = tree->visualItemRect(shown);
+        const QStringList lines = shown->text(0).split('\n');
+        QVERIFY(rect.height() >= lines.size() * tree->fontMetrics().height());
+        for (const QString &line : lines)
+            QVERIFY2(rect.left() + tree->fontMetrics().horizontalAdvance(line) <= tree->viewport()->width(), qPrintable(line));
+        w->LangClick("ENU");
     }
 
     // An index row whose cache entries keep no image data shows the card, which is no picture
