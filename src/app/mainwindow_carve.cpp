@@ -7,6 +7,7 @@
 #include "shell/hidden_files.h"
 #include "shell/special_folder.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -48,8 +49,10 @@ public:
         setLabelText(state_.ui(TxtImagesFound) + QStringLiteral(": ") + QString::number(state_.list.rowCount()) + QLatin1Char('\n')
                      + state_.ui(TxtTimeLeft) + QStringLiteral(": ") + remainingTimeText(scanned, size, shownAt_));
         show();
-        // Modal, so setValue lets the pending events through: the Cancel click among them.
         setValue(size > 0 ? int(scanned * 100 / size) : 100);
+        // The dialog is window-modal: of the input events let through here only its own
+        // arrive, the Cancel click among them.
+        QCoreApplication::processEvents();
     }
 
     std::atomic<bool> stop{false};
