@@ -62,7 +62,7 @@ DetailsNode &DetailsNode::addChild(const QString &childText)
 
 DetailsNode &DetailsNode::addChild(const QString &childText, FieldPlace place)
 {
-    children.push_back(DetailsNode{childText, {}, false, -1, std::move(place)});
+    children.push_back(DetailsNode{childText, {}, false, -1, std::move(place), {}});
     return children.back();
 }
 
@@ -73,7 +73,7 @@ DetailsNode &DetailsTree::addRoot(const QString &text)
 
 DetailsNode &DetailsTree::addRoot(const QString &text, FieldPlace place)
 {
-    roots_.push_back(DetailsNode{text, {}, false, -1, std::move(place)});
+    roots_.push_back(DetailsNode{text, {}, false, -1, std::move(place), {}});
     return roots_.back();
 }
 
