@@ -46,21 +46,6 @@ TEST(FileTime, YearsHaveFourDigitsInEveryLocale)
         EXPECT_TRUE(fileTimeText(t, locale).contains("1902")) << fileTimeText(t, locale).toStdString();
 }
 
-// The zone is left out with whatever the locale puts around it: no date ends in an empty
-// bracket or a stray blank.
-TEST(FileTime, TimeFormatsLeaveNoTraceOfTheZone)
-{
-    const quint64 t = filetimeOf(QDateTime(QDate(2008, 3, 12), QTime(10, 11, 12), Qt::UTC));
-    for (const QLocale &locale : {QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::Catalan, QLocale::Spain),
-                                  QLocale(QLocale::Persian, QLocale::Iran), QLocale(QLocale::Chinese, QLocale::China),
-                                  QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
-        const QString format = fileTimeTimeFormat(locale), text = fileTimeText(t, locale);
-        EXPECT_FALSE(format.contains(QLatin1Char('t')) || format.contains(QLatin1Char('(')) || format != format.trimmed())
-            << locale.name().toStdString() << ": " << format.toStdString();
-        EXPECT_FALSE(text.contains(QLatin1Char('(')) || text.contains(QLatin1Char(')')) || text != text.trimmed()) << text.toStdString();
-    }
-}
-
 TEST(FileTime, SortKeyIsSignedDecimal)
 {
     EXPECT_EQ(fileTimeKey(129095547060000000ULL), "129095547060000000");
@@ -173,5 +158,20 @@ TEST(FileTime, FarFutureAndEarliestTimes)
     for (quint64 ft : {1ULL, 10000000ULL, 0x7FFFFFFFFFFFFFFFULL, 0x8000000000000000ULL, 0xFFFFFFFFFFFFFFFFULL}) {
         const qint64 seconds = qint64(ft / 10000000ULL) - 11644473600LL;
         EXPECT_EQ(fileTimeText(ft, locale).toStdString(), qtText(seconds, locale).toStdString()) << ft;
+    }
+}
+
+// The zone is left out with whatever the locale puts around it: no date ends in an empty
+// bracket or a stray blank.
+TEST(FileTime, TimeFormatsLeaveNoTraceOfTheZone)
+{
+    const quint64 t = filetimeOf(QDateTime(QDate(2008, 3, 12), QTime(10, 11, 12), Qt::UTC));
+    for (const QLocale &locale : {QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::Catalan, QLocale::Spain),
+                                  QLocale(QLocale::Persian, QLocale::Iran), QLocale(QLocale::Chinese, QLocale::China),
+                                  QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        const QString format = fileTimeTimeFormat(locale), text = fileTimeText(t, locale);
+        EXPECT_FALSE(format.contains(QLatin1Char('t')) || format.contains(QLatin1Char('(')) || format != format.trimmed())
+            << locale.name().toStdString() << ": " << format.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('(')) || text.contains(QLatin1Char(')')) || text != text.trimmed()) << text.toStdString();
     }
 }
