@@ -138,6 +138,7 @@ void TForm1::FormResize()
         listView1_->setColumnWidth(1, c1);
         listView1_->setColumnWidth(2, a - (c0 + 1) - (c1 + 1));
     }
+    fitFoundColumns();
     layoutStatusBar();
     LayoutPageStrip();
 }

@@ -191,10 +191,13 @@ private:
     void SetDocumentCommandsEnabled(bool enabled);
     void setFoundCurrentRow(int row);
     void showSearchStatus();
+    void showFoundCounts();
+    void fitFoundColumns();
     // Copy or move: asks for the folder, then runs the library's command on the selected row.
     void runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &));
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
+    void wrapProseLines(QTreeWidget *view);
     void showState();
     void showPreview();
     void showProgress();
@@ -245,6 +248,7 @@ private:
     bool firstRun_ = false;
     bool activated_ = false;
     bool columnsSized_ = false;
+    bool batchRunning_ = false; // an extraction or a carving runs: no other run may start
     bool handlerAttached_ = true;
     int busyDepth_ = 0;
     QString openFolder_, openFileName_;

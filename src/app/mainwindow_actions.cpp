@@ -173,9 +173,15 @@ void TForm1::applyCommandFlags()
         for (ActionId id : ids)
             action(id)->setEnabled(on && actionRow(id).availability == Availability::Now);
     };
-    enable({View, ViewfromImage, OpenWith}, c.view);
-    enable({ExtractSelected, ExtractfromImage}, c.extractSelected);
-    enable({ExtractNew}, c.extractNew);
+    // While an extraction or a carving runs, nothing starts another; a search keeps its button,
+    // which stops it. Every run's end comes back here, so no command stays off after it.
+    const bool idle = !batchRunning_;
+    enable({Open, BruteForce}, idle && !state_.searchRunning);
+    enable({SearchAll}, idle);
+    enable({View, OpenWith}, c.view);
+    enable({ViewfromImage}, c.view && idle);
+    enable({ExtractSelected, ExtractfromImage}, c.extractSelected && idle);
+    enable({ExtractNew}, c.extractNew && idle);
     enable({SelectAll, UnselectAll, Invert}, c.selectionCommands);
     for (ActionId id : {ShowThumb, CopySelected, MoveSelected, ShredSelected})
         action(id)->setVisible(c.foundFileActionsVisible);

@@ -1,4 +1,5 @@
-// The Brute Force Attack command: its file dialog, and the window's side of the carving.
+// The Brute Force Attack command: its file dialog, and the window's side of the carving: a
+// dialog with Cancel, the images found so far and the time left.
 
 #include "app/mainwindow.h"
 
@@ -6,9 +7,63 @@
 #include "shell/hidden_files.h"
 #include "shell/special_folder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProgressDialog>
+
+#include <atomic>
 
 namespace glintra {
+
+namespace {
+
+// A scan of a disk takes minutes: the dialog is redrawn, and a Cancel click taken, at most
+// this often, so that a scan of small blocks is not slowed by the event loop.
+constexpr qint64 kCarveRedrawMs = 100;
+
+// Window-modal: the events it lets through while the scan runs reach only the dialog, so
+// Cancel works and nothing else in the window starts.
+class CarveProgressDialog : public QProgressDialog {
+public:
+    CarveProgressDialog(QWidget *parent, const ViewerState &state) : QProgressDialog(parent), state_(state)
+    {
+        setObjectName("CarveProgressDialog");
+        setWindowTitle(state.ui(TxtBruteForceAttack));
+        setCancelButtonText(state.ui(TxtCancel));
+        setWindowModality(Qt::WindowModal);
+        setAutoClose(false);
+        setAutoReset(false);
+        setMinimumDuration(0);
+        setMinimumWidth(360);
+        setRange(0, 100);
+        connect(this, &QProgressDialog::canceled, this, [this] { stop.store(true); });
+        clock_.start();
+    }
+
+    void blockDone(qint64 scanned, qint64 size)
+    {
+        if (shownAt_ >= 0 && clock_.elapsed() - shownAt_ < kCarveRedrawMs)
+            return;
+        shownAt_ = clock_.elapsed();
+        setLabelText(state_.ui(TxtImagesFound) + QStringLiteral(": ") + QString::number(state_.list.rowCount()) + QLatin1Char('\n')
+                     + state_.ui(TxtTimeLeft) + QStringLiteral(": ") + remainingTimeText(scanned, size, shownAt_));
+        show();
+        setValue(size > 0 ? int(scanned * 100 / size) : 100);
+        // The dialog is window-modal: of the input events let through here only its own
+        // arrive, the Cancel click among them.
+        QCoreApplication::processEvents();
+    }
+
+    std::atomic<bool> stop{false};
+
+private:
+    const ViewerState &state_;
+    QElapsedTimer clock_;
+    qint64 shownAt_ = -1;
+};
+
+} // namespace
 
 void TForm1::ActionBruteForceExecute()
 {
@@ -32,8 +87,18 @@ void TForm1::ActionBruteForceExecute()
 
 void TForm1::carveDocument(const QString &path)
 {
-    fillList([&] { CarveDocument(state_, path); });
-    registerOpenedDocument(path);
+    CarveProgressDialog dialog(this, state_);
+    CarveOptions options;
+    options.stop = &dialog.stop;
+    options.afterBlock = [&dialog](qint64 scanned, qint64 size) { dialog.blockDone(scanned, size); };
+    enableBatchCommands(false);
+    bool found = false;
+    fillList([&] { found = CarveDocument(state_, path, options); });
+    dialog.hide();
+    enableBatchCommands(true);
+    // A file without images, or one that could not be read, is no file of thumbnails to list.
+    if (found)
+        registerOpenedDocument(path);
 }
 
 } // namespace glintra

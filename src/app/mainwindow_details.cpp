@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace glintra {
 
@@ -42,7 +43,49 @@ void addNode(QTreeWidgetItem *parent, const DetailsNode &node)
     item->setExpanded(node.expanded);
 }
 
+// The unbroken text of a node shown wrapped.
+constexpr int kProseRole = Qt::UserRole + 1;
+
+// Words into lines no wider than width pixels; a word wider than that stands alone.
+QString wrappedText(const QFontMetrics &metrics, const QString &text, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
+int depthOf(const QTreeWidgetItem *item)
+{
+    int depth = 0;
+    for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
+void wrapToView(QTreeWidget *view, QTreeWidgetItem *item)
+{
+    const int room = view->viewport()->width() - view->indentation() * (depthOf(item) + 1) - 12;
+    item->setText(0, wrappedText(view->fontMetrics(), item->data(0, kProseRole).toString(), std::max(room, 80)));
+}
+
 } // namespace
+
+void TForm1::wrapProseLines(QTreeWidget *view)
+{
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if (!(*it)->data(0, kProseRole).isNull())
+            wrapToView(view, *it);
+}
 
 void TForm1::showTree(QTreeWidget *view, const DetailsTree &tree)
 {
@@ -55,6 +98,13 @@ void TForm1::showTree(QTreeWidget *view, const DetailsTree &tree)
             addNode(item, child);
         item->setExpanded(root.expanded);
     }
+    // The hint below a carved row's details is a sentence, not a value: it is read whole at
+    // the tree's width, not scrolled to.
+    const QString hint = escapedText(state_.ui(TxtWhiteImageHint));
+    for (QTreeWidgetItemIterator it(view); *it; ++it)
+        if ((*it)->text(0) == hint)
+            (*it)->setData(0, kProseRole, hint);
+    wrapProseLines(view);
     if (tree.focusRoot >= 0 && tree.focusRoot < view->topLevelItemCount()) {
         QTreeWidgetItem *focus = view->topLevelItem(tree.focusRoot);
         view->setCurrentItem(focus);

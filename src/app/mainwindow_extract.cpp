@@ -19,10 +19,6 @@ namespace {
 
 enum ExtractText : int { TxtOpenDestinationFolder = 64, TxtRunHtmlFile = 65 };
 
-// The commands that would start another long operation while a run goes on.
-constexpr ActionId kBatchCommands[] = {ActionId::Open, ActionId::BruteForce, ActionId::ExtractNew, ActionId::ExtractSelected,
-                                       ActionId::ExtractfromImage, ActionId::ViewfromImage, ActionId::SearchAll};
-
 } // namespace
 
 QString TForm1::chooseFolder(int caption)
@@ -41,13 +37,7 @@ QString TForm1::chooseFolder(int caption)
 
 void TForm1::enableBatchCommands(bool enabled)
 {
-    if (!enabled) {
-        for (ActionId id : kBatchCommands)
-            action(id)->setEnabled(false);
-        return;
-    }
-    action(ActionId::Open)->setEnabled(true);
-    action(ActionId::BruteForce)->setEnabled(true);
+    batchRunning_ = !enabled;
     RefreshCommandState();
 }
 

@@ -9,6 +9,7 @@
 #include "shell/settings_store.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,23 @@ namespace glintra {
 
 namespace {
 
+// Calls back after every resize of the widget it watches.
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QObject *parent, std::function<void()> resized) : QObject(parent), resized_(std::move(resized)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
 template <typename W>
 W *named(W *widget, const char *name)
 {
@@ -43,7 +61,8 @@ QTreeWidget *detailsTree(const char *name)
 {
     auto *tree = named(new QTreeWidget, name);
     tree->setHeaderHidden(true);
-    tree->setUniformRowHeights(true);
+    // Not uniform: a wrapped sentence takes the lines it needs (the trees are short).
+    tree->setUniformRowHeights(false);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Long values (paths, names) scroll sideways instead of being cut.
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -178,6 +197,10 @@ QWidget *TForm1::buildPageStrip()
         smImages_[size_t(k)] = image;
     }
     smallThHPanel_->addContent(smallPanel_, 1);
+    // The grid follows its own size, which changes after the window's resize step: when the
+    // page slider appears above it, when the panel is first laid out, when a saved layout is
+    // restored. Placed from an older size, the tiles came out squashed or cut.
+    smallPanel_->installEventFilter(new ResizeWatcher(this, [this] { LayoutPageStrip(); }));
     connect(smallTrackBar_, &QSlider::valueChanged, this, [this](int value) {
         if (value != strip_.position && strip_.setPosition(value))
             smallTrackBarChange();
@@ -206,6 +229,8 @@ QWidget *TForm1::buildRightPart()
     right->addWidget(pageControl2_);
     thumbInfoHPanel_ = new HeaderPanel(QStringLiteral("ThumbInfoHPanel"), right);
     thumbDetailsTreeView_ = detailsTree("ThumbDetailsTreeView");
+    thumbDetailsTreeView_->viewport()->installEventFilter(
+        new ResizeWatcher(this, [this] { wrapProseLines(thumbDetailsTreeView_); }));
     thumbInfoHPanel_->setContent(thumbDetailsTreeView_);
     thumbInfoHPanel_->setMinimumHeight(110);
     right->addWidget(thumbInfoHPanel_);

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -165,8 +166,6 @@ void TForm1::setFoundCurrentRow(int row)
 
 void TForm1::SetDocumentCommandsEnabled(bool enabled)
 {
-    for (ActionId id : {Open, BruteForce})
-        action(id)->setEnabled(enabled);
     state_.searchRunning = !enabled;
     RefreshCommandState();
 }
@@ -196,6 +195,8 @@ void TForm1::ActionSearchAllExecute()
     if (!state_.found.isEmpty()) {
         if (messageBox(state_.ui(ClearList), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
             state_.found.reset();
+            // The new rows come unsorted: no arrow may claim otherwise.
+            listView2_->header()->setSortIndicatorShown(false);
             ResetDocumentView(state_);
             allDbPanel_->hide();
             state_.foundPanelShown = false;
@@ -240,6 +241,7 @@ void TForm1::SearchThreadTerminate(const SearchOutcome &outcome)
     if (!state_.found.isEmpty()) {
         allDbPanel_->show();
         state_.foundPanelShown = true;
+        fitFoundColumns();
         listView2_->setFocus();
         if (outcome.rowToSelect >= 0) {
             setFoundCurrentRow(outcome.rowToSelect);
@@ -263,6 +265,35 @@ void TForm1::SearchThreadTerminate(const SearchOutcome &outcome)
     RefreshCommandState();
 }
 
+// A move or a shred takes its row out: the panel's count and the "Found" panel follow.
+void TForm1::showFoundCounts()
+{
+    const QString count = QString::number(state_.found.rowCount());
+    const QRegularExpression counted(QRegularExpression::escape(state_.ui(ThumbsDbFiles) + QStringLiteral(": ")) + QStringLiteral("\\d+"));
+    allDbPanel_->setCaption(allDbPanel_->caption().replace(counted, state_.ui(ThumbsDbFiles) + QStringLiteral(": ") + count));
+    if (!state_.statusPanels[3].isEmpty())
+        state_.statusPanels[3] = state_.ui(Found) + QStringLiteral(": ") + count;
+}
+
+// As the window's resize step sizes them, widened where a caption or a date would be cut;
+// the location takes the rest.
+void TForm1::fitFoundColumns()
+{
+    if (searchRunning() || !state_.foundPanelShown || listView2_->width() <= 0)
+        return;
+    const QHeaderView *header = listView2_->header();
+    const QAbstractItemView *view = listView2_; // sizeHintForColumn is public there
+    const int a = listView2_->contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 1;
+    const auto atLeast = [&](int column, int width) {
+        return std::max({width, header->sectionSizeHint(column), column == 0 ? 0 : view->sizeHintForColumn(column)});
+    };
+    const int c0 = atLeast(0, int(a * 0.2)), c1 = atLeast(1, int(a * 0.1)), c2 = atLeast(2, int(a * 0.2));
+    listView2_->setColumnWidth(0, c0);
+    listView2_->setColumnWidth(1, c1);
+    listView2_->setColumnWidth(2, c2);
+    listView2_->setColumnWidth(3, std::max(header->sectionSizeHint(3), a - (c0 + 1) - (c1 + 1) - (c2 + 1)));
+}
+
 void TForm1::ListView2DblClick()
 {
     state_.carvedList = false;
@@ -278,8 +309,10 @@ void TForm1::registerOpenedDocument(const QString &path)
     const int row = RegisterOpenedDocument(state_, path);
     if (row < 0)
         return;
-    if (state_.found.rowCount() > before)
+    if (state_.found.rowCount() > before) {
         allDbPanel_->setCaption(state_.ui(ThumbsDbFiles) + QStringLiteral(": ") + QString::number(state_.found.rowCount()));
+        fitFoundColumns();
+    }
     setFoundCurrentRow(row);
     RefreshCommandState();
 }
@@ -305,6 +338,7 @@ void TForm1::runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &
     if (folder.isEmpty())
         return;
     command(state_, row, folder);
+    showFoundCounts();
     showState();
     RefreshCommandState();
 }
@@ -325,6 +359,7 @@ void TForm1::ActionShredSelectedExecute()
     if (row < 0)
         return;
     glintra::ShredSelected(state_, row);
+    showFoundCounts();
     showState();
     RefreshCommandState();
 }

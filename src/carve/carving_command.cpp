@@ -33,12 +33,15 @@ void startCarving(ViewerState &state, const QString &path)
     state.headerPanelHint.clear();
 }
 
-void presentResult(ViewerState &state, const QString &path, bool found)
+void presentResult(ViewerState &state, const QString &path, bool found, bool stopped)
 {
     if (found) {
         state.headerPanelCaption = state.headerPanelHint = path;
         ShowCarvedFileDetails(state, path);
     } else if (state.errors.isEmpty()) {
+        // The user stopped it: no news to give.
+        if (stopped)
+            return;
         state.host->messageBox(state.ui(TxtSorry), MessageIcon::Question, MessageButtons::Ok);
     } else {
         ShowErrorSummary(state);
@@ -82,9 +85,16 @@ bool CarveDocument(ViewerState &state, const QString &path, const CarveOptions &
     startCarving(state, path);
     state.progress->begin(0, 100);
     host.repaint();
-    const bool found = BruteForceScan(state, path, options, outcome);
+    CarveOutcome local;
+    CarveOutcome &out = outcome ? *outcome : local;
+    bool found = BruteForceScan(state, path, options, &out);
+    // A stopped scan keeps the rows found so far, as carved rows like any others.
+    if (out.stopped && !state.list.isEmpty() && state.errors.isEmpty()) {
+        state.carvedList = true;
+        found = true;
+    }
     host.setBusyCursor(false);
-    presentResult(state, path, found);
+    presentResult(state, path, found, out.stopped);
     finishCarving(state, timer);
     return found;
 }

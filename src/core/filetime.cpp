@@ -18,9 +18,10 @@ namespace glintra {
 QString fileTimeTimeFormat(const QLocale &locale)
 {
     // The locale's long time format without its time-zone field: the desktop's "long time"
-    // is hours, minutes and seconds.
+    // is hours, minutes and seconds. Some locales bracket the zone ("H:mm:ss (t)" in Spanish):
+    // the brackets go with it, or every date would end in an empty " ( )".
     QString format = locale.timeFormat(QLocale::LongFormat);
-    static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b\\s*"));
+    static const QRegularExpression zone(QStringLiteral("\\s*(\\(\\s*t+\\s*\\)|\\bt+\\b)\\s*"));
     format.replace(zone, QStringLiteral(" "));
     return format.trimmed();
 }

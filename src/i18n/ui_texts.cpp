@@ -125,6 +125,11 @@ const char *const kEnglish[UiTexts::Count] = {
     "by the id reversed",
     "Show Entries Without Image Data",
     "View",
+    "Cancel",
+    "Images found",
+    "Time left",
+    "Start Offset",
+    "End Offset",
 };
 } // namespace
 

@@ -36,11 +36,13 @@ enum UiTextId : int {
     TxtNamedBySearch = 114, TxtByIdReversed = 115,
     // The View menu and its listing of cache entries without image data.
     TxtShowEntriesWithoutImage = 116, TxtView = 117,
+    // The carving's progress dialog, and a carved row's byte range.
+    TxtCancel = 118, TxtImagesFound = 119, TxtTimeLeft = 120, TxtStartOffset = 121, TxtEndOffset = 122,
 };
 
 class UiTexts {
 public:
-    static constexpr int Count = 118;
+    static constexpr int Count = 123;
     // Longest line taken as one text; the rest of a longer line counts as the next line.
     static constexpr int MaxLineLength = 4094;
 

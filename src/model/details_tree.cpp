@@ -47,6 +47,14 @@ FieldPlace fieldAt(const QString &name, qint64 offset, qint64 length)
     return place;
 }
 
+DetailsNode &DetailsNode::withDate(quint64 filetime, const QString &dateText)
+{
+    const qsizetype at = dateText.isEmpty() ? -1 : text.lastIndexOf(dateText);
+    if (filetime != 0 && at >= 0)
+        date = {filetime, at, dateText.size()};
+    return *this;
+}
+
 DetailsNode &DetailsNode::addChild(const QString &childText)
 {
     return addChild(childText, {});
@@ -54,7 +62,7 @@ DetailsNode &DetailsNode::addChild(const QString &childText)
 
 DetailsNode &DetailsNode::addChild(const QString &childText, FieldPlace place)
 {
-    children.push_back(DetailsNode{childText, {}, false, -1, std::move(place)});
+    children.push_back(DetailsNode{childText, {}, false, -1, std::move(place), {}});
     return children.back();
 }
 
@@ -65,7 +73,7 @@ DetailsNode &DetailsTree::addRoot(const QString &text)
 
 DetailsNode &DetailsTree::addRoot(const QString &text, FieldPlace place)
 {
-    roots_.push_back(DetailsNode{text, {}, false, -1, std::move(place)});
+    roots_.push_back(DetailsNode{text, {}, false, -1, std::move(place), {}});
     return roots_.back();
 }
 

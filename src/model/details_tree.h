@@ -30,14 +30,26 @@ struct FieldPlace {
 // A field at offset in the file.
 FieldPlace fieldAt(const QString &name, qint64 offset, qint64 length);
 
+// A date in a node's text, written from a FILETIME in the locale of the moment: where it
+// stands, so that a language switch writes it again in the new locale.
+struct DateSpan {
+    quint64 filetime = 0; // 0: the text holds no such date
+    qsizetype at = 0;
+    qsizetype length = 0;
+};
+
 struct DetailsNode {
     QString text;
     std::deque<DetailsNode> children; // deque: adding a node keeps references to earlier ones valid
     bool expanded = false;
     int imageIndex = -1;
     FieldPlace field;                 // set on nodes that show a raw value of the file
+    DateSpan date;
 
     DetailsNode &addChild(const QString &childText);
+    // Notes that the text shows dateText, written from filetime (its last occurrence); a text
+    // without it is left unmarked.
+    DetailsNode &withDate(quint64 filetime, const QString &dateText);
     DetailsNode &addChild(const QString &childText, FieldPlace place);
 };
 

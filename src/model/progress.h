@@ -50,6 +50,9 @@ private:
     QString currentWindowCaption_;
 };
 
+// The time left at the rate so far, as m:ss or h:mm:ss; "?" while no rate is known.
+QString remainingTimeText(qint64 done, qint64 total, qint64 elapsedMs);
+
 // Per-item advance of a reader's percentage: stride = count / 100, truncated.
 class ProgressStride {
 public:

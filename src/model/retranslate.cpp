@@ -23,9 +23,19 @@ bool labelEndsAt(const QString &text, qsizetype at)
     return false;
 }
 
+// The date first, while its place is still the one noted; then the label before it.
 void retranslateNode(DetailsNode &node, const UiTexts &from, const UiTexts &to)
 {
+    DateSpan &date = node.date;
+    if (date.filetime != 0 && date.at + date.length <= node.text.size()) {
+        const QString now = fileTimeText(date.filetime);
+        node.text = node.text.left(date.at) + now + node.text.mid(date.at + date.length);
+        date.length = now.size();
+    }
+    const qsizetype before = node.text.size();
     node.text = retranslatedText(node.text, from, to);
+    if (date.filetime != 0)
+        date.at += node.text.size() - before;
     for (DetailsNode &child : node.children)
         retranslateNode(child, from, to);
 }
@@ -93,8 +103,12 @@ void retranslateState(ViewerState &state, const UiTexts &previous)
             continue;
         bool ok = false;
         const qint64 filetime = row.record->timeKey.toLongLong(&ok);
-        if (ok)
-            row.subItems[1] = fileTimeText(quint64(filetime));
+        if (!ok)
+            continue;
+        // The details of an index row are built from its record's copy of the date.
+        if (row.record->detailText.toString() == row.subItems.value(1))
+            row.record->detailText = fileTimeText(quint64(filetime));
+        row.subItems[1] = fileTimeText(quint64(filetime));
     }
 }
 

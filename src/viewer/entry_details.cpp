@@ -117,7 +117,8 @@ void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const Q
     root.addChild(hexBytesText(e.first(8)), place(QStringLiteral("entry hash"), 0, 8));
     if (layout.timeAt >= 0)
         root.addChild(textWithBytes(record.detailText, e.subspan(size_t(layout.timeAt), 8)),
-                      place(QStringLiteral("time stamp"), layout.timeAt, 8));
+                      place(QStringLiteral("time stamp"), layout.timeAt, 8))
+            .withDate(decodeLE64(e.subspan(size_t(layout.timeAt)), 8), record.detailText.toString());
     const qint64 valuesFrom = layout.flagsAt >= 0 ? layout.flagsAt : layout.timeAt + 8;
     for (qint64 off = valuesFrom; off + 4 <= layout.entryLength; off += 4)
         root.addChild(valueText32(decodeLE(e.subspan(size_t(off)), 4)), place(indexEntryFieldName(layout, off), off, 4));

@@ -3,6 +3,7 @@
 #include "viewer/search_names.h"
 
 #include "core/byte_source.h"
+#include "core/filetime.h"
 #include "formats/image/placeholder.h"
 #include "core/path_bytes.h"
 #include "model/list_sort.h"
@@ -22,9 +23,16 @@ namespace glintra {
 
 namespace {
 
+// The card an index row shows when its caches keep no image data: the card's size is no size
+// of the row's, and it is no picture to view or extract.
+bool showsNoImageDataCard(const ViewerState &state)
+{
+    return !state.preview.isNull() && state.preview.cacheKey() == noImageDataPicture().cacheKey();
+}
+
 bool hasPicture(const ViewerState &state)
 {
-    return state.preview.width() != 0 && state.preview.height() != 0;
+    return state.preview.width() != 0 && state.preview.height() != 0 && !showsNoImageDataCard(state);
 }
 
 QString hashText(const TAList &record)
@@ -38,6 +46,29 @@ QString hashText(const TAList &record)
 // Not in the language files, which hold a fixed number of lines: the words are format terms.
 const QString kDamagedEntryText = QStringLiteral("Damaged entry: its data size reaches past the entry");
 const QString kBeyondHeaderCountText = QStringLiteral("Entry slot past the slot count the file header states");
+
+QString decimalAndHex(qint64 value)
+{
+    return QStringLiteral("%1 (0x%2)").arg(value).arg(QString::number(value, 16).toUpper());
+}
+
+// Where a carved row lies in the scanned file: an examiner cuts it out or finds it in a hex
+// editor by these. The end is one past the row's last byte; the size may be the capped one.
+void addByteRangeLines(const ViewerState &state, DetailsNode &root, const TAList &record)
+{
+    const QString sep = QStringLiteral(": ");
+    root.addChild(state.ui(TxtStartOffset) + sep + decimalAndHex(record.startOffset));
+    root.addChild(state.ui(TxtEndOffset) + sep + decimalAndHex(record.endOffset));
+    root.addChild(state.ui(TxtSize) + sep + decimalAndHex(record.dataSize));
+}
+
+// The FILETIME a row's date was written from, or 0 when its date is no such text.
+quint64 rowFileTime(const TAList &record, const QString &modified)
+{
+    bool ok = false;
+    const qint64 filetime = record.timeKey.toString().toLongLong(&ok);
+    return ok && filetime != 0 && fileTimeText(quint64(filetime)) == modified ? quint64(filetime) : 0;
+}
 
 void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
 {
@@ -56,13 +87,15 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     if (record.noImageData)
         root.addChild(state.ui(TxtImageDataAbsent));
     else if (!modified.isEmpty() && modified != QLatin1String("---"))
-        root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified);
+        root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified).withDate(rowFileTime(record, modified), modified);
     if (!extension.isEmpty()) {
         root.addChild(state.ui(TxtFileExtension) + sep + extension);
         return;
     }
-    if (state.carvedList)
+    if (state.carvedList) {
+        addByteRangeLines(state, root, record);
         return;
+    }
     if (name != state.ui(TxtNoImage) && !record.typeTag.isEmpty())
         root.addChild(state.ui(TxtFileExtension) + sep + record.typeTag);
     const QString reference = state.ui(TxtExternalFileReference) + sep + record.entryName;
@@ -148,6 +181,10 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
         root.addChild(state.ui(TxtWhiteImageHint));
     // The card of a row without image data is no picture of the row's: no size, no turning.
     if (!hasPicture(state) || (row.record && row.record->noImageData)) {
+        if (showsNoImageDataCard(state) && !(row.record && row.record->noImageData)) {
+            root.addChild(state.ui(TxtImageDataAbsent));
+            state.statusPanels[1] = state.ui(TxtImageDataAbsent);
+        }
         c.bestFitChecked = c.actualSizeChecked = false;
         tree.changed();
         return;

@@ -55,8 +55,10 @@ void AddOriginalFileLines(const ViewerState &state, DetailsNode &root, const TAL
     root.addChild(state.ui(TxtOriginalPath) + sep + match.file->path);
     if (match.file->size >= 0)
         root.addChild(state.ui(TxtOriginalSize) + sep + QString::number(match.file->size));
-    if (match.file->modified > 0)
-        root.addChild(state.ui(TxtOriginalModified) + sep + fileTimeText(quint64(match.file->modified)));
+    if (match.file->modified > 0) {
+        const QString date = fileTimeText(quint64(match.file->modified));
+        root.addChild(state.ui(TxtOriginalModified) + sep + date).withDate(quint64(match.file->modified), date);
+    }
 }
 
 void ShowSearchSummary(ViewerState &state)

@@ -182,3 +182,18 @@ TEST(FileTime, FarFutureAndEarliestTimes)
         EXPECT_EQ(fileTimeText(ft, locale).toStdString(), qtText(seconds, locale).toStdString()) << ft;
     }
 }
+
+// The zone is left out with whatever the locale puts around it: no date ends in an empty
+// bracket or a stray blank.
+TEST(FileTime, TimeFormatsLeaveNoTraceOfTheZone)
+{
+    const quint64 t = filetimeOf(QDateTime(QDate(2008, 3, 12), QTime(10, 11, 12), Qt::UTC));
+    for (const QLocale &locale : {QLocale(QLocale::Spanish, QLocale::Spain), QLocale(QLocale::Catalan, QLocale::Spain),
+                                  QLocale(QLocale::Persian, QLocale::Iran), QLocale(QLocale::Chinese, QLocale::China),
+                                  QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        const QString format = fileTimeTimeFormat(locale), text = fileTimeText(t, locale);
+        EXPECT_FALSE(format.contains(QLatin1Char('t')) || format.contains(QLatin1Char('(')) || format != format.trimmed())
+            << locale.name().toStdString() << ": " << format.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1Char('(')) || text.contains(QLatin1Char(')')) || text != text.trimmed()) << text.toStdString();
+    }
+}

@@ -5,12 +5,15 @@
 #include "action_table.h"
 #include "mainwindow.h"
 #include "picture_widgets.h"
+#include "carve_writer.h"
 #include "search_tree.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
+#include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -112,6 +115,55 @@ private slots:
         QCOMPARE(w->state().documentPath, current);
     }
 
+    // After a search its commands are back, the columns share the list's width as the window's
+    // resize step shares it with no caption or date cut, and Clear list takes the sort arrow
+    // away. A carve that found nothing joins the list of files; one that found images does.
+    void foundListAfterASearch()
+    {
+        FolderDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        search(*w, dialogs, dir.filePath("tree"));
+        for (ActionId id : {ActionId::Open, ActionId::SearchAll, ActionId::BruteForce})
+            QVERIFY2(w->action(id)->isEnabled(), w->action(id)->objectName().toLatin1());
+        QCOMPARE(w->action(ActionId::ExtractNew)->isEnabled(), !w->state().list.isEmpty());
+        auto *list = w->findChild<QTreeView *>("ListView2");
+        const QAbstractItemView *view = list; // sizeHintForColumn is public there
+        for (const QSize size : {QSize(1000, 700), QSize(1500, 800), QSize(800, 600)}) {
+            w->resize(size);
+            QTRY_COMPARE(w->size(), size);
+            const int a = list->contentsRect().width() - list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 1;
+            const double shares[] = {0.2, 0.1, 0.2};
+            for (int c = 0; c < 3; ++c) {
+                QVERIFY(list->columnWidth(c) >= int(a * shares[c]));
+                QVERIFY(list->columnWidth(c) <= std::max(int(a * shares[c]), std::max(list->header()->sectionSizeHint(c), c == 0 ? 0 : view->sizeHintForColumn(c))));
+            }
+            for (int c = 0; c < 4; ++c)
+                QVERIFY2(list->columnWidth(c) >= list->header()->sectionSizeHint(c), qPrintable(QString::number(c)));
+            QVERIFY(list->columnWidth(2) >= view->sizeHintForColumn(2));
+        }
+
+        w->ListView2ColumnClick(1);
+        QVERIFY(list->header()->isSortIndicatorShown());
+        dialogs.answers = {MessageAnswer::Yes}; // "Clear list?"
+        search(*w, dialogs, dir.filePath("tree"));
+        QCOMPARE(found(*w)->rowCount(), treeRows);
+        QVERIFY(!list->header()->isSortIndicatorShown());
+
+        const QString nothing = dir.filePath("nothing.bin"), images = dir.filePath("images.bin");
+        for (const auto &[path, bytes] : {std::pair{nothing, QByteArray(4096, 'x')},
+                                          std::pair{images, fx::carvingFile(20000, {{100, fx::jfifImage(16, 16, 1)}})}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        w->carveDocument(nothing);
+        QCOMPARE(w->state().found.find(nothing), -1);
+        QCOMPARE(found(*w)->rowCount(), treeRows);
+        w->carveDocument(images);
+        QVERIFY(w->state().found.find(images) >= 0);
+        QVERIFY(w->findChild<HeaderPanel *>("AllDbPanel")->caption().endsWith(QString(": %1").arg(treeRows + 1)));
+    }
+
     // Sorting by size puts 9 before 10; a second click reverses; the selected row stays selected.
     void sortingBySizeKeepsTheSelection()
     {
@@ -158,6 +210,11 @@ private slots:
         QCOMPARE(w->state().found.find(document), -1);
         QCOMPARE(found(*w)->rowCount(), w->state().found.rowCount());
         QCOMPARE(w->findChild<QTableView *>("ListView1")->model()->rowCount(), 0);
+        // The counts follow the row taken out.
+        const QString left = QString::number(w->state().found.rowCount());
+        QVERIFY2(w->findChild<HeaderPanel *>("AllDbPanel")->caption().contains(". Thumbs.db files: " + left + ". "),
+                 qPrintable(w->findChild<HeaderPanel *>("AllDbPanel")->caption()));
+        QCOMPARE(w->findChild<QLabel *>("StatusPanel3")->text(), "Found: " + left);
         fx::restoreSearchTree(copy);
     }
 

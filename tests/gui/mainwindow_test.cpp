@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QRadioButton>
 #include <QSet>
 #include <QSlider>
@@ -33,10 +34,12 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTableView>
 #include <QTreeView>
 #include <QRegularExpression>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QUrl>
 
 #include <unistd.h>
@@ -472,6 +475,156 @@ private slots:
         QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
     }
 
+    // Every run ends with the commands it switched off back on: File Locator and the others
+    // stayed off after an extraction once.
+    void everyRunGivesItsCommandsBack_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::newRow("extraction of the checked rows") << "extract";
+        QTest::newRow("carving") << "carve";
+        QTest::newRow("carving that finds nothing") << "nothing";
+        QTest::newRow("carving that cannot read its file") << "gone";
+    }
+    void everyRunGivesItsCommandsBack()
+    {
+        QFETCH(QString, run);
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        QString document = thumbs;
+        if (run == "extract") {
+            w->action(ActionId::SelectAll)->trigger();
+            dialogs.folderToChoose = dir.filePath("extracted/commands");
+            w->action(ActionId::ExtractNew)->trigger();
+            QVERIFY(QFileInfo::exists(dir.filePath("extracted/commands/index.html")));
+        } else {
+            document = run == "carve" ? carved : run == "nothing" ? damaged : dir.filePath("gone.sys");
+            dialogs.fileToOpen = document;
+            w->action(ActionId::BruteForce)->trigger();
+        }
+        for (ActionId id : {ActionId::Open, ActionId::SearchAll, ActionId::BruteForce, ActionId::SearchDatabase})
+            QVERIFY2(w->action(id)->isEnabled(), w->action(id)->objectName().toLatin1());
+        const bool rows = !w->state().list.isEmpty();
+        QCOMPARE(w->action(ActionId::ExtractNew)->isEnabled(), rows);
+        QCOMPARE(w->action(ActionId::ExtractSelected)->isEnabled(), rows);
+    }
+
+    // The carving's dialog counts the images and tells the time left; Cancel keeps the rows
+    // found so far as carved rows, each with its byte range in decimal and hex.
+    void carvingCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("lastRange");
+        // The first block is 512 KiB: a cancel there keeps the three images inside it, the last
+        // ending where the scan stopped.
+        QTest::newRow("run to the end") << false << 5 << "2500000 (0x2625A0)|3000000 (0x2DC6C0)|500000 (0x7A120)";
+        QTest::newRow("cancelled") << true << 3 << "300000 (0x493E0)|524288 (0x80000)|224288 (0x36C20)";
+    }
+    void carvingCanBeCancelled()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(int, rows);
+        QFETCH(QString, lastRange);
+        const QString disk = dir.filePath("pagefile.sys");
+        QFile f(disk);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(fx::carvingFile(3000000, {{1000, fx::jfifImage(32, 32, 1)}, {100000, fx::jfifImage(40, 30, 2)},
+                                          {300000, fx::jfifImage(48, 32, 3)}, {1500000, fx::jfifImage(32, 48, 4)},
+                                          {2500000, fx::jfifImage(64, 32, 5)}}));
+        f.close();
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        QString label, cancelText;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, this, [&] {
+            auto *progress = w->findChild<QProgressDialog *>("CarveProgressDialog");
+            if (!progress || !progress->isVisible() || !label.isEmpty())
+                return;
+            label = progress->labelText();
+            auto *button = progress->findChild<QPushButton *>();
+            if (button)
+                cancelText = button->text();
+            if (cancel && button)
+                button->click();
+        });
+        watcher.start(0);
+        dialogs.fileToOpen = disk;
+        w->action(ActionId::BruteForce)->trigger();
+        watcher.stop();
+        QVERIFY2(QRegularExpression("^Images found: \\d+\nTime left: (\\d+:\\d\\d|\\?)$").match(label).hasMatch(), qPrintable(label));
+        QCOMPARE(cancelText, QStringLiteral("Cancel"));
+        QVERIFY(!w->findChild<QProgressDialog *>("CarveProgressDialog"));
+        QCOMPARE(w->state().list.rowCount(), rows);
+        QVERIFY(!dialogs.messages.contains("Sorry!"));
+        QVERIFY(w->action(ActionId::ExtractNew)->isEnabled());
+        auto *list = child<QTableView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(rows - 1, 0));
+        const QStringList range = lastRange.split('|');
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        for (const QString &line : {"  Start Offset: " + range[0], "  End Offset: " + range[1], "  Size: " + range[2]})
+            QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
+        QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+    }
+
+    // The hint below a carved row's details is read whole at the window's default size, in
+    // every language: wrapped to the tree's width, not cut or left to scroll to.
+    void carvedRowHintFits_data()
+    {
+        QTest::addColumn<QString>("code");
+        for (const char *code : {"ENU", "DEU", "ESN", "FRA", "RUS"})
+            QTest::newRow(code) << code;
+    }
+    void carvedRowHintFits()
+    {
+        QFETCH(QString, code);
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs);
+        w->LangClick(code);
+        w->carveDocument(carved);
+        auto *tree = child<QTreeWidget>(*w, "ThumbDetailsTreeView");
+        const QString hint = w->state().ui(TxtWhiteImageHint);
+        QTreeWidgetItem *shown = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0).split('\n').join(' ') == hint)
+                shown = *it;
+        QVERIFY2(shown, qPrintable(treeLines(tree).join('\n')));
+        tree->scrollToItem(shown);
+        const QRect rect = tree->visualItemRect(shown);
+        const QStringList lines = shown->text(0).split('\n');
+        QVERIFY(rect.height() >= lines.size() * tree->fontMetrics().height());
+        for (const QString &line : lines)
+            QVERIFY2(rect.left() + tree->fontMetrics().horizontalAdvance(line) <= tree->viewport()->width(), qPrintable(line));
+        w->LangClick("ENU");
+    }
+
+    // An index row whose cache entries keep no image data shows the card, which is no picture
+    // of its own: the card's size is not reported as the row's.
+    void indexRowWithoutImageDataSaysSo()
+    {
+        const QString folder = dir.filePath("no-image-data");
+        const QString set = QStringLiteral("thumbcache/win7_set_no_image_data/");
+        for (const fx::NamedFixture &fixture : fx::allFixtures()) {
+            if (!fixture.fileName.startsWith(set))
+                continue;
+            const QString path = QDir(folder).filePath(fixture.fileName.mid(set.size()));
+            QDir().mkpath(QFileInfo(path).path());
+            QVERIFY(fixture.write(path));
+        }
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {QDir(folder).filePath("thumbcache_idx.db")});
+        auto *list = child<QTableView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        QCOMPARE(child<PictureWidget>(*w, "PreImage")->image().size(), noImageDataPicture().size());
+        QVERIFY2(lines.filter("Image dimension").isEmpty(), qPrintable(lines.join('\n')));
+        QVERIFY2(lines.contains("  Image Data is absent"), qPrintable(lines.join('\n')));
+        QCOMPARE(child<QLabel>(*w, "StatusPanel1")->text(), QStringLiteral("Image Data is absent"));
+        QVERIFY(!w->action(ActionId::View)->isEnabled());
+        // A row with image data still reports its own size.
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(child<QLabel>(*w, "StatusPanel1")->text().startsWith("Image dimension: "));
+    }
+
     void sortingAndMarks()
     {
         ScriptedDialogs dialogs;
@@ -580,6 +733,42 @@ private slots:
         QCOMPARE(header(*w, 0), QStringLiteral("Number"));
     }
 
+    // A language switch writes every date on screen again in the new locale, the dates in the
+    // details trees too, and no date ends in the empty brackets of a zone left out.
+    void datesFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("Spanish") << "ESN" << QLocale(QLocale::Spanish, QLocale::Spain);
+        QTest::newRow("German") << "DEU" << QLocale(QLocale::German, QLocale::Germany);
+        QTest::newRow("Russian") << "RUS" << QLocale(QLocale::Russian, QLocale::Russia);
+    }
+    void datesFollowTheLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(QLocale, locale);
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        auto *list = child<QTableView>(*w, "ListView1");
+        list->setCurrentIndex(list->model()->index(1, 0));
+        const quint64 filetime = w->state().list.row(1).record->timeKey.toString().toULongLong();
+        QVERIFY(filetime != 0);
+        const QString before = fileTimeText(filetime);
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("  Modified: " + before));
+        w->LangClick(code);
+        const QString date = fileTimeText(filetime, locale);
+        QVERIFY(date != before);
+        QCOMPARE(cell(*w, 1, 2), date);
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        QVERIFY2(lines.contains("  " + w->state().ui(TxtModified) + ": " + date), qPrintable(lines.join('\n')));
+        QStringList shown = lines + treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            shown << cell(*w, row, 2);
+        for (const QString &text : shown)
+            QVERIFY2(!QRegularExpression("\\(\\s*\\)|\\[\\s*\\]").match(text).hasMatch(), qPrintable(text));
+        w->LangClick("ENU");
+    }
+
     // Each row of the action table makes one action that scripts can find by its name; the
     // commands of later stages stay off whatever the state allows; a language switch reaches
     // every caption and hint.
@@ -635,6 +824,43 @@ private slots:
         child<QSlider>(*w, "smallTrackBar")->setValue(2);
         QCOMPARE(list->currentIndex().row(), 15);
         QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 2"));
+    }
+
+    // Started with no file on a fresh profile or on a saved layout, the strip gets its geometry
+    // on the first open: tiles of a fifth of the strip with their names, and the page slider.
+    void pageStripGeometryOnTheFirstOpen_data()
+    {
+        QTest::addColumn<bool>("savedLayout");
+        QTest::addColumn<bool>("resized");
+        QTest::newRow("fresh profile") << false << false;
+        QTest::newRow("fresh profile, resized") << false << true;
+        QTest::newRow("saved layout") << true << false;
+    }
+    void pageStripGeometryOnTheFirstOpen()
+    {
+        QFETCH(bool, savedLayout);
+        QFETCH(bool, resized);
+        ScriptedDialogs dialogs;
+        resizeNewWindows = resized;
+        if (savedLayout)
+            makeWindow(dialogs)->close();
+        auto w = makeWindow(dialogs);
+        resizeNewWindows = true;
+        w->openDocument(thumbs);
+        auto *strip = child<QWidget>(*w, "smallPanel");
+        QTRY_VERIFY(strip->isVisible() && strip->width() > 300);
+        for (int k = 1; k <= 15; ++k) {
+            auto *tile = child<HeaderPanel>(*w, QStringLiteral("smHPanel%1").arg(k, 2, 10, QLatin1Char('0')).toLatin1().constData());
+            QVERIFY(tile->isVisible());
+            QVERIFY2(tile->width() >= strip->width() / 5 - 8, qPrintable(QStringLiteral("%1: %2 of %3").arg(k).arg(tile->width()).arg(strip->width())));
+            QVERIFY(tile->height() >= strip->height() / 3 - 8);
+            // The last column and row start one pixel after the others' end, as the grid's
+            // rule places them, and may pass the edge by that pixel.
+            QVERIFY2(strip->rect().adjusted(0, 0, 1, 1).contains(tile->geometry()), qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7").arg(k).arg(tile->x()).arg(tile->y()).arg(tile->width()).arg(tile->height()).arg(strip->width()).arg(strip->height())));
+            QVERIFY(!tile->caption().isEmpty());
+        }
+        QVERIFY(child<QSlider>(*w, "smallTrackBar")->isVisible());
+        QVERIFY(child<QSlider>(*w, "smallTrackBar")->width() > 100);
     }
 
     // The window's title and the application's: the product name after start and after each

@@ -264,6 +264,19 @@ TEST(Progress, StrideAdvancesOnePercentPerHundredthOfTheItems)
     }
 }
 
+// The time left at the rate so far, as the carving dialog shows it.
+TEST(Progress, TimeLeftAtTheRateSoFar)
+{
+    struct Case {
+        qint64 done, total, elapsedMs;
+        const char *expected;
+    } cases[] = {{0, 100, 1000, "?"},          {50, 100, 0, "?"},           {50, 100, 10000, "0:10"},
+                 {100, 100, 5000, "0:00"},     {1, 3601, 1000, "1:00:00"},  {1, 61, 1000, "1:00"},
+                 {10, 1000000, 1, "1:40"}}; // 99,999 ms left rounds to 100 s
+    for (const Case &c : cases)
+        EXPECT_EQ(remainingTimeText(c.done, c.total, c.elapsedMs), c.expected) << c.done << " of " << c.total;
+}
+
 TEST(DetailsTree, FieldPlacesDescribeThemselves)
 {
     const auto inStream = [](qint64 offset) {
