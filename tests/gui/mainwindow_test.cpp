@@ -1154,9 +1154,9 @@ private slots:
             QVERIFY(list->model()->index(5, 3).data().toString().isEmpty());
             QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Named by Windows Search: 4 / 6, 1 by the id reversed"));
             list->setCurrentIndex(list->model()->index(2, 0));
-            // The tree shows every text escaped, a backslash doubled.
+            // The tree shows every text escaped; a Windows path reads as written.
             const QStringList thumbLines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
-            QVERIFY2(thumbLines.contains("  Original Path: C:\\\\Users\\\\examiner\\\\Pictures\\\\picture 2.jpg"), qPrintable(thumbLines.join('\n')));
+            QVERIFY2(thumbLines.contains("  Original Path: C:\\Users\\examiner\\Pictures\\picture 2.jpg"), qPrintable(thumbLines.join('\n')));
             QVERIFY(thumbLines.contains("  Original Size: 3000"));
             // A language switch writes the count again in the new language, all of it.
             w->LangClick("DEU");

@@ -22,7 +22,7 @@ const QString kGrinning = QString::fromUtf8("\xF0\x9F\x98\x80");  // one surroga
 
 } // namespace
 
-TEST(DisplayText, EscapesControlsBackslashSeparatorsBidiAndLoneSurrogates)
+TEST(DisplayText, EscapesControlsSeparatorsBidiAndLoneSurrogatesButNotBackslashes)
 {
     const struct {
         QString text, escaped, csv;  // csv: with tab, LF and CR kept
@@ -32,7 +32,10 @@ TEST(DisplayText, EscapesControlsBackslashSeparatorsBidiAndLoneSurrogates)
         {QString::fromUtf8("café 日本 Ωmega ") + kGrinning, QString::fromUtf8("café 日本 Ωmega ") + kGrinning,
          QString::fromUtf8("café 日本 Ωmega ") + kGrinning},
         {"../../etc/passwd", "../../etc/passwd", "../../etc/passwd"},
-        {"C:\\Windows\\x", "C:\\\\Windows\\\\x", "C:\\\\Windows\\\\x"},
+        // A backslash is shown as one: Windows paths read as written.
+        {"C:\\WINDOWS\\Thumbs.db", "C:\\WINDOWS\\Thumbs.db", "C:\\WINDOWS\\Thumbs.db"},
+        {"\\\\server\\share\\a\\", "\\\\server\\share\\a\\", "\\\\server\\share\\a\\"},
+        {units({u'C', u':', u'\\', 0x1B, u'\\', u'x'}), "C:\\\\x1B\\x", "C:\\\\x1B\\x"},
         {"a\tb\nc\rd", "a\\tb\\nc\\rd", "a\tb\nc\rd"},
         {units({u'a', 0, u'b'}), "a\\x00b", "a\\x00b"},
         {units({0x1B, u'[', 0x01, 0x1F, 0x7F, 0x80, 0x85, 0x9F, 0xA0}), "\\x1B[\\x01\\x1F\\x7F\\x80\\x85\\x9F" + units({0xA0}),
