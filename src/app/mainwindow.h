@@ -99,6 +99,7 @@ public:
     void ActionNoShowHiddenFilesExecute();
     // View > Show Entries Without Image Data: remembered, and an open cache is listed again.
     void ActionEntriesWithoutImageExecute();
+    void ActionFieldColumnExecute();
     void ActionHelpAboutExecute();
     void ActionHelpOnlineExecute();
     void ActionHelpExecute();
@@ -195,6 +196,7 @@ private:
     void runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &));
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
+    void showFieldColumn();
     void showState();
     void showPreview();
     void showProgress();
@@ -243,6 +245,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     QString languageCode_;
     bool firstRun_ = false;
+    bool fieldColumn_ = true;
     bool activated_ = false;
     bool columnsSized_ = false;
     bool handlerAttached_ = true;

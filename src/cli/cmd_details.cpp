@@ -1,4 +1,4 @@
-// glintra3-cli details FILE [--row N] [--json] [--all-entries]
+// glintra3-cli details FILE [--row N] [--json] [--fields] [--all-entries]
 
 #include "cli/cli.h"
 #include "cli/record_fields.h"
@@ -39,10 +39,12 @@ QJsonObject nodeJson(const DetailsNode &node)
     return o;
 }
 
-void printTree(const ViewerState &state, const DetailsTree &tree, const QString &kind, int row, bool json)
+enum class Output { Text, Fields, Json };
+
+void printTree(const ViewerState &state, const DetailsTree &tree, const QString &kind, int row, Output output)
 {
-    if (!json) {
-        printEscapedLines(tree.toLines());
+    if (output != Output::Json) {
+        printEscapedLines(output == Output::Fields ? tree.toFieldLines() : tree.toLines());
         return;
     }
     QJsonArray nodes;
@@ -62,7 +64,7 @@ int runDetails(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--all-entries")}, {QStringLiteral("--row"), QStringLiteral("--search-db")},
+    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--fields"), QStringLiteral("--all-entries")}, {QStringLiteral("--row"), QStringLiteral("--search-db")},
                    args, error))
         return usageError(error);
     if (args.positional.size() != 1)
@@ -75,7 +77,9 @@ int runDetails(const QStringList &argv)
         if (!ok || row < 1)
             return usageError(QStringLiteral("--row takes a row number from 1"));
     }
-    const bool json = args.has(QStringLiteral("--json"));
+    const Output json = args.has(QStringLiteral("--json"))     ? Output::Json
+                        : args.has(QStringLiteral("--fields")) ? Output::Fields
+                                                               : Output::Text;
 
     CliHost host;
     ViewerState state;

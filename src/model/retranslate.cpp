@@ -12,8 +12,8 @@ namespace {
 bool labelEndsAt(const QString &text, qsizetype at)
 {
     const QStringView rest = QStringView(text).mid(at);
-    // A label with its value or its file name after it.
-    if (rest.startsWith(u": ") || rest.startsWith(u" ("))
+    // A label with its value, its file name or its stored checksum after it.
+    if (rest.startsWith(u": ") || rest.startsWith(u" (") || rest.startsWith(u" 0x"))
         return true;
     // The label alone, with its exclamation mark, its colon or a sort mark.
     static const QStringView kWholeEnds[] = {u"", u"!", u":", u" v", u" ^"};

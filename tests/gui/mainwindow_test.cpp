@@ -74,7 +74,7 @@ struct ScriptedDialogs : DialogHost {
         lastFilters = filters;
         return fileToOpen;
     }
-    void about(QWidget *, const QString &, const QString &) override { ++aboutBoxes; }
+    void about(QWidget *, const QString &, const QString &, const QString &) override { ++aboutBoxes; }
     void openAddress(const QString &address) override { openedAddresses << address; }
     QString folderToChoose;
     QStringList openedPaths, openedWith;
@@ -207,7 +207,7 @@ private slots:
             auto w = makeWindow(dialogs, {}, QLocale(QLocale::German, QLocale::Germany));
             QVERIFY(w->firstRun());
             QCOMPARE(w->languageCode(), QStringLiteral("DEU"));
-            QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
+            QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Ö&ffnen"));
         }
         SettingsStore store(settingsDir);
         QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
@@ -569,15 +569,45 @@ private slots:
         QCOMPARE(codes, (QStringList{"DEU", "ESN", "FRA", "RUS", "ENU"}));
         QVERIFY(lang->actions().last()->isChecked());
         w->LangClick("DEU");
-        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
-        QCOMPARE(lang->title(), QStringLiteral("Sprache"));
+        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Ö&ffnen"));
+        QCOMPARE(lang->title(), QStringLiteral("&Sprache"));
         QVERIFY(lang->actions().first()->isChecked());
         QVERIFY(!lang->actions().last()->isChecked());
         SettingsStore store(settingsDir);
         QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
         w->LangClick("ENU");
-        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Open"));
+        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("&Open"));
         QCOMPARE(header(*w, 0), QStringLiteral("Number"));
+    }
+
+    // Alt and a letter reach every menu and item, in every language: each has an accelerator
+    // and no two in one menu share it. Texts also shown outside menus show no '&' there.
+    void everyMenuHasItsOwnAcceleratorsInEveryLanguage()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        const auto check = [](const QString &menuName, const QList<QAction *> &items) {
+            QSet<QString> taken;
+            for (const QAction *item : items) {
+                if (item->isSeparator() || item->objectName() == QLatin1String("ActionStopSearch"))
+                    continue;
+                const QString key = QKeySequence::mnemonic(item->text()).toString();
+                QVERIFY2(!key.isEmpty(), qPrintable(menuName + ": " + item->text()));
+                QVERIFY2(!taken.contains(key), qPrintable(menuName + ": " + key + " twice, " + item->text()));
+                taken << key;
+            }
+        };
+        for (const char *code : {"DEU", "ESN", "FRA", "RUS", "ENU"}) {
+            w->LangClick(code);
+            check(QStringLiteral("%1 menu bar").arg(code), w->menuBar()->actions());
+            for (QAction *title : w->menuBar()->actions())
+                check(QStringLiteral("%1 %2").arg(code, title->text()), title->menu()->actions());
+            for (const char *popup : {"ListBoxPopupMenu", "smallImagePopupMenu1"})
+                check(QStringLiteral("%1 %2").arg(code, popup), w->findChild<QMenu *>(popup)->actions());
+            QVERIFY(!header(*w, 0).contains('&'));
+            QVERIFY(!child<QTabWidget>(*w, "PageControl1")->tabText(0).contains('&'));
+            QVERIFY(!w->action(ActionId::Open)->toolTip().contains('&'));
+        }
     }
 
     // Each row of the action table makes one action that scripts can find by its name; the
@@ -612,7 +642,7 @@ private slots:
         QVERIFY(german.loadLanguage("DEU", langDir));
         for (const ActionRow &command : kActionTable) {
             const QAction *a = w->action(command.id);
-            QCOMPARE(a->text(), command.caption == kNoText ? QString() : german.text(command.caption));
+            QCOMPARE(a->text(), command.caption == kNoText ? QString() : german.menuText(command.caption));
             QCOMPARE(a->toolTip(), german.text(command.hint));
         }
     }
