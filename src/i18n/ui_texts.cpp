@@ -155,6 +155,12 @@ const char *const kEnglish[] = {
     "Permission denied",
     "not a regular file or a disk",
     "not a recognised thumbnail file",
+    "Windows 8 before its release (cache version 26)",
+    "Windows 8 before its release (cache version 28)",
+    "Windows 8.1 (cache version 31)",
+    "Windows 10 or 11 (cache version 32)",
+    "Windows 8.1 (index version 31)",
+    "Windows 10 or 11 (index version 32)",
 };
 // The language files' lines follow this table one for one.
 static_assert(std::size(kEnglish) == UiTexts::Count, "one English text per table line");

@@ -44,11 +44,14 @@ enum UiTextId : int {
     TxtCacheNoEntries = 135, TxtIndexHeaderUnreadable = 136, TxtIndexNoUsedEntries = 137,
     TxtFirstCatalogEntryDamaged = 138, TxtCatalogNoEntries = 139, TxtTools = 140, TxtNoSuchFile = 141,
     TxtIsAFolder = 142, TxtPermissionDenied = 143, TxtNotAFileOrDisk = 144, TxtNotRecognised = 145,
+    // The generations the file details name, as the layouts name them.
+    TxtWin8v26Cache = 146, TxtWin8v28Cache = 147, TxtWin81Cache = 148, TxtWin10Cache = 149, TxtWin81Index = 150,
+    TxtWin10Index = 151,
 };
 
 class UiTexts {
 public:
-    static constexpr int Count = 146;
+    static constexpr int Count = 152;
     // Longest line taken as one text; the rest of a longer line counts as the next line.
     static constexpr int MaxLineLength = 4094;
 

@@ -25,11 +25,16 @@ void addRowCountLine(ViewerState &state)
 }
 
 // The generations after Windows 8 name themselves in the file details; the earlier ones keep
-// the lines they always had.
+// the lines they always had. A layout's name is English; the table has each in every language.
 void addGenerationLine(ViewerState &state, const QString &generationText)
 {
-    if (!generationText.isEmpty())
-        state.fileDetailsLines << state.ui(TxtGeneration) + QStringLiteral(": ") + generationText;
+    if (generationText.isEmpty())
+        return;
+    QString shown = generationText;
+    for (int id : {TxtWin8v26Cache, TxtWin8v28Cache, TxtWin81Cache, TxtWin10Cache, TxtWin81Index, TxtWin10Index})
+        if (generationText == QLatin1String(UiTexts::englishDefault(id)))
+            shown = state.ui(id);
+    state.fileDetailsLines << state.ui(TxtGeneration) + QStringLiteral(": ") + shown;
 }
 
 // How many entries the listing rules passed over, where there are any: a hash and a name

@@ -1,5 +1,8 @@
 #include "i18n/ui_texts.h"
 
+#include "formats/thumbcache/cache_layout.h"
+#include "formats/thumbcache/index_layout.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -143,4 +146,20 @@ TEST(UiTexts, ShippedLanguageFilesTranslateEveryText)
                 << code.toStdString() << " line " << i + 1;
         }
     }
+}
+
+// The file details name a layout's generation through the table: each name a layout has is
+// one of its texts, so that it is translated.
+TEST(UiTexts, EveryGenerationNameIsATableText)
+{
+    QStringList english;
+    for (int i = 0; i < UiTexts::Count; ++i)
+        english << QString::fromUtf8(UiTexts::englishDefault(i));
+    const auto check = [&](const auto &layouts) {
+        for (const auto &layout : layouts)
+            if (layout.generationText)
+                EXPECT_TRUE(english.contains(QString::fromLatin1(layout.generationText))) << layout.generationText;
+    };
+    check(kCacheLayouts);
+    check(kIndexLayouts);
 }

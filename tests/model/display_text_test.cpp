@@ -123,6 +123,8 @@ TEST(Retranslate, SwapsLeadingLabelsOnly)
     to.setText(TxtFatalError, QStringLiteral("Schwerer Fehler"));
     to.setText(TxtOriginalName, QStringLiteral("Originalname"));
     to.setText(TxtEntryHeader, QStringLiteral("Eintrags-Header"));
+    to.setText(TxtWin10Cache, QStringLiteral("Windows 10 oder 11 (Cache-Version 32)"));
+    to.setText(TxtHeaderChecksum, QStringLiteral("Header-Pr\u00FCfsumme"));
     const struct {
         const char *before, *after;
     } cases[] = {
@@ -134,6 +136,10 @@ TEST(Retranslate, SwapsLeadingLabelsOnly)
         {"Filed under x", "Filed under x"},
         {"File Names", "File Names"},
         {"12 (0x0000000C)", "12 (0x0000000C)"},
+        // A generation's name is the program's: swapped even where the label reads the same.
+        {"Generation: Windows 10 or 11 (cache version 32)", "Generation: Windows 10 oder 11 (Cache-Version 32)"},
+        {"File Name: Windows 10 or 11 (cache version 32)", "Dateiname: Windows 10 or 11 (cache version 32)"},  // a file's name stays
+        {"Header checksum 0x00AB: OK", "Header-Pr\u00FCfsumme 0x00AB: OK"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(retranslatedText(QString::fromUtf8(c.before), from, to), QString::fromUtf8(c.after)) << c.before;
