@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
+#include <QTextDocument>
 #include <QTableView>
 #include <QTreeView>
 #include <QRegularExpression>
@@ -801,6 +803,42 @@ private slots:
         QCOMPARE(w->state().entriesWithoutImage, 4);
     }
 
+    // The details trees' second column names each raw value's field, offset and length, as a
+    // structure view does; View > Show Field Column hides it, and the choice is remembered.
+    void fieldColumnNamesEachRawValue()
+    {
+        const QString cache = dir.filePath("win7_mixed.db");
+        for (const fx::NamedFixture &f : fx::allFixtures())
+            if (f.fileName == "thumbcache/win7_mixed.db")
+                QVERIFY(f.write(cache));
+        ScriptedDialogs dialogs;
+        const auto fieldTexts = [](QTreeWidget *tree) {
+            QStringList out;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                out << (*it)->text(0) + " | " + (*it)->text(1);
+            return out;
+        };
+        {
+            auto w = makeWindow(dialogs, {cache});
+            QAction *item = w->action(ActionId::FieldColumn);
+            QVERIFY(item->isCheckable() && item->isChecked());
+            QVERIFY(w->menuBar()->findChild<QMenu *>("ViewItem")->actions().contains(item));
+            auto *tree = child<QTreeWidget>(*w, "ThumbDetailsTreeView");
+            child<QTableView>(*w, "ListView1")->setCurrentIndex(child<QTableView>(*w, "ListView1")->model()->index(0, 0));
+            const QStringList lines = fieldTexts(tree);
+            QVERIFY2(lines.contains(QRegularExpression("^Header checksum 0x[0-9A-F]+: OK \\| header checksum  @0x[0-9A-F]+ 8$")), qPrintable(lines.join('\n')));
+            QVERIFY2(lines.contains(QRegularExpression("^Number: 1 \\| $")), qPrintable(lines.join('\n')));
+            QVERIFY(!tree->isColumnHidden(1));
+            item->trigger();
+            QVERIFY(tree->isColumnHidden(1) && child<QTreeWidget>(*w, "FileDetailsTreeView")->isColumnHidden(1));
+        }
+        SettingsStore store(settingsDir);
+        QCOMPARE(store.readInt(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "FieldColumn").value_or(1), 0);
+        auto w = makeWindow(dialogs, {cache});
+        QVERIFY(!w->action(ActionId::FieldColumn)->isChecked());
+        QVERIFY(child<QTreeWidget>(*w, "ThumbDetailsTreeView")->isColumnHidden(1));
+    }
+
     void hostileNamesShowOnOneLine()
     {
         const QString cache = dir.filePath("win7_hostile_names.db");
@@ -906,11 +944,27 @@ private slots:
         QCOMPARE(dialogs.openedAddresses.size(), 1);
     }
 
+    // A long address is shown whole: a smaller font, then broken after its separators.
+    void aboutBoxShowsTheWholeAddress()
+    {
+        const QString address = QStringLiteral("https://www.example.invalid/products/glintra/version-3.1/support/index.html");
+        TAbout1 box(address, QStringLiteral("ver. 3.1"), nullptr, QStringLiteral("\u00DCber..."));
+        QCOMPARE(box.windowTitle(), QStringLiteral("\u00DCber..."));
+        box.show();
+        auto *link = box.findChild<QLabel *>("Panel2");
+        QVERIFY(link->sizeHint().width() <= box.width());
+        QVERIFY(link->geometry().bottom() <= box.height());
+        QTextDocument shown;
+        shown.setHtml(link->text());
+        QCOMPARE(shown.toPlainText().remove(QChar(0x200B)), address);
+    }
+
     void aboutBox()
     {
         TAbout1 box(QStringLiteral("https://example.invalid/"), QStringLiteral("ver. 3.1"));
         QCOMPARE(box.size(), QSize(233, 314));
         QCOMPARE(box.windowTitle(), QStringLiteral("About..."));
+        QCOMPARE(box.findChild<QLabel *>("VersionLabel")->text(), QStringLiteral("ver. 3.1"));
         auto *picture = box.findChild<QLabel *>("ImgAbout1");
         QVERIFY(picture);
         QCOMPARE(picture->toolTip(), QStringLiteral("ver. 3.1"));
