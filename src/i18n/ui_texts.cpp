@@ -161,6 +161,9 @@ const char *const kEnglish[] = {
     "Windows 10 or 11 (cache version 32)",
     "Windows 8.1 (index version 31)",
     "Windows 10 or 11 (index version 32)",
+    "Refused: %1 is the file itself.",
+    "Refused: %1 is a symbolic link or not a regular file; nothing was written through it.",
+    "Offset",
 };
 // The language files' lines follow this table one for one.
 static_assert(std::size(kEnglish) == UiTexts::Count, "one English text per table line");

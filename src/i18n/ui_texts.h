@@ -47,11 +47,13 @@ enum UiTextId : int {
     // The generations the file details name, as the layouts name them.
     TxtWin8v26Cache = 146, TxtWin8v28Cache = 147, TxtWin81Cache = 148, TxtWin10Cache = 149, TxtWin81Index = 150,
     TxtWin10Index = 151,
+    // The refusals of copy, move and shred, and the error log's offset line.
+    TxtRefusedSameFile = 152, TxtRefusedLink = 153, TxtOffset = 154,
 };
 
 class UiTexts {
 public:
-    static constexpr int Count = 152;
+    static constexpr int Count = 155;
     // Longest line taken as one text; the rest of a longer line counts as the next line.
     static constexpr int MaxLineLength = 4094;
 

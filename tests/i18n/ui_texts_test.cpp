@@ -124,7 +124,7 @@ TEST(UiTexts, AcceleratorMarksShowOnlyInMenus)
 TEST(UiTexts, ShippedLanguageFilesTranslateEveryText)
 {
     const std::map<QString, std::set<int>> sameAsEnglish = {
-        {"DEU", {TxtProductName, TxtDetails, TxtVersion, TxtGeneration}},
+        {"DEU", {TxtProductName, TxtDetails, TxtVersion, TxtGeneration, TxtOffset}},
         {"FRA", {TxtProductName, TxtActions, TxtSec, TxtVersion, TxtPage}},
         {"ESN", {TxtProductName, TxtError}},
         {"RUS", {TxtProductName}},
