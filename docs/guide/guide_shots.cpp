@@ -59,7 +59,7 @@ struct ScriptedDialogs : DialogHost {
     }
     QString existingFolder(QWidget *, const QString &, const QString &) override { return folderToChoose; }
     QString folderName(QWidget *, const QString &, const QString &) override { return folderToChoose; }
-    void about(QWidget *, const QString &, const QString &) override {}
+    void about(QWidget *, const QString &, const QString &, const QString &) override {}
     void openAddress(const QString &) override {}
     bool openPath(const QString &) override { return true; }
     void openWith(QWidget *, const QString &, const QString &, const QString &) override {}

@@ -87,10 +87,33 @@ QImage TAbout1::secondPicture()
     return image;
 }
 
-TAbout1::TAbout1(const QString &webAddress, const QString &versionText, QWidget *parent) : QDialog(parent)
+namespace {
+
+// The whole address, however long: a smaller font first, then lines broken after its
+// separators (the label's own text stays the address, for the click).
+void fitWhole(QLabel *label, int width)
+{
+    QFont font = label->font();
+    while (QFontMetrics(font).horizontalAdvance(label->text()) > width && font.pointSize() > 6) {
+        font.setPointSize(font.pointSize() - 1);
+        label->setFont(font);
+    }
+    if (QFontMetrics(font).horizontalAdvance(label->text()) > width) {
+        QString broken = label->text().toHtmlEscaped();
+        broken.replace(QLatin1Char('/'), QStringLiteral("/&#8203;")).replace(QLatin1Char('.'), QStringLiteral(".&#8203;"));
+        label->setTextFormat(Qt::RichText);
+        label->setWordWrap(true);
+        label->setProperty("address", label->text());
+        label->setText(broken);
+    }
+}
+
+} // namespace
+
+TAbout1::TAbout1(const QString &webAddress, const QString &versionText, QWidget *parent, const QString &title) : QDialog(parent)
 {
     setObjectName(QStringLiteral("About1"));
-    setWindowTitle(QStringLiteral("About..."));
+    setWindowTitle(title);
     setFixedSize(kBoxSize);
     setStyleSheet(QStringLiteral("QDialog { background: black; }"));
     auto *layout = new QVBoxLayout(this);
@@ -101,6 +124,11 @@ TAbout1::TAbout1(const QString &webAddress, const QString &versionText, QWidget 
     imgAbout1_->setToolTip(versionText);
     imgAbout1_->installEventFilter(this);
     layout->addWidget(imgAbout1_, 0, Qt::AlignHCenter);
+    auto *version = new QLabel(versionText, this);
+    version->setObjectName(QStringLiteral("VersionLabel"));
+    version->setAlignment(Qt::AlignCenter);
+    version->setStyleSheet(QStringLiteral("QLabel { background: black; color: white; }"));
+    layout->addWidget(version);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("TeButton1"));
     ok->setDefault(true);
@@ -114,6 +142,7 @@ TAbout1::TAbout1(const QString &webAddress, const QString &versionText, QWidget 
     link->setStyleSheet(QStringLiteral("QLabel { background: black; color: white; font-weight: bold; }"));
     link->installEventFilter(this);
     layout->addWidget(link);
+    fitWhole(link, kBoxSize.width() - 2 * layout->contentsMargins().left());
     showPicture();
 }
 
@@ -137,7 +166,8 @@ bool TAbout1::eventFilter(QObject *watched, QEvent *event)
             if (watched == imgAbout1_ && (mouse->modifiers() & Qt::ShiftModifier))
                 togglePicture();
             else if (auto *label = qobject_cast<QLabel *>(watched); label && label != imgAbout1_)
-                QDesktopServices::openUrl(QUrl(label->text()));
+                QDesktopServices::openUrl(QUrl(label->property("address").isValid() ? label->property("address").toString()
+                                                                                     : label->text()));
         }
     }
     return QDialog::eventFilter(watched, event);

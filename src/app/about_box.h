@@ -12,7 +12,8 @@ namespace glintra {
 class TAbout1 : public QDialog {
     Q_OBJECT
 public:
-    TAbout1(const QString &webAddress, const QString &versionText, QWidget *parent = nullptr);
+    TAbout1(const QString &webAddress, const QString &versionText, QWidget *parent = nullptr,
+            const QString &title = QStringLiteral("About..."));
 
     static QImage firstPicture();  // Image1: a page of small pictures under a lens
     static QImage secondPicture(); // Image2: the same page, taken apart into its bytes

@@ -9,7 +9,7 @@ enum class ActionId {
     Open, SearchAll, BruteForce, SearchDatabase, DesktopIcon, QuickLaunchIcon, ShowHiddenFiles, NoShowHiddenFiles, Exit,
     ExtractNew, ExtractSelected, ExtractfromImage, SelectAll, UnselectAll, Invert, ShowThumb, CopySelected,
     MoveSelected, ShredSelected, View, ViewfromImage, OpenWith, OrigView, MoreDetails, StopSearch,
-    Help, HelpOnline, HelpAbout, BestFit, ActualSize, LeftRotate, RightRotate, EntriesWithoutImage,
+    Help, HelpOnline, HelpAbout, BestFit, ActualSize, LeftRotate, RightRotate, EntriesWithoutImage, FieldColumn,
     Count
 };
 

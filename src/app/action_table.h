@@ -104,6 +104,9 @@ inline constexpr ActionRow kActionTable[] = {
     // View menu: a cache's entries without image data listed too (remembered).
     {.id = ActionId::EntriesWithoutImage, .name = "ActionEntriesWithoutImage", .caption = TxtShowEntriesWithoutImage,
      .hint = TxtShowEntriesWithoutImage, .handler = &TForm1::ActionEntriesWithoutImageExecute, .checkable = true},
+    // View menu: the details trees' column of field names, offsets and lengths (remembered).
+    {.id = ActionId::FieldColumn, .name = "ActionFieldColumn", .caption = TxtShowFieldColumn, .hint = TxtShowFieldColumn,
+     .handler = &TForm1::ActionFieldColumnExecute, .checkable = true},
 };
 
 // The window indexes its actions by id, so row i must be the action with id i.

@@ -92,9 +92,9 @@ QString DialogHost::openFileName(QWidget *parent, const QString &caption, const 
     return onDisk(parent, dialog.selectedFiles().constFirst());
 }
 
-void DialogHost::about(QWidget *parent, const QString &webAddress, const QString &versionText)
+void DialogHost::about(QWidget *parent, const QString &webAddress, const QString &versionText, const QString &title)
 {
-    TAbout1 box(webAddress, versionText, parent);
+    TAbout1 box(webAddress, versionText, parent, title);
     box.exec();
 }
 

@@ -33,7 +33,7 @@ public:
     // A folder, chosen in a dialog that can also make a new one; empty when cancelled.
     virtual QString existingFolder(QWidget *parent, const QString &caption, const QString &folder);
     // Shows the About box modally.
-    virtual void about(QWidget *parent, const QString &webAddress, const QString &versionText);
+    virtual void about(QWidget *parent, const QString &webAddress, const QString &versionText, const QString &title);
     // Opens an address in the user's browser.
     virtual void openAddress(const QString &address);
     // A folder; the user may type one that does not exist yet. Empty: cancelled.

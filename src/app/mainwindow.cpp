@@ -48,6 +48,7 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
     ResetPageStrip();
     newProgressBar1_->hide();
     updateHiddenFileActions();
+    showFieldColumn();
     applyCommandFlags();
     // Where the user left it; the first time, nine tenths of the screen.
     if (!restoreWindowLayout())

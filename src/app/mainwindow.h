@@ -99,6 +99,7 @@ public:
     void ActionNoShowHiddenFilesExecute();
     // View > Show Entries Without Image Data: remembered, and an open cache is listed again.
     void ActionEntriesWithoutImageExecute();
+    void ActionFieldColumnExecute();
     void ActionHelpAboutExecute();
     void ActionHelpOnlineExecute();
     void ActionHelpExecute();
@@ -198,6 +199,7 @@ private:
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
     void wrapProseLines(QTreeWidget *view);
+    void showFieldColumn();
     void showState();
     void showPreview();
     void showProgress();
@@ -246,6 +248,7 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     QString languageCode_;
     bool firstRun_ = false;
+    bool fieldColumn_ = true;
     bool activated_ = false;
     bool columnsSized_ = false;
     bool batchRunning_ = false; // an extraction or a carving runs: no other run may start

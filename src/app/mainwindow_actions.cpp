@@ -28,7 +28,7 @@ constexpr BarEntry kFileMenu[] = {Open, SearchAll, kSeparator, BruteForce, Searc
 constexpr BarEntry kActionsMenu[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
                                      kSeparator, ShowThumb, CopySelected, MoveSelected, ShredSelected, kSeparator,
                                      View, OpenWith, kSeparator, OrigView};
-constexpr BarEntry kViewMenu[] = {EntriesWithoutImage};
+constexpr BarEntry kViewMenu[] = {EntriesWithoutImage, FieldColumn};
 constexpr BarEntry kHelpMenu[] = {Help, HelpOnline, kSeparator, HelpAbout};
 constexpr BarEntry kListPopup[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
                                    kSeparator, View, OpenWith, kSeparator, OrigView};
@@ -76,7 +76,7 @@ QAction *makeAction(TForm1 *window, const ActionRow &command, const UiTexts &tex
     auto *a = new QAction(window);
     a->setObjectName(QLatin1String(command.name));
     if (command.caption != kNoText)
-        a->setText(texts.text(command.caption));
+        a->setText(texts.menuText(command.caption));
     if (command.shortcut != QKeySequence::UnknownKey)
         a->setShortcut(command.shortcut);
     a->setCheckable(command.checkable);
@@ -114,6 +114,7 @@ void TForm1::createActions()
     // The preview starts in Best Fit.
     action(BestFit)->setChecked(true);
     action(EntriesWithoutImage)->setChecked(state_.listEntriesWithoutImage);
+    action(FieldColumn)->setChecked(fieldColumn_);
 }
 
 void TForm1::buildMenus()
@@ -201,7 +202,7 @@ void TForm1::applyCommandFlags()
 
 void TForm1::ActionHelpAboutExecute()
 {
-    dialogs_->about(this, webAddress_, settings::kVersionText.toString());
+    dialogs_->about(this, webAddress_, settings::kVersionText.toString(), state_.ui(TxtAbout));
 }
 
 void TForm1::ActionHelpOnlineExecute()

@@ -32,6 +32,10 @@ void setNodeText(QTreeWidgetItem *item, const DetailsNode &node)
         tip << node.field.description();
     if (!tip.isEmpty())
         item->setToolTip(0, tip.join(QLatin1Char('\n')));
+    if (node.field.isKnown()) {
+        item->setText(1, escapedText(node.field.columnText()));
+        item->setToolTip(1, node.field.description());
+    }
 }
 
 void addNode(QTreeWidgetItem *parent, const DetailsNode &node)

@@ -26,6 +26,7 @@
 #include <QTabWidget>
 #include <QUrl>
 #include <QTreeView>
+#include <QTreeWidget>
 
 namespace glintra {
 
@@ -40,6 +41,7 @@ void TForm1::startSettings(const WindowOptions &options)
     webAddress_ = readSetting(*settings_, settings::WebAddress).value_or(settings::WebAddress.defaultValue.toString());
     hiddenMenu_ = ReadShowHiddenFilesState(*settings_);
     state_.listEntriesWithoutImage = readSetting(*settings_, settings::EntriesWithoutImage).value_or(0) != 0;
+    fieldColumn_ = readSetting(*settings_, settings::FieldColumn).value_or(settings::FieldColumn.defaultValue) != 0;
 }
 
 void TForm1::ApplyLanguage()
@@ -63,20 +65,21 @@ void TForm1::ApplyLanguage()
     listView2_->setToolTip(t.text(TxtDoubleClickToView));
     foundModel_->setHorizontalHeaderLabels({t.text(TxtFile), t.text(TxtSize),
                                             t.text(TxtModified) + QStringLiteral(" - ") + t.text(TxtDeleted), t.text(TxtLocation)});
-    fileItem_->setTitle(t.text(TxtFile));
+    fileItem_->setTitle(t.menuText(TxtFile));
+    pageControl1_->setTabText(1, t.text(TxtTools));
     pageControl1_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
-    actionsItem_->setTitle(t.text(TxtActions));
-    viewItem_->setTitle(t.text(TxtView));
-    helpItem_->setTitle(t.text(TxtHelpMenu));
+    actionsItem_->setTitle(t.menuText(TxtActions));
+    viewItem_->setTitle(t.menuText(TxtView));
+    helpItem_->setTitle(t.menuText(TxtHelpMenu));
     for (const ActionRow &command : kActionTable) {
         QAction *a = action(command.id);
         if (command.caption != kNoText)
-            a->setText(t.text(command.caption));
+            a->setText(t.menuText(command.caption));
         if (command.hint != kNoText)
             a->setToolTip(t.text(command.hint));
     }
     orgFileViewBtn_->setToolTip(t.text(TxtOriginalFileView));
-    langItem_->setTitle(t.text(TxtLanguage));
+    langItem_->setTitle(t.menuText(TxtLanguage));
     actualSizeRadio_->setText(t.text(TxtActualSize));
     actualSizeRadio_->setToolTip(t.text(TxtActualSize));
     bestFitRadio_->setText(t.text(TxtBestFit));
@@ -100,7 +103,7 @@ void TForm1::BuildLanguageMenu()
     }
     langItem_->menuAction()->setVisible(true);
     for (const LanguageMenuEntry &entry : entries) {
-        QAction *item = langItem_->addAction(entry.caption);
+        QAction *item = langItem_->addAction(entry.menuText);
         item->setObjectName(QStringLiteral("Lang_") + entry.code);
         item->setCheckable(true);
         item->setChecked(entry.checked);
@@ -198,6 +201,23 @@ void TForm1::ActionEntriesWithoutImageExecute()
     // Only a cache lists such entries; a carved list is no cache's listing.
     if (!state_.carvedList && documentReader(state_).kind().cache)
         openDocument(state_.documentPath);
+}
+
+} // namespace glintra
+
+namespace glintra {
+
+void TForm1::ActionFieldColumnExecute()
+{
+    fieldColumn_ = action(ActionId::FieldColumn)->isChecked();
+    writeSetting(*settings_, settings::FieldColumn, fieldColumn_ ? 1 : 0);
+    showFieldColumn();
+}
+
+void TForm1::showFieldColumn()
+{
+    for (QTreeWidget *tree : {fileDetailsTreeView_, thumbDetailsTreeView_})
+        tree->setColumnHidden(1, !fieldColumn_);
 }
 
 } // namespace glintra

@@ -60,12 +60,15 @@ W *named(W *widget, const char *name)
 QTreeWidget *detailsTree(const char *name)
 {
     auto *tree = named(new QTreeWidget, name);
+    // The shown text, then the raw value's field name, offset and length.
+    tree->setColumnCount(2);
     tree->setHeaderHidden(true);
     // Not uniform: a wrapped sentence takes the lines it needs (the trees are short).
     tree->setUniformRowHeights(false);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Long values (paths, names) scroll sideways instead of being cut.
     tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     tree->header()->setStretchLastSection(false);
     tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return tree;
@@ -142,7 +145,7 @@ QWidget *TForm1::buildLeftPart()
     richEdit2_->setReadOnly(true);
     errorsLayout->addWidget(richEdit2_);
     pageControl1_->addTab(mainTabSheet_, QString());
-    pageControl1_->addTab(toolsTabSheet_, QStringLiteral("Tools"));
+    pageControl1_->addTab(toolsTabSheet_, QString());
     pageControl1_->addTab(errorsTabSheet_, QString());
     pageControl1_->setTabVisible(1, false);
     pageControl1_->setTabVisible(2, false);

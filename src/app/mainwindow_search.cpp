@@ -334,7 +334,7 @@ void TForm1::runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &
     const int row = foundCurrentRow();
     if (row < 0)
         return;
-    const QString folder = dialogs_->existingFolder(this, action(caption)->text(), QString());
+    const QString folder = dialogs_->existingFolder(this, UiTexts::withoutAccelerator(action(caption)->text()), QString());
     if (folder.isEmpty())
         return;
     command(state_, row, folder);

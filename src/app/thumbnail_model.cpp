@@ -15,14 +15,6 @@ QString shownTip(const ThumbnailRow &row)
     return ListView1InfoTip(shown(0), shown(1));
 }
 
-// A Windows path as it reads; escaped only when it holds what escaping is for (controls), since
-// the escape would double every backslash.
-QString shownPath(const QString &path)
-{
-    const QString escaped = escapedText(path);
-    return escaped == QString(path).replace(QLatin1Char('\\'), QStringLiteral("\\\\")) ? path : escaped;
-}
-
 } // namespace
 
 ThumbnailModel::ThumbnailModel(ViewerState &state, QObject *parent) : QAbstractTableModel(parent), state_(state)
@@ -69,7 +61,7 @@ QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
         // Escaped, so a name's controls show instead of breaking the row; the view elides.
         if (index.column() == 3) {
             const auto match = row.record ? SearchMatchForRecord(state_, *row.record) : SearchIndex::Match{};
-            return match ? shownPath(match.file->path) : QString();
+            return match ? escapedText(match.file->path) : QString();
         }
         return escapedText(index.column() == 0 ? row.caption.toString() : row.subItems.value(index.column() - 1));
     case Qt::CheckStateRole:

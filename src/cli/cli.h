@@ -114,8 +114,8 @@ struct Subcommand {
 inline constexpr Subcommand kSubcommands[] = {
     {"list", "glintra3-cli list FILE [FILE...] [--csv | --json | --jsonl] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]", runList,
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified.", "glintra3-cli list thumbcache_256.db --csv > rows.csv"},
-    {"details", "glintra3-cli details FILE [FILE...] [--row N] [--json] [--all-entries] [--search-db DB] [--utc]", runDetails,
-     "Prints the file-details tree, each raw value with its field, offset and length under --json.", "glintra3-cli details thumbcache_idx.db --row 3 --json"},
+    {"details", "glintra3-cli details FILE [FILE...] [--row N] [--json | --fields] [--all-entries] [--search-db DB] [--utc]", runDetails,
+     "Prints the file-details tree, each raw value with its field, offset and length under --fields or --json.", "glintra3-cli details thumbcache_idx.db --row 3 --fields"},
     {"carve", "glintra3-cli carve FILE [FILE...] [--csv | --json] [--extract DIR]", runCarve,
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range.", "glintra3-cli carve pagefile.sys --extract carved"},
     {"extract", "glintra3-cli extract FILE [FILE...] -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]", runExtract,
@@ -142,6 +142,7 @@ inline constexpr OptionHelp kOptionHelp[] = {
     {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
     {"details", "--search-db DB", "the file details count the rows the database names; a row's details add its original file"},
     {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
+    {"details", "--fields", "each raw value as \"name = value  @offset length\" (offset in hex, length in bytes)"},
     {"details", "--all-entries", "the rows as list --all-entries lists them (for --row)"},
     {"details", "--utc", "dates in UTC instead of local time"},
     {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},

@@ -1,4 +1,4 @@
-// glintra3-cli details FILE [FILE...] [--row N] [--json] [--all-entries] [--search-db DB] [--utc]
+// glintra3-cli details FILE [FILE...] [--row N] [--json | --fields] [--all-entries] [--search-db DB] [--utc]
 
 #include "cli/cli.h"
 #include "cli/record_fields.h"
@@ -39,12 +39,14 @@ QJsonObject nodeJson(const DetailsNode &node)
     return o;
 }
 
+enum class Output { Text, Fields, Json };
+
 void printTree(Documents &documents, const QString &path, const ViewerState &state, const DetailsTree &tree, const QString &kind,
-               int row, bool json)
+               int row, Output output)
 {
     documents.begin(path);
-    if (!json) {
-        printEscapedLines(tree.toLines());
+    if (output != Output::Json) {
+        printEscapedLines(output == Output::Fields ? tree.toFieldLines() : tree.toLines());
         return;
     }
     QJsonArray nodes;
@@ -65,7 +67,9 @@ namespace {
 int detailsFile(const Args &args, const QString &path, int row, Documents &documents)
 {
     const bool wantRow = row > 0;
-    const bool json = args.has(QStringLiteral("--json"));
+    const Output json = args.has(QStringLiteral("--json"))     ? Output::Json
+                        : args.has(QStringLiteral("--fields")) ? Output::Fields
+                                                               : Output::Text;
     CliHost host;
     ViewerState state;
     state.host = &host;
@@ -100,7 +104,7 @@ int runDetails(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
+    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--fields"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
                    {QStringLiteral("--row"), QStringLiteral("--search-db")}, args, error))
         return usageError(error);
     if (args.has(QStringLiteral("--utc")))

@@ -43,17 +43,42 @@ bool isSafeLanguageCode(const QString &code)
     });
 }
 
+QStringList withAccelerators(const QStringList &texts)
+{
+    QStringList out;
+    QString taken;
+    for (QString text : texts) {
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QString letter = text.mid(i, 1).toLower();
+            if (text[i].isLetterOrNumber() && !taken.contains(letter)) {
+                taken += letter;
+                text.insert(i, QLatin1Char('&'));
+                break;
+            }
+        }
+        out << text;
+    }
+    return out;
+}
+
 std::vector<LanguageMenuEntry> buildLanguageMenu(const QStringList &folders, const QString &currentCode)
 {
     std::vector<LanguageMenuEntry> entries;
     for (const QString &name : languageFileNames(folders)) {
         const QString code = name.left(3);
         if (isSafeLanguageCode(code))
-            entries.push_back({code, languageDisplayName(code), code == currentCode});
+            entries.push_back({code, languageNativeName(code), code == currentCode});
     }
     if (entries.empty())
         return entries;
-    entries.push_back({kEnglishCode, languageDisplayName(kEnglishCode), kEnglishCode == currentCode});
+    entries.push_back({kEnglishCode, languageNativeName(kEnglishCode), kEnglishCode == currentCode});
+    QStringList shown;
+    for (const LanguageMenuEntry &entry : entries)
+        shown << (entry.caption.isEmpty() ? entry.code : entry.caption);
+    const QStringList marked = withAccelerators(shown);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i].menuText = marked[qsizetype(i)];
     return entries;
 }
 

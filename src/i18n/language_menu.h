@@ -12,10 +12,16 @@ namespace glintra {
 class UiTexts;
 
 struct LanguageMenuEntry {
-    QString code;    // the item's hint
-    QString caption; // languageDisplayName(code), empty for an unknown code
+    QString code;     // the item's hint
+    QString caption;  // languageNativeName(code), empty for an unknown code
     bool checked = false;
+    QString menuText; // the caption, or the code when it has none, with an accelerator of its own
 };
+
+// Marks in each text the first letter no earlier text of the list has as its accelerator
+// ("&Deutsch", "&English", "E&spañol"); a text with no such letter gets none. A '&' already in
+// a text is doubled, so it shows as itself.
+QStringList withAccelerators(const QStringList &texts);
 
 // One entry per "*.lang" file of the folders (earlier folders win for the same file name),
 // sorted by name, coded by the file name's first three characters; then English ("ENU").

@@ -1,5 +1,7 @@
 #include "i18n/language_names.h"
 
+#include <utility>
+
 namespace glintra {
 
 namespace {
@@ -84,6 +86,14 @@ constexpr LanguageRow kLanguages[] = {
 
 constexpr const char *kFallbackCode = "ENU";
 
+constexpr std::pair<QLocale::Language, const char *> kPlainNames[] = {
+    {QLocale::English, "English"},
+    {QLocale::German, "Deutsch"},
+    {QLocale::French, "Fran\xC3\xA7" "ais"},
+    {QLocale::Spanish, "Espa\xC3\xB1ol"},
+    {QLocale::Russian, "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+};
+
 } // namespace
 
 QString languageDisplayName(const QString &code)
@@ -92,6 +102,24 @@ QString languageDisplayName(const QString &code)
     for (const LanguageRow &row : kLanguages)
         if (upper == QLatin1String(row.code))
             return QString::fromUtf8(row.name);
+    return {};
+}
+
+QString languageNativeName(const QString &code)
+{
+    const QString upper = code.toUpper();
+    for (const LanguageRow &row : kLanguages) {
+        if (upper != QLatin1String(row.code))
+            continue;
+        // The languages shipped, by their plain names: Qt's own add the country to some
+        // ("American English", "espa\u00F1ol de Espa\u00F1a").
+        for (const auto &[language, name] : kPlainNames)
+            if (row.language == language)
+                return QString::fromUtf8(name);
+        const QLocale locale(row.language, row.territory);
+        const QString name = locale.nativeLanguageName();
+        return name.isEmpty() ? name : locale.toUpper(name.left(1)) + name.mid(1);
+    }
     return {};
 }
 

@@ -10,6 +10,10 @@ namespace glintra {
 // The English display name of a code ("German (Germany)"), compared in upper case; empty when unknown.
 QString languageDisplayName(const QString &code);
 
+// The name of a code's language in that language ("Deutsch", "Русский", "English"), capitalised
+// as a menu item is; empty when the code is unknown.
+QString languageNativeName(const QString &code);
+
 // The code for a locale: its language and country when listed, else the language's main
 // country, else "ENU".
 QString windowsLanguageCode(const QLocale &locale);

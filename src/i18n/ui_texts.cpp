@@ -3,41 +3,43 @@
 #include <QFile>
 #include <QDir>
 
+#include <iterator>
+
 namespace glintra {
 
 namespace {
-const char *const kEnglish[UiTexts::Count] = {
+const char *const kEnglish[] = {
     "Glintra",
     "Errors List",
     "Number",
     "Original Name",
     "Modified",
-    "File",
-    "Actions",
-    "Help",
-    "Open",
-    "Exit",
+    "&File",
+    "&Actions",
+    "&Help",
+    "&Open",
+    "E&xit",
     "Best Fit",
     "Actual Size",
     "Rotate Left",
     "Rotate Right",
-    "Create a Desktop Icon",
-    "Create a Quick Launch Icon",
-    "Extract Checked Files",
-    "Open Selected File",
-    "Invert Selection",
-    "Select All",
-    "Help",
-    "Online Support",
-    "About...",
-    "UnSelect All",
-    "Extract Selected File",
-    "Open Selected File with...",
-    "File Locator",
-    "Thumbs.db Show",
+    "Create a &Desktop Icon",
+    "Create a &Quick Launch Icon",
+    "&Extract Checked Files",
+    "&Open Selected File",
+    "&Invert Selection",
+    "Select &All",
+    "&Help",
+    "&Online Support",
+    "&About...",
+    "&UnSelect All",
+    "Extract Selected &File",
+    "Open Selected File &with...",
+    "File &Locator",
+    "&Thumbs.db Show",
     "File Details",
-    "Original File View",
-    "Language",
+    "Original File &View",
+    "&Language",
     "Error",
     "Unable to create a desktop icon",
     "Operation complete",
@@ -89,9 +91,9 @@ const char *const kEnglish[UiTexts::Count] = {
     "Do you really want to terminate search?",
     "STOP",
     "Found",
-    "Move Selected File To",
-    "Copy Selected File To",
-    "Shred Selected File",
+    "&Move Selected File To",
+    "&Copy Selected File To",
+    "S&hred Selected File",
     "Confirm File Overwrite",
     "More Details",
     "Entry Header",
@@ -112,25 +114,64 @@ const char *const kEnglish[UiTexts::Count] = {
     "Available Max Size",
     "No Image",
     "Size Info",
-    "File Carving",
+    "File &Carving",
     "Page",
-    "Do not show hidden files and folders",
-    "Show hidden files and folders",
+    "Do &not show hidden files and folders",
+    "S&how hidden files and folders",
     "Confirm File Shred",
-    "Windows Search Database...",
+    "Windows &Search Database...",
     "Original Path",
     "Original Size",
     "Original Modified",
     "Named by Windows Search",
     "by the id reversed",
-    "Show Entries Without Image Data",
-    "View",
+    "Show &Entries Without Image Data",
+    "&View",
+    "Show Field &Column",
+    "Generation",
+    "Windows Vista or later, on a network share (no Catalog)",
+    "Entries usually passed over, listed",
+    "Entries passed over (no image data, or no name)",
+    "Entries past the slot count the header states",
+    "Damaged entry: its data size reaches past the entry",
+    "Entry slot past the slot count the file header states",
+    "Checksums",
+    "Header checksum",
+    "Data checksum",
+    "computed",
+    "the image ends before its data size",
+    "cache header is cut short",
+    "cache holds no entries with image data",
+    "the first entry's offset %1 lies past the end of the file",
+    "no cache entry at offset %1, where the first should be",
+    "cache holds no entries",
+    "index header cannot be read",
+    "index holds no used entries",
+    "the first Catalog entry is damaged",
+    "Catalog holds no entries",
+    "Tools",
+    "No such file",
+    "Is a folder",
+    "Permission denied",
+    "not a regular file or a disk",
+    "not a recognised thumbnail file",
+    "Windows 8 before its release (cache version 26)",
+    "Windows 8 before its release (cache version 28)",
+    "Windows 8.1 (cache version 31)",
+    "Windows 10 or 11 (cache version 32)",
+    "Windows 8.1 (index version 31)",
+    "Windows 10 or 11 (index version 32)",
+    "Refused: %1 is the file itself.",
+    "Refused: %1 is a symbolic link or not a regular file; nothing was written through it.",
+    "Offset",
     "Cancel",
     "Images found",
     "Time left",
     "Start Offset",
     "End Offset",
 };
+// The language files' lines follow this table one for one.
+static_assert(std::size(kEnglish) == UiTexts::Count, "one English text per table line");
 } // namespace
 
 const char *UiTexts::englishDefault(int n)
@@ -143,12 +184,39 @@ UiTexts::UiTexts()
     resetToEnglish();
 }
 
+QString UiTexts::withoutAccelerator(const QString &text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (text[i] == QLatin1Char('&') && next == QLatin1Char('&'))
+            ++i;
+        else if (text[i] == QLatin1Char('&') && next.isLetterOrNumber())
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+void UiTexts::setText(int n, const QString &t)
+{
+    menuTexts_[n] = t;
+    texts_[n] = withoutAccelerator(t);
+}
+
 void UiTexts::resetToEnglish()
 {
     texts_.clear();
+    menuTexts_.clear();
     texts_.reserve(Count);
-    for (int i = 0; i < Count; ++i)
-        texts_ << QString::fromUtf8(kEnglish[i]);
+    menuTexts_.reserve(Count);
+    for (int i = 0; i < Count; ++i) {
+        menuTexts_ << QString::fromUtf8(kEnglish[i]);
+        texts_ << withoutAccelerator(menuTexts_.back());
+    }
 }
 
 void UiTexts::applyLanguageFile(const QByteArray &content)
@@ -163,11 +231,11 @@ void UiTexts::applyLanguageFile(const QByteArray &content)
             line.chop(1);
         // Text mode drops CR before LF; a line longer than the limit continues as the next text.
         if (line.size() > MaxLineLength) {
-            texts_[k++] = QString::fromUtf8(line.left(MaxLineLength));
+            setText(k++, QString::fromUtf8(line.left(MaxLineLength)));
             pos += MaxLineLength;
             continue;
         }
-        texts_[k++] = QString::fromUtf8(line);
+        setText(k++, QString::fromUtf8(line));
         pos = end < 0 ? content.size() : end + 1;
     }
 }

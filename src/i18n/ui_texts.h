@@ -36,23 +36,43 @@ enum UiTextId : int {
     TxtNamedBySearch = 114, TxtByIdReversed = 115,
     // The View menu and its listing of cache entries without image data.
     TxtShowEntriesWithoutImage = 116, TxtView = 117,
+    // Texts added with the field column, the menus' accelerators and the translated details.
+    TxtShowFieldColumn = 118, TxtGeneration = 119, TxtShareGeneration = 120, TxtEntriesListedAnyway = 121,
+    TxtEntriesPassedOver = 122, TxtEntriesPastSlotCount = 123, TxtDamagedEntry = 124, TxtSlotPastHeaderCount = 125,
+    TxtChecksums = 126, TxtHeaderChecksum = 127, TxtDataChecksum = 128, TxtComputed = 129, TxtImageEndsEarly = 130,
+    TxtCacheHeaderCut = 131, TxtNoEntriesWithImage = 132, TxtFirstEntryPastEnd = 133, TxtNoEntryAtFirst = 134,
+    TxtCacheNoEntries = 135, TxtIndexHeaderUnreadable = 136, TxtIndexNoUsedEntries = 137,
+    TxtFirstCatalogEntryDamaged = 138, TxtCatalogNoEntries = 139, TxtTools = 140, TxtNoSuchFile = 141,
+    TxtIsAFolder = 142, TxtPermissionDenied = 143, TxtNotAFileOrDisk = 144, TxtNotRecognised = 145,
+    // The generations the file details name, as the layouts name them.
+    TxtWin8v26Cache = 146, TxtWin8v28Cache = 147, TxtWin81Cache = 148, TxtWin10Cache = 149, TxtWin81Index = 150,
+    TxtWin10Index = 151,
+    // The refusals of copy, move and shred, and the error log's offset line.
+    TxtRefusedSameFile = 152, TxtRefusedLink = 153, TxtOffset = 154,
     // The carving's progress dialog, and a carved row's byte range.
-    TxtCancel = 118, TxtImagesFound = 119, TxtTimeLeft = 120, TxtStartOffset = 121, TxtEndOffset = 122,
+    TxtCancel = 155, TxtImagesFound = 156, TxtTimeLeft = 157, TxtStartOffset = 158, TxtEndOffset = 159,
 };
 
 class UiTexts {
 public:
-    static constexpr int Count = 123;
+    static constexpr int Count = 160;
     // Longest line taken as one text; the rest of a longer line counts as the next line.
     static constexpr int MaxLineLength = 4094;
 
     UiTexts();
 
+    // The text as shown anywhere but in a menu: its accelerator mark taken out.
     const QString &text(int n) const { return texts_[n]; }
     const QString &operator()(int n) const { return text(n); }
-    void setText(int n, const QString &t) { texts_[n] = t; }
+    // The text as written in the table, with the '&' before a menu item's accelerator letter.
+    const QString &menuText(int n) const { return menuTexts_[n]; }
+    void setText(int n, const QString &t);
 
+    // As written in the table, accelerator marks and all.
     static const char *englishDefault(int n);
+    // "&&" as one '&', and a '&' before a letter or digit dropped; any other '&' ("Drag & Drop")
+    // is text.
+    static QString withoutAccelerator(const QString &text);
 
     // Refills the table: English defaults, then, unless the code is ENU, the lines of
     // "<folder>/<code>.lang". A missing or unreadable file leaves the English texts.
@@ -63,6 +83,7 @@ public:
 
 private:
     QStringList texts_;
+    QStringList menuTexts_;
 };
 
 } // namespace glintra

@@ -38,6 +38,25 @@ QString FieldPlace::description() const
     return text;
 }
 
+QString FieldPlace::placeText() const
+{
+    if (!isKnown())
+        return {};
+    QString text(QLatin1Char('@'));
+    if (offset < 0 && !stream.isEmpty())
+        text += hexOffset(streamOffset) + QStringLiteral(" in stream ") + stream;
+    else
+        text += hexOffset(offset);
+    if (!file.isEmpty())
+        text += QStringLiteral(" in ") + QFileInfo(file).fileName();
+    return text + QLatin1Char(' ') + QString::number(length);
+}
+
+QString FieldPlace::columnText() const
+{
+    return isKnown() ? name + QStringLiteral("  ") + placeText() : QString();
+}
+
 FieldPlace fieldAt(const QString &name, qint64 offset, qint64 length)
 {
     FieldPlace place;
@@ -94,18 +113,31 @@ void DetailsTree::clear()
     focusRoot = -1;
 }
 
-static void appendLines(const DetailsNode &node, int depth, QStringList &out)
+static void appendLines(const DetailsNode &node, int depth, bool fields, QStringList &out)
 {
-    out << QString(depth * 2, QLatin1Char(' ')) + node.text;
+    QString line = QString(depth * 2, QLatin1Char(' '));
+    if (fields && node.field.isKnown())
+        line += node.field.name + QStringLiteral(" = ") + node.text + QStringLiteral("  ") + node.field.placeText();
+    else
+        line += node.text;
+    out << line;
     for (const DetailsNode &child : node.children)
-        appendLines(child, depth + 1, out);
+        appendLines(child, depth + 1, fields, out);
 }
 
 QStringList DetailsTree::toLines() const
 {
     QStringList out;
     for (const DetailsNode &root : roots_)
-        appendLines(root, 0, out);
+        appendLines(root, 0, false, out);
+    return out;
+}
+
+QStringList DetailsTree::toFieldLines() const
+{
+    QStringList out;
+    for (const DetailsNode &root : roots_)
+        appendLines(root, 0, true, out);
     return out;
 }
 

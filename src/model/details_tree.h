@@ -25,6 +25,11 @@ struct FieldPlace {
     // "width — offset 0x60C, 4 bytes (offset 0xC in stream 1)";
     // "width — offset 0xC in stream 1, 4 bytes". Empty for a node that is no raw value.
     QString description() const;
+    // "@0x1C 4", "@0x1C in thumbcache_96.db 8", "@0xC in stream 1 4": the offset in hex and the
+    // length in bytes, as a structure view shows them. Empty for a node that is no raw value.
+    QString placeText() const;
+    // The field's name and its place: "data size  @0x1C 4" (the details trees' second column).
+    QString columnText() const;
 };
 
 // A field at offset in the file.
@@ -80,6 +85,8 @@ public:
 
     // Lines of the whole tree, indented by depth: for text output and tests.
     QStringList toLines() const;
+    // The same, with each raw value as "name = text  @offset length".
+    QStringList toFieldLines() const;
 
 private:
     std::deque<DetailsNode> roots_;

@@ -29,8 +29,10 @@ bool isControl(char16_t c)
 bool needsEscape(const QString &text, qsizetype i, LineBreaks breaks)
 {
     const char16_t c = text[i].unicode();
-    if (c >= 0x20 && c < 0x7F)  // printable ASCII, most of any name
-        return c == u'\\';
+    // Printable ASCII, most of any name, shows as itself; a backslash too, since Windows paths
+    // are full of them and doubling each made every path hard to read.
+    if (c >= 0x20 && c < 0x7F)
+        return false;
     if (breaks == LineBreaks::Keep && (c == u'\t' || c == u'\n' || c == u'\r'))
         return false;
     return isControl(c) || c == 0x2028 || c == 0x2029 || isBidiControl(c) || isLoneSurrogate(text, i);
@@ -44,7 +46,6 @@ QString hex(char16_t c, int digits)
 QString escapeOf(char16_t c)
 {
     switch (c) {
-    case u'\\': return QStringLiteral("\\\\");
     case u'\t': return QStringLiteral("\\t");
     case u'\n': return QStringLiteral("\\n");
     case u'\r': return QStringLiteral("\\r");

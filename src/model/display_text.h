@@ -11,12 +11,13 @@ namespace glintra {
 // Whether tab, line feed and carriage return stay as they are (CSV, whose quoting carries them).
 enum class LineBreaks { Escape, Keep };
 
-// The text with a backslash doubled, tab, line feed and carriage return as \t \n \r, other C0
+// The text with tab, line feed and carriage return as \t \n \r, other C0
 // and C1 controls and DEL as \xHH, and U+2028, U+2029, the bidi controls (U+061C, U+200E,
 // U+200F, U+202A..U+202E, U+2066..U+2069) and unpaired surrogate halves as \uHHHH (upper-case
 // hex), but a lone U+DC80..U+DCFF, which stands for a path's byte that is no UTF-8
-// (core/path_bytes), as that byte, \xHH. Every other character, of any script, is kept; text
-// with nothing to escape comes back unchanged.
+// (core/path_bytes), as that byte, \xHH. Every other character, of any script, is kept, a
+// backslash too (Windows paths read as written); text with nothing to escape comes back
+// unchanged.
 QString escapedText(const QString &text, LineBreaks breaks = LineBreaks::Escape);
 
 // Unpaired surrogate halves replaced by U+FFFD, so the text has a UTF-8 form (JSON output).

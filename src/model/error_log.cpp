@@ -42,7 +42,7 @@ void ErrorLog::logFailure(const Failure &failure, const QString &subject)
     if (!failure.file.isEmpty())
         where += QStringLiteral(" in ") + failure.file;
     const QString hex = QString::number(failure.offset, 16).toUpper();
-    lines_ << QStringLiteral("Offset %1 (0x%2)").arg(failure.offset).arg(hex) + where;
+    lines_ << texts_.text(TxtOffset) + QStringLiteral(" %1 (0x%2)").arg(failure.offset).arg(hex) + where;
     if (onLogged)
         onLogged();
 }

@@ -12,8 +12,8 @@ namespace {
 bool labelEndsAt(const QString &text, qsizetype at)
 {
     const QStringView rest = QStringView(text).mid(at);
-    // A label with its value or its file name after it.
-    if (rest.startsWith(u": ") || rest.startsWith(u" ("))
+    // A label with its value, its file name or its stored checksum after it.
+    if (rest.startsWith(u": ") || rest.startsWith(u" (") || rest.startsWith(u" 0x"))
         return true;
     // The label alone, with its exclamation mark, its colon or a sort mark.
     static const QStringView kWholeEnds[] = {u"", u"!", u":", u" v", u" ^"};
@@ -58,6 +58,19 @@ QString retranslatedSummary(const QString &text, const UiTexts &from, const UiTe
         + QStringLiteral(": ") + text.mid(at + middle.size());
 }
 
+// ": <value>" after the Generation label: the generation's name, which the program wrote, is
+// swapped too. Values after other labels are the file's and stay.
+QString retranslatedValue(const QString &rest, const UiTexts &from, const UiTexts &to)
+{
+    if (!rest.startsWith(QLatin1String(": ")))
+        return rest;
+    const QStringView value = QStringView(rest).mid(2);
+    for (int n : {TxtShareGeneration, TxtWin8v26Cache, TxtWin8v28Cache, TxtWin81Cache, TxtWin10Cache, TxtWin81Index, TxtWin10Index})
+        if (from.text(n) == value)
+            return QStringLiteral(": ") + to.text(n);
+    return rest;
+}
+
 } // namespace
 
 QString retranslatedText(const QString &text, const UiTexts &from, const UiTexts &to)
@@ -71,9 +84,10 @@ QString retranslatedText(const QString &text, const UiTexts &from, const UiTexts
         best = n;
         bestLength = label.size();
     }
-    if (best < 0 || from.text(best) == to.text(best))
+    if (best < 0)
         return text;
-    return to.text(best) + text.mid(bestLength);
+    const QString rest = text.mid(bestLength);
+    return to.text(best) + (best == TxtGeneration ? retranslatedValue(rest, from, to) : rest);
 }
 
 void retranslateState(ViewerState &state, const UiTexts &previous)

@@ -186,14 +186,13 @@ FileResult CopyFileWithProgress(const QString &source, const QString &destinatio
     return copied ? FileResult{} : failed(copy_code::Transfer, e ? e : EIO);
 }
 
-QString fileResultMessage(const FileResult &result, const QString &path)
+QString fileResultMessage(const FileResult &result, const QString &path, const UiTexts &texts)
 {
     if (result.code == copy_code::SameFile && result.errorNumber == 0)
-        return QStringLiteral("Refused: %1 is the file itself.").arg(path);
+        return texts(TxtRefusedSameFile).arg(path);
     bool linkRefused = (result.code == shred_code::Link || result.code == copy_code::Link) && result.errorNumber == 0;
     if (linkRefused || result.errorNumber == ELOOP || result.errorNumber == EEXIST)
-        return QStringLiteral("Refused: %1 is a symbolic link or not a regular file; nothing was written through it.")
-            .arg(path);
+        return texts(TxtRefusedLink).arg(path);
     return searchErrorMessage(result.errorNumber);
 }
 
@@ -229,7 +228,7 @@ const TdbList *recordOf(const ViewerState &state, int row)
 
 void showFailure(ViewerState &state, const FileResult &r, const QString &path)
 {
-    state.host->messageBox(fileResultMessage(r, path), MessageIcon::Error, MessageButtons::Ok);
+    state.host->messageBox(fileResultMessage(r, path, state.texts), MessageIcon::Error, MessageButtons::Ok);
 }
 
 void showDone(ViewerState &state)

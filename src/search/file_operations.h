@@ -11,6 +11,7 @@
 namespace glintra {
 
 class Progress;
+class UiTexts;
 class ViewHost;
 struct ViewerState;
 
@@ -57,7 +58,7 @@ FileResult CopyFileWithProgress(const QString &source, const QString &destinatio
 // "prompt\n\npath" with Yes and No; true on Yes.
 bool ConfirmFileAction(ViewHost &host, const QString &path, const QString &prompt);
 // The text shown for a failure: the system's message, or ours for a refused link.
-QString fileResultMessage(const FileResult &result, const QString &path);
+QString fileResultMessage(const FileResult &result, const QString &path, const UiTexts &texts);
 
 // The copy's or move's destination: folder plus the file-name part of the row's display name
 // (a Recycle Bin row gets back its former name). Empty when that part is no usable name.

@@ -40,6 +40,8 @@ inline constexpr StringSetting WindowSplitters{Hive::HKCU, kWindowKey, u"Splitte
 inline constexpr StringSetting ListColumns{Hive::HKCU, kWindowKey, u"Columns", u""};
 // View > Show Entries Without Image Data: 1 lists a cache's entries without a picture too.
 inline constexpr IntSetting EntriesWithoutImage{Hive::HKCU, kWindowKey, u"EntriesWithoutImage", 0};
+// View > Show Field Column: 1 shows the details trees' column of field names, offsets and lengths.
+inline constexpr IntSetting FieldColumn{Hive::HKCU, kWindowKey, u"FieldColumn", 1};
 
 // Explorer's options for hidden files; here they decide what our own file dialogs list.
 // The defaults are those of a fresh Windows installation: hidden and system files not shown.

@@ -21,18 +21,24 @@ quint32 indexVersion(Bytes head)
 
 } // namespace
 
-QString openFailureReason(int errorNumber)
+QString openFailureReason(int errorNumber, const UiTexts &texts)
 {
     switch (errorNumber) {
     case 0: return {};
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("No such file");
-    case EISDIR: return QStringLiteral("Is a folder");
+    case ENOTDIR: return texts(TxtNoSuchFile);
+    case EISDIR: return texts(TxtIsAFolder);
     case EACCES:
-    case EPERM: return QStringLiteral("Permission denied");
-    case ByteSource::kNotAFile: return QStringLiteral("not a regular file or a disk");
+    case EPERM: return texts(TxtPermissionDenied);
+    case ByteSource::kNotAFile: return texts(TxtNotAFileOrDisk);
     default: return QString::fromLocal8Bit(std::strerror(errorNumber));
     }
+}
+
+QString openFailureReason(int errorNumber)
+{
+    static const UiTexts english;
+    return openFailureReason(errorNumber, english);
 }
 
 QString unsupportedVersionReason(FileFormat format, quint32 version)
@@ -52,7 +58,7 @@ ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path)
     ByteSource file;
     if (!file.open(path)) {
         // The open's size query has logged the failure, with the same reason.
-        state.emptyList = {openFailureReason(file.errorNumber()), true};
+        state.emptyList = {openFailureReason(file.errorNumber(), state.texts), true};
         return ThumbFileKind::NotRecognised;
     }
     const Bytes head = file.view(0, kSignatureBytes);

@@ -11,6 +11,8 @@
 
 namespace glintra {
 
+class UiTexts;
+
 struct ViewerState;
 
 inline constexpr qint64 kCompoundHeaderSummaryLength = 76;
@@ -28,8 +30,9 @@ void ShowCompoundFileHeader(ViewerState &state, Bytes header);
 // Why a file lists nothing, in the words the file details, the status bar and the CLI use.
 // An open that failed with errorNumber (errno, or ByteSource::kNotAFile): "No such file",
 // "Is a folder", "Permission denied", ...
+// In the table's language; without one, in English (the CLI's).
+QString openFailureReason(int errorNumber, const UiTexts &texts);
 QString openFailureReason(int errorNumber);
-inline constexpr const char *kNotRecognisedReason = "not a recognised thumbnail file";
 // "cache format version 32 is not supported yet" (or "index format ...").
 QString unsupportedVersionReason(FileFormat format, quint32 version);
 // Whether a layout row's own version bytes name version (a row that also takes every other

@@ -25,22 +25,25 @@ void addRowCountLine(ViewerState &state)
 }
 
 // The generations after Windows 8 name themselves in the file details; the earlier ones keep
-// the lines they always had. A format term, not among the language files' fixed lines.
-void addGenerationLine(ViewerState &state, const char *generationText)
+// the lines they always had. A layout's name is English; the table has each in every language.
+void addGenerationLine(ViewerState &state, const QString &generationText)
 {
-    if (generationText)
-        state.fileDetailsLines << QStringLiteral("Generation: ") + QLatin1String(generationText);
+    if (generationText.isEmpty())
+        return;
+    QString shown = generationText;
+    for (int id : {TxtWin8v26Cache, TxtWin8v28Cache, TxtWin81Cache, TxtWin10Cache, TxtWin81Index, TxtWin10Index})
+        if (generationText == QLatin1String(UiTexts::englishDefault(id)))
+            shown = state.ui(id);
+    state.fileDetailsLines << state.ui(TxtGeneration) + QStringLiteral(": ") + shown;
 }
 
 // How many entries the listing rules passed over, where there are any: a hash and a name
-// without a picture are evidence that a file existed. Format terms, not among the language
-// files' fixed lines.
+// without a picture are evidence that a file existed.
 void addWithoutImageLine(ViewerState &state)
 {
     if (state.entriesWithoutImage > 0)
-        state.fileDetailsLines << (state.listEntriesWithoutImage ? QStringLiteral("Entries usually passed over, listed: %1")
-                                                                 : QStringLiteral("Entries passed over (no image data, or no name): %1"))
-                                      .arg(state.entriesWithoutImage);
+        state.fileDetailsLines << state.ui(state.listEntriesWithoutImage ? TxtEntriesListedAnyway : TxtEntriesPassedOver)
+                + QStringLiteral(": ") + QString::number(state.entriesWithoutImage);
 }
 
 int pictureResult(const QImage &picture)
@@ -49,32 +52,32 @@ int pictureResult(const QImage &picture)
 }
 
 // Why a cache of this layout lists nothing after the walk.
-EmptyListReason emptyCacheReason(const ByteSource &file, const CacheLayout &layout, const CacheWalk &walk)
+EmptyListReason emptyCacheReason(const UiTexts &t, const ByteSource &file, const CacheLayout &layout, const CacheWalk &walk)
 {
     const quint32 version = readLE(file.view(0, kCacheVersionAt + 4), kCacheVersionAt, 4).value_or(0);
     if (!layoutNamesVersion(layout.versions, version))
         return {unsupportedVersionReason(FileFormat::Cache, version), true};
     if (file.size() < kCacheFileHeaderLength)
-        return {QStringLiteral("cache header is cut short"), true};
+        return {t(TxtCacheHeaderCut), true};
     if (walk.walked > 0)
-        return {QStringLiteral("cache holds no entries with image data"), false};
+        return {t(TxtNoEntriesWithImage), false};
     if (walk.position > file.size())
-        return {QStringLiteral("the first entry's offset %1 lies past the end of the file").arg(walk.position), true};
+        return {t(TxtFirstEntryPastEnd).arg(walk.position), true};
     if (walk.end == CacheWalk::End::NoEntryAt)
-        return {QStringLiteral("no cache entry at offset %1, where the first should be").arg(walk.position), true};
-    return {QStringLiteral("cache holds no entries"), false};
+        return {t(TxtNoEntryAtFirst).arg(walk.position), true};
+    return {t(TxtCacheNoEntries), false};
 }
 
 // Why an index of this layout lists nothing after the walk.
-EmptyListReason emptyIndexReason(const QString &path, const IndexLayout &layout, bool headerRead)
+EmptyListReason emptyIndexReason(const UiTexts &t, const QString &path, const IndexLayout &layout, bool headerRead)
 {
     if (!headerRead)
-        return {QStringLiteral("index header cannot be read"), true};
+        return {t(TxtIndexHeaderUnreadable), true};
     const ByteSource file(path);
     const quint32 version = readLE(file.view(0, layout.signatureAt + 8), layout.signatureAt + 4, 4).value_or(0);
     if (!layoutNamesVersion(layout.versions, version))
         return {unsupportedVersionReason(FileFormat::Index, version), true};
-    return {QStringLiteral("index holds no used entries"), false};
+    return {t(TxtIndexNoUsedEntries), false};
 }
 
 // Rows whose bytes lie in the document itself: cache entries and carved items.
@@ -181,7 +184,7 @@ public:
         // A file that could not be opened has its reason and its logged failure already.
         if (kind_ != ThumbFileKind::NotRecognised || !state.emptyList.text.isEmpty())
             return;
-        state.emptyList = {QLatin1String(kNotRecognisedReason), true};
+        state.emptyList = {state.ui(TxtNotRecognised), true};
         state.errors.logError(code::Document, path, state.emptyList.text);
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
@@ -196,8 +199,6 @@ private:
 };
 
 class ThumbsDbReader : public PlainReader {
-    static inline const QString kFirstEntryDamaged = QStringLiteral("the first Catalog entry is damaged");
-
 public:
     ThumbsDbReader() : PlainReader(ThumbFileKind::CompoundDocument) {}
     void readDocument(ViewerState &state, const QString &path) const override
@@ -207,7 +208,7 @@ public:
             // A Thumbs.db written on a network share has no Catalog: its thumbnails are its
             // named streams. A compound file with neither is no Thumbs.db.
             if (thumbsStorageOpen(state) && ReadUnnamedStreams(state) > 0) {
-                addGenerationLine(state, "Windows Vista or later, on a network share (no Catalog)");
+                addGenerationLine(state, state.ui(TxtShareGeneration));
                 addRowCountLine(state);
                 CloseCatalogStorage(state);
                 return;
@@ -218,12 +219,12 @@ public:
         ShowCatalogInfo(state);
         const bool firstEntryDamaged = ReadCatalogEntries(state) == 0 && state.document.entryCount != 0;
         if (state.list.isEmpty())
-            state.emptyList = firstEntryDamaged ? EmptyListReason{kFirstEntryDamaged, true}
-                                                : EmptyListReason{QStringLiteral("Catalog holds no entries"), false};
+            state.emptyList = firstEntryDamaged ? EmptyListReason{state.ui(TxtFirstCatalogEntryDamaged), true}
+                                                : EmptyListReason{state.ui(TxtCatalogNoEntries), false};
         // Thumbnails beside the Catalog that none of its entries names can be recovered too;
         // the damage is still reported when they are.
         if (ReadUnnamedStreams(state) > 0 && firstEntryDamaged)
-            state.errors.logError(code::Document, path, kFirstEntryDamaged);
+            state.errors.logError(code::Document, path, state.ui(TxtFirstCatalogEntryDamaged));
         CloseCatalogStorage(state);
     }
     std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<ThumbsDbSession>(state); }
@@ -237,13 +238,13 @@ public:
         CacheWalk walk;
         const auto listed = readCacheDatabase(state, file, layout_, &walk);
         if (listed && *listed == 0)
-            state.emptyList = emptyCacheReason(file, layout_, walk);
+            state.emptyList = emptyCacheReason(state.texts, file, layout_, walk);
         return listed.has_value();
     }
     void readDocument(ViewerState &state, const QString &) const override
     {
         state.columnCaptions[1] = state.ui(TxtExternalFileReference);
-        addGenerationLine(state, layout_.generationText);
+        addGenerationLine(state, QLatin1String(layout_.generationText));
         addRowCountLine(state);
         addWithoutImageLine(state);
     }
@@ -269,15 +270,15 @@ public:
     void readDocument(ViewerState &state, const QString &path) const override
     {
         state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
-        addGenerationLine(state, layout_.generationText);
+        addGenerationLine(state, QLatin1String(layout_.generationText));
         int past = 0;
         const bool headerRead = readIndexDatabase(state, path, layout_, &past);
         if (state.list.rowCount() == 0)
-            state.emptyList = emptyIndexReason(path, layout_, headerRead);
+            state.emptyList = emptyIndexReason(state.texts, path, layout_, headerRead);
         addRowCountLine(state);
         // Only where there are such rows, so the details of every other index read as before.
         if (past > 0)
-            state.fileDetailsLines << QStringLiteral("Entries past the slot count the header states: %1").arg(past);
+            state.fileDetailsLines << state.ui(TxtEntriesPastSlotCount) + QStringLiteral(": ") + QString::number(past);
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
     {

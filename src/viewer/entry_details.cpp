@@ -18,7 +18,6 @@ namespace glintra {
 
 namespace {
 
-const QString kChecksumsTitle = QStringLiteral("Checksums");
 
 QString textWithBytes(const QString &text, Bytes bytes)
 {
@@ -169,21 +168,20 @@ void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entry
     if (!sums)
         return;
     DetailsTree &tree = state.thumbDetails;
-    DetailsNode &root = tree.addRoot(kChecksumsTitle);
-    // Format terms, like the damaged-entry line: not among the language files' fixed lines.
-    const auto add = [&](const char *name, const StoredChecksum &sum, bool ok, bool cut, qint64 at) {
-        QString text = QLatin1String(name) + QStringLiteral(" 0x") + checksumHex(sum.stored) + QStringLiteral(": ");
+    DetailsNode &root = tree.addRoot(state.ui(TxtChecksums));
+    const auto add = [&](int label, const char *field, const StoredChecksum &sum, bool ok, bool cut, qint64 at) {
+        QString text = state.ui(label) + QStringLiteral(" 0x") + checksumHex(sum.stored) + QStringLiteral(": ");
         if (ok)
             text += QStringLiteral("OK");
         else
-            text += QStringLiteral("computed 0x") + checksumHex(sum.computed)
-                + (cut ? QStringLiteral(" (the image ends before its data size)") : QString());
-        FieldPlace p = fieldAt(QString::fromLatin1(name).toLower(), entryOffset + at, 8);
+            text += state.ui(TxtComputed) + QStringLiteral(" 0x") + checksumHex(sum.computed)
+                + (cut ? QStringLiteral(" (") + state.ui(TxtImageEndsEarly) + QLatin1Char(')') : QString());
+        FieldPlace p = fieldAt(QLatin1String(field), entryOffset + at, 8);
         p.file = cachePath;
         root.addChild(text, p);
     };
-    add("Header checksum", sums->header, sums->headerOk(), false, layout.headerChecksumAt);
-    add("Data checksum", sums->data, sums->dataOk(), sums->dataCut, layout.dataChecksumAt);
+    add(TxtHeaderChecksum, "header checksum", sums->header, sums->headerOk(), false, layout.headerChecksumAt);
+    add(TxtDataChecksum, "data checksum", sums->data, sums->dataOk(), sums->dataCut, layout.dataChecksumAt);
     root.expanded = true;
     tree.changed();
 }

@@ -44,8 +44,6 @@ QString hashText(const TAList &record)
 }
 
 // Not in the language files, which hold a fixed number of lines: the words are format terms.
-const QString kDamagedEntryText = QStringLiteral("Damaged entry: its data size reaches past the entry");
-const QString kBeyondHeaderCountText = QStringLiteral("Entry slot past the slot count the file header states");
 
 QString decimalAndHex(qint64 value)
 {
@@ -76,9 +74,9 @@ void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &r
     const TAList &record = *row.record;
     root.addChild(StripSortMark(state.columnCaptions[0]) + sep + row.caption);
     if (record.damaged)
-        root.addChild(kDamagedEntryText);
+        root.addChild(state.ui(TxtDamagedEntry));
     if (record.beyondHeaderCount)
-        root.addChild(kBeyondHeaderCountText);
+        root.addChild(state.ui(TxtSlotPastHeaderCount));
     const QString name = row.subItems.value(0), modified = row.subItems.value(1);
     if (name != QLatin1String("---"))
         root.addChild(StripSortMark(state.columnCaptions[1]) + sep + name);

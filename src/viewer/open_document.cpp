@@ -22,7 +22,7 @@ qint64 QueryFileSize(ViewerState &state, const QString &path)
     const ByteSource file(path);
     if (!file.isOpen()) {
         // The reason tells a missing file, a folder, a file we may not read and a FIFO apart.
-        state.errors.logError(code::Open, path, openFailureReason(file.errorNumber()));
+        state.errors.logError(code::Open, path, openFailureReason(file.errorNumber(), state.texts));
         return -1;
     }
     return file.size();

@@ -35,6 +35,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidgetItemIterator>
+#include <QTextDocument>
 #include <QTableView>
 #include <QTreeView>
 #include <QRegularExpression>
@@ -77,7 +79,7 @@ struct ScriptedDialogs : DialogHost {
         lastFilters = filters;
         return fileToOpen;
     }
-    void about(QWidget *, const QString &, const QString &) override { ++aboutBoxes; }
+    void about(QWidget *, const QString &, const QString &, const QString &) override { ++aboutBoxes; }
     void openAddress(const QString &address) override { openedAddresses << address; }
     QString folderToChoose;
     QStringList openedPaths, openedWith;
@@ -210,7 +212,7 @@ private slots:
             auto w = makeWindow(dialogs, {}, QLocale(QLocale::German, QLocale::Germany));
             QVERIFY(w->firstRun());
             QCOMPARE(w->languageCode(), QStringLiteral("DEU"));
-            QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
+            QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Ö&ffnen"));
         }
         SettingsStore store(settingsDir);
         QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
@@ -722,14 +724,14 @@ private slots:
         QCOMPARE(codes, (QStringList{"DEU", "ESN", "FRA", "RUS", "ENU"}));
         QVERIFY(lang->actions().last()->isChecked());
         w->LangClick("DEU");
-        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
-        QCOMPARE(lang->title(), QStringLiteral("Sprache"));
+        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Ö&ffnen"));
+        QCOMPARE(lang->title(), QStringLiteral("&Sprache"));
         QVERIFY(lang->actions().first()->isChecked());
         QVERIFY(!lang->actions().last()->isChecked());
         SettingsStore store(settingsDir);
         QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
         w->LangClick("ENU");
-        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Open"));
+        QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("&Open"));
         QCOMPARE(header(*w, 0), QStringLiteral("Number"));
     }
 
@@ -769,6 +771,36 @@ private slots:
         w->LangClick("ENU");
     }
 
+    // Alt and a letter reach every menu and item, in every language: each has an accelerator
+    // and no two in one menu share it. Texts also shown outside menus show no '&' there.
+    void everyMenuHasItsOwnAcceleratorsInEveryLanguage()
+    {
+        ScriptedDialogs dialogs;
+        auto w = makeWindow(dialogs, {thumbs});
+        const auto check = [](const QString &menuName, const QList<QAction *> &items) {
+            QSet<QString> taken;
+            for (const QAction *item : items) {
+                if (item->isSeparator() || item->objectName() == QLatin1String("ActionStopSearch"))
+                    continue;
+                const QString key = QKeySequence::mnemonic(item->text()).toString();
+                QVERIFY2(!key.isEmpty(), qPrintable(menuName + ": " + item->text()));
+                QVERIFY2(!taken.contains(key), qPrintable(menuName + ": " + key + " twice, " + item->text()));
+                taken << key;
+            }
+        };
+        for (const char *code : {"DEU", "ESN", "FRA", "RUS", "ENU"}) {
+            w->LangClick(code);
+            check(QStringLiteral("%1 menu bar").arg(code), w->menuBar()->actions());
+            for (QAction *title : w->menuBar()->actions())
+                check(QStringLiteral("%1 %2").arg(code, title->text()), title->menu()->actions());
+            for (const char *popup : {"ListBoxPopupMenu", "smallImagePopupMenu1"})
+                check(QStringLiteral("%1 %2").arg(code, popup), w->findChild<QMenu *>(popup)->actions());
+            QVERIFY(!header(*w, 0).contains('&'));
+            QVERIFY(!child<QTabWidget>(*w, "PageControl1")->tabText(0).contains('&'));
+            QVERIFY(!w->action(ActionId::Open)->toolTip().contains('&'));
+        }
+    }
+
     // Each row of the action table makes one action that scripts can find by its name; the
     // commands of later stages stay off whatever the state allows; a language switch reaches
     // every caption and hint.
@@ -801,7 +833,7 @@ private slots:
         QVERIFY(german.loadLanguage("DEU", langDir));
         for (const ActionRow &command : kActionTable) {
             const QAction *a = w->action(command.id);
-            QCOMPARE(a->text(), command.caption == kNoText ? QString() : german.text(command.caption));
+            QCOMPARE(a->text(), command.caption == kNoText ? QString() : german.menuText(command.caption));
             QCOMPARE(a->toolTip(), german.text(command.hint));
         }
     }
@@ -997,6 +1029,42 @@ private slots:
         QCOMPARE(w->state().entriesWithoutImage, 4);
     }
 
+    // The details trees' second column names each raw value's field, offset and length, as a
+    // structure view does; View > Show Field Column hides it, and the choice is remembered.
+    void fieldColumnNamesEachRawValue()
+    {
+        const QString cache = dir.filePath("win7_mixed.db");
+        for (const fx::NamedFixture &f : fx::allFixtures())
+            if (f.fileName == "thumbcache/win7_mixed.db")
+                QVERIFY(f.write(cache));
+        ScriptedDialogs dialogs;
+        const auto fieldTexts = [](QTreeWidget *tree) {
+            QStringList out;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                out << (*it)->text(0) + " | " + (*it)->text(1);
+            return out;
+        };
+        {
+            auto w = makeWindow(dialogs, {cache});
+            QAction *item = w->action(ActionId::FieldColumn);
+            QVERIFY(item->isCheckable() && item->isChecked());
+            QVERIFY(w->menuBar()->findChild<QMenu *>("ViewItem")->actions().contains(item));
+            auto *tree = child<QTreeWidget>(*w, "ThumbDetailsTreeView");
+            child<QTableView>(*w, "ListView1")->setCurrentIndex(child<QTableView>(*w, "ListView1")->model()->index(0, 0));
+            const QStringList lines = fieldTexts(tree);
+            QVERIFY2(lines.contains(QRegularExpression("^Header checksum 0x[0-9A-F]+: OK \\| header checksum  @0x[0-9A-F]+ 8$")), qPrintable(lines.join('\n')));
+            QVERIFY2(lines.contains(QRegularExpression("^Number: 1 \\| $")), qPrintable(lines.join('\n')));
+            QVERIFY(!tree->isColumnHidden(1));
+            item->trigger();
+            QVERIFY(tree->isColumnHidden(1) && child<QTreeWidget>(*w, "FileDetailsTreeView")->isColumnHidden(1));
+        }
+        SettingsStore store(settingsDir);
+        QCOMPARE(store.readInt(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "FieldColumn").value_or(1), 0);
+        auto w = makeWindow(dialogs, {cache});
+        QVERIFY(!w->action(ActionId::FieldColumn)->isChecked());
+        QVERIFY(child<QTreeWidget>(*w, "ThumbDetailsTreeView")->isColumnHidden(1));
+    }
+
     void hostileNamesShowOnOneLine()
     {
         const QString cache = dir.filePath("win7_hostile_names.db");
@@ -1102,11 +1170,27 @@ private slots:
         QCOMPARE(dialogs.openedAddresses.size(), 1);
     }
 
+    // A long address is shown whole: a smaller font, then broken after its separators.
+    void aboutBoxShowsTheWholeAddress()
+    {
+        const QString address = QStringLiteral("https://www.example.invalid/products/glintra/version-3.1/support/index.html");
+        TAbout1 box(address, QStringLiteral("ver. 3.1"), nullptr, QStringLiteral("\u00DCber..."));
+        QCOMPARE(box.windowTitle(), QStringLiteral("\u00DCber..."));
+        box.show();
+        auto *link = box.findChild<QLabel *>("Panel2");
+        QVERIFY(link->sizeHint().width() <= box.width());
+        QVERIFY(link->geometry().bottom() <= box.height());
+        QTextDocument shown;
+        shown.setHtml(link->text());
+        QCOMPARE(shown.toPlainText().remove(QChar(0x200B)), address);
+    }
+
     void aboutBox()
     {
         TAbout1 box(QStringLiteral("https://example.invalid/"), QStringLiteral("ver. 3.1"));
         QCOMPARE(box.size(), QSize(233, 314));
         QCOMPARE(box.windowTitle(), QStringLiteral("About..."));
+        QCOMPARE(box.findChild<QLabel *>("VersionLabel")->text(), QStringLiteral("ver. 3.1"));
         auto *picture = box.findChild<QLabel *>("ImgAbout1");
         QVERIFY(picture);
         QCOMPARE(picture->toolTip(), QStringLiteral("ver. 3.1"));
@@ -1380,9 +1464,9 @@ private slots:
             QVERIFY(list->model()->index(5, 3).data().toString().isEmpty());
             QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Named by Windows Search: 4 / 6, 1 by the id reversed"));
             list->setCurrentIndex(list->model()->index(2, 0));
-            // The tree shows every text escaped, a backslash doubled.
+            // The tree shows every text escaped; a Windows path reads as written.
             const QStringList thumbLines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
-            QVERIFY2(thumbLines.contains("  Original Path: C:\\\\Users\\\\examiner\\\\Pictures\\\\picture 2.jpg"), qPrintable(thumbLines.join('\n')));
+            QVERIFY2(thumbLines.contains("  Original Path: C:\\Users\\examiner\\Pictures\\picture 2.jpg"), qPrintable(thumbLines.join('\n')));
             QVERIFY(thumbLines.contains("  Original Size: 3000"));
             // A language switch writes the count again in the new language, all of it.
             w->LangClick("DEU");

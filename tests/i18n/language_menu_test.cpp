@@ -36,9 +36,13 @@ TEST(LanguageMenu, FilesInNameOrderThenEnglishWithExactCheckMark)
     writeFile(dir.filePath(QStringLiteral("DEU.lang")));
     const auto entries = buildLanguageMenu({dir.path()}, QStringLiteral("RUS"));
     ASSERT_EQ(codesOf(entries), (QStringList{QStringLiteral("DEU"), QStringLiteral("RUS"), QStringLiteral("ENU")}));
-    EXPECT_EQ(entries[0].caption, QStringLiteral("German (Germany)"));
-    EXPECT_EQ(entries[1].caption, QStringLiteral("Russian (Russia)"));
-    EXPECT_EQ(entries[2].caption, QStringLiteral("English (United States)"));
+    // Each language named in itself, with an accelerator of its own.
+    EXPECT_EQ(entries[0].caption, QStringLiteral("Deutsch"));
+    EXPECT_EQ(entries[1].caption, QString::fromUtf8("Русский"));
+    EXPECT_EQ(entries[2].caption, QStringLiteral("English"));
+    EXPECT_EQ(entries[0].menuText, QStringLiteral("&Deutsch"));
+    EXPECT_EQ(entries[1].menuText, QString::fromUtf8("&Русский"));
+    EXPECT_EQ(entries[2].menuText, QStringLiteral("&English"));
     EXPECT_FALSE(entries[0].checked);
     EXPECT_TRUE(entries[1].checked);
     EXPECT_FALSE(entries[2].checked);
@@ -54,7 +58,7 @@ TEST(LanguageMenu, CodesAreTheFirstThreeCharactersOfSafeNames)
         const char *code; // "" when the file gives no entry
         const char *caption;
     } cases[] = {
-        {"FRA.lang", "FRA", "French (France)"},
+        {"FRA.lang", "FRA", "Fran\xC3\xA7" "ais"},
         {"German.lang", "Ger", ""},
         {"de_DE.lang", "de_", ""},
         {"ab.lang", "ab.", ""},
@@ -74,7 +78,7 @@ TEST(LanguageMenu, CodesAreTheFirstThreeCharactersOfSafeNames)
         }
         ASSERT_EQ(entries.size(), 2u) << c.file;
         EXPECT_EQ(entries[0].code, QString::fromLatin1(c.code)) << c.file;
-        EXPECT_EQ(entries[0].caption, QString::fromLatin1(c.caption)) << c.file;
+        EXPECT_EQ(entries[0].caption, QString::fromUtf8(c.caption)) << c.file;
         EXPECT_EQ(entries[1].code, QStringLiteral("ENU"));
     }
     EXPECT_TRUE(buildLanguageMenu({QStringLiteral("/nonexistent/glintra")}, QStringLiteral("ENU")).empty());
@@ -112,4 +116,19 @@ TEST(LanguageMenu, EnglishUnknownAndUnsafeCodesLoadNoFile)
     }
     EXPECT_FALSE(isSafeLanguageCode(QStringLiteral("DE\nU")));
     EXPECT_TRUE(isSafeLanguageCode(QStringLiteral("DEU")));
+}
+
+TEST(LanguageMenu, EveryEntryGetsALetterNoEarlierEntryHas)
+{
+    const struct {
+        QStringList texts, marked;
+    } cases[] = {
+        {{"Deutsch", QString::fromUtf8("Español"), QString::fromUtf8("Français"), QString::fromUtf8("Русский"), "English"},
+         {"&Deutsch", QString::fromUtf8("&Español"), QString::fromUtf8("&Français"), QString::fromUtf8("&Русский"), "E&nglish"}},
+        {{"aa", "Aa", "AB"}, {"&aa", "Aa", "A&B"}},
+        {{"R&D", "x y"}, {"&R&&D", "&x y"}},
+        {{}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withAccelerators(c.texts), c.marked) << c.texts.join('|').toStdString();
 }

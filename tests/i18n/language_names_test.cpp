@@ -36,3 +36,13 @@ TEST(LanguageNames, EveryCodeALocaleGivesHasADisplayName)
     for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
         ASSERT_FALSE(languageDisplayName(windowsLanguageCode(locale)).isEmpty()) << locale.name().toStdString();
 }
+
+TEST(LanguageNames, EachShippedLanguageIsNamedInItself)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"DEU", "Deutsch"}, {"FRA", "Fran\xC3\xA7" "ais"}, {"RUS", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9"},
+        {"ESN", "Espa\xC3\xB1ol"}, {"enu", "English"}, {"ENG", "English"}, {"XYZ", ""}, {"", ""},
+    };
+    for (const auto &[code, name] : cases)
+        EXPECT_EQ(languageNativeName(QString::fromLatin1(code)), QString::fromUtf8(name)) << code;
+}

@@ -22,7 +22,7 @@ const QString kGrinning = QString::fromUtf8("\xF0\x9F\x98\x80");  // one surroga
 
 } // namespace
 
-TEST(DisplayText, EscapesControlsBackslashSeparatorsBidiAndLoneSurrogates)
+TEST(DisplayText, EscapesControlsSeparatorsBidiAndLoneSurrogatesButNotBackslashes)
 {
     const struct {
         QString text, escaped, csv;  // csv: with tab, LF and CR kept
@@ -32,7 +32,10 @@ TEST(DisplayText, EscapesControlsBackslashSeparatorsBidiAndLoneSurrogates)
         {QString::fromUtf8("café 日本 Ωmega ") + kGrinning, QString::fromUtf8("café 日本 Ωmega ") + kGrinning,
          QString::fromUtf8("café 日本 Ωmega ") + kGrinning},
         {"../../etc/passwd", "../../etc/passwd", "../../etc/passwd"},
-        {"C:\\Windows\\x", "C:\\\\Windows\\\\x", "C:\\\\Windows\\\\x"},
+        // A backslash is shown as one: Windows paths read as written.
+        {"C:\\WINDOWS\\Thumbs.db", "C:\\WINDOWS\\Thumbs.db", "C:\\WINDOWS\\Thumbs.db"},
+        {"\\\\server\\share\\a\\", "\\\\server\\share\\a\\", "\\\\server\\share\\a\\"},
+        {units({u'C', u':', u'\\', 0x1B, u'\\', u'x'}), "C:\\\\x1B\\x", "C:\\\\x1B\\x"},
         {"a\tb\nc\rd", "a\\tb\\nc\\rd", "a\tb\nc\rd"},
         {units({u'a', 0, u'b'}), "a\\x00b", "a\\x00b"},
         {units({0x1B, u'[', 0x01, 0x1F, 0x7F, 0x80, 0x85, 0x9F, 0xA0}), "\\x1B[\\x01\\x1F\\x7F\\x80\\x85\\x9F" + units({0xA0}),
@@ -120,6 +123,8 @@ TEST(Retranslate, SwapsLeadingLabelsOnly)
     to.setText(TxtFatalError, QStringLiteral("Schwerer Fehler"));
     to.setText(TxtOriginalName, QStringLiteral("Originalname"));
     to.setText(TxtEntryHeader, QStringLiteral("Eintrags-Header"));
+    to.setText(TxtWin10Cache, QStringLiteral("Windows 10 oder 11 (Cache-Version 32)"));
+    to.setText(TxtHeaderChecksum, QStringLiteral("Header-Pr\u00FCfsumme"));
     const struct {
         const char *before, *after;
     } cases[] = {
@@ -131,6 +136,10 @@ TEST(Retranslate, SwapsLeadingLabelsOnly)
         {"Filed under x", "Filed under x"},
         {"File Names", "File Names"},
         {"12 (0x0000000C)", "12 (0x0000000C)"},
+        // A generation's name is the program's: swapped even where the label reads the same.
+        {"Generation: Windows 10 or 11 (cache version 32)", "Generation: Windows 10 oder 11 (Cache-Version 32)"},
+        {"File Name: Windows 10 or 11 (cache version 32)", "Dateiname: Windows 10 or 11 (cache version 32)"},  // a file's name stays
+        {"Header checksum 0x00AB: OK", "Header-Pr\u00FCfsumme 0x00AB: OK"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(retranslatedText(QString::fromUtf8(c.before), from, to), QString::fromUtf8(c.after)) << c.before;

@@ -289,21 +289,26 @@ TEST(DetailsTree, FieldPlacesDescribeThemselves)
     inCache.file = "/caches/thumbcache_96.db";
     struct Case {
         FieldPlace place;
-        const char *description;
+        const char *description, *column;  // column: the details trees' second column
     } cases[] = {
-        {fieldAt("data size", 0x1C, 4), "data size \u2014 offset 0x1C, 4 bytes"},
-        {fieldAt("name", 0x1234ABCD, 1), "name \u2014 offset 0x1234ABCD, 1 byte"},
-        {inCache, "data size \u2014 offset 0x1C in thumbcache_96.db, 4 bytes"},
-        {inStream(0x60C), "width \u2014 offset 0x60C, 4 bytes (offset 0xC in stream 1)"},
-        {inStream(-1), "width \u2014 offset 0xC in stream 1, 4 bytes"},
-        {FieldPlace{}, ""},
+        {fieldAt("data size", 0x1C, 4), "data size \u2014 offset 0x1C, 4 bytes", "data size  @0x1C 4"},
+        {fieldAt("name", 0x1234ABCD, 1), "name \u2014 offset 0x1234ABCD, 1 byte", "name  @0x1234ABCD 1"},
+        {fieldAt("file header", 0, 24), "file header \u2014 offset 0x0, 24 bytes", "file header  @0x0 24"},
+        {inCache, "data size \u2014 offset 0x1C in thumbcache_96.db, 4 bytes", "data size  @0x1C in thumbcache_96.db 4"},
+        {inStream(0x60C), "width \u2014 offset 0x60C, 4 bytes (offset 0xC in stream 1)", "width  @0x60C 4"},
+        {inStream(-1), "width \u2014 offset 0xC in stream 1, 4 bytes", "width  @0xC in stream 1 4"},
+        {FieldPlace{}, "", ""},
     };
-    for (const Case &c : cases)
+    for (const Case &c : cases) {
         EXPECT_EQ(c.place.description(), QString::fromUtf8(c.description));
+        EXPECT_EQ(c.place.columnText(), QString::fromUtf8(c.column));
+    }
     DetailsTree tree;
     tree.addRoot("File Header", fieldAt("file header", 0, 24)).addChild("CMMM (0x434D4D4D)", fieldAt("signature", 0, 4));
     tree.roots()[0].addChild("a line of text");
     EXPECT_EQ(tree.roots()[0].children[0].field.name, "signature");
     EXPECT_FALSE(tree.roots()[0].children[1].field.isKnown());
     EXPECT_EQ(tree.toLines(), (QStringList{"File Header", "  CMMM (0x434D4D4D)", "  a line of text"}));
+    EXPECT_EQ(tree.toFieldLines(), (QStringList{"file header = File Header  @0x0 24", "  signature = CMMM (0x434D4D4D)  @0x0 4",
+                                                "  a line of text"}));
 }

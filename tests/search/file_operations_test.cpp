@@ -155,6 +155,10 @@ TEST_F(FoundFilesTest, CopyOrMoveOntoItselfIsRefused)
     EXPECT_FALSE(MoveSelectedTo(state, rowOf(source), QFileInfo(source).absolutePath()));
     EXPECT_EQ(host.lastMessage, "Refused: " + source + " is the file itself.");
     EXPECT_EQ(contents(source), bytes);
+    // The refusal speaks the window's language.
+    ASSERT_TRUE(state.texts.loadLanguage("DEU", GLINTRA_LANG_DIR));
+    EXPECT_FALSE(CopySelectedTo(state, rowOf(source), QFileInfo(source).absolutePath()));
+    EXPECT_EQ(host.lastMessage, "Abgelehnt: " + source + " ist die Datei selbst.");
 }
 
 TEST_F(FoundFilesTest, MoveCopiesThenShredsTheSourceAndDropsItsRow)

@@ -88,7 +88,7 @@ class UninstallTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.firstRun());
         // The installed language files and guide are found from the program's folder.
-        QCOMPARE(window.action(ActionId::Open)->text(), QStringLiteral("Öffnen"));
+        QCOMPARE(window.action(ActionId::Open)->text(), QStringLiteral("Ö&ffnen"));
         window.action(ActionId::Help)->trigger();
         QCOMPARE(answers.addresses, QStringList({QUrl::fromLocalFile(shared("glintra3/Glintra3.html")).toString()}));
         window.action(ActionId::DesktopIcon)->trigger();
