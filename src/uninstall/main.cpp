@@ -20,7 +20,9 @@ int main(int argc, char **argv)
         return 0;
     }
     QApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glintra 3 Uninstaller"));
+    // The dialog's own caption: the window system adds the display name to a title that does
+    // not end in it, which would read "Glintra 3 Uninstall — Glintra 3 Uninstaller".
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Glintra 3 Uninstall"));
     QString answer;
     for (const QString &argument : QCoreApplication::arguments().mid(1))
         if (argument.startsWith(QStringLiteral("--answer=")))
