@@ -169,6 +169,10 @@ const char *const kEnglish[] = {
     "Time left",
     "Start Offset",
     "End Offset",
+    "no Catalog stream",
+    "Catalog header cannot be read",
+    "cache format version %1 is not supported yet",
+    "index format version %1 is not supported yet",
 };
 // The language files' lines follow this table one for one.
 static_assert(std::size(kEnglish) == UiTexts::Count, "one English text per table line");

@@ -51,11 +51,14 @@ enum UiTextId : int {
     TxtRefusedSameFile = 152, TxtRefusedLink = 153, TxtOffset = 154,
     // The carving's progress dialog, and a carved row's byte range.
     TxtCancel = 155, TxtImagesFound = 156, TxtTimeLeft = 157, TxtStartOffset = 158, TxtEndOffset = 159,
+    // Why a Thumbs.db, cache or index lists nothing: the reasons the readers give.
+    TxtNoCatalogStream = 160, TxtCatalogHeaderUnreadable = 161, TxtCacheVersionUnsupported = 162,
+    TxtIndexVersionUnsupported = 163,
 };
 
 class UiTexts {
 public:
-    static constexpr int Count = 160;
+    static constexpr int Count = 164;
     // Longest line taken as one text; the rest of a longer line counts as the next line.
     static constexpr int MaxLineLength = 4094;
 

@@ -41,11 +41,9 @@ QString openFailureReason(int errorNumber)
     return openFailureReason(errorNumber, english);
 }
 
-QString unsupportedVersionReason(FileFormat format, quint32 version)
+QString unsupportedVersionReason(const UiTexts &texts, FileFormat format, quint32 version)
 {
-    return QStringLiteral("%1 format version %2 is not supported yet")
-        .arg(format == FileFormat::Cache ? QStringLiteral("cache") : QStringLiteral("index"))
-        .arg(version);
+    return texts(format == FileFormat::Cache ? TxtCacheVersionUnsupported : TxtIndexVersionUnsupported).arg(version);
 }
 
 bool layoutNamesVersion(const std::array<quint8, 4> &versions, quint32 version)
@@ -66,7 +64,7 @@ ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path)
     if (kind == ThumbFileKind::CompoundDocument && file.size() > kCompoundHeaderSummaryLength)
         ShowCompoundFileHeader(state, file.view(0, kCompoundHeaderSummaryLength));
     if (kind == ThumbFileKind::OtherIndex)
-        state.emptyList = {unsupportedVersionReason(FileFormat::Index, indexVersion(head)), true};
+        state.emptyList = {unsupportedVersionReason(state.texts, FileFormat::Index, indexVersion(head)), true};
     // A cache whose header cannot be read is not a cache after all.
     if (!documentReader(kind).readOnDetection(state, file))
         return ThumbFileKind::NotRecognised;

@@ -34,7 +34,7 @@ void ShowCompoundFileHeader(ViewerState &state, Bytes header);
 QString openFailureReason(int errorNumber, const UiTexts &texts);
 QString openFailureReason(int errorNumber);
 // "cache format version 32 is not supported yet" (or "index format ...").
-QString unsupportedVersionReason(FileFormat format, quint32 version);
+QString unsupportedVersionReason(const UiTexts &texts, FileFormat format, quint32 version);
 // Whether a layout row's own version bytes name version (a row that also takes every other
 // version reads those only as far as they happen to match).
 bool layoutNamesVersion(const std::array<quint8, 4> &versions, quint32 version);

@@ -56,7 +56,7 @@ EmptyListReason emptyCacheReason(const UiTexts &t, const ByteSource &file, const
 {
     const quint32 version = readLE(file.view(0, kCacheVersionAt + 4), kCacheVersionAt, 4).value_or(0);
     if (!layoutNamesVersion(layout.versions, version))
-        return {unsupportedVersionReason(FileFormat::Cache, version), true};
+        return {unsupportedVersionReason(t, FileFormat::Cache, version), true};
     if (file.size() < kCacheFileHeaderLength)
         return {t(TxtCacheHeaderCut), true};
     if (walk.walked > 0)
@@ -76,7 +76,7 @@ EmptyListReason emptyIndexReason(const UiTexts &t, const QString &path, const In
     const ByteSource file(path);
     const quint32 version = readLE(file.view(0, layout.signatureAt + 8), layout.signatureAt + 4, 4).value_or(0);
     if (!layoutNamesVersion(layout.versions, version))
-        return {unsupportedVersionReason(FileFormat::Index, version), true};
+        return {unsupportedVersionReason(t, FileFormat::Index, version), true};
     return {t(TxtIndexNoUsedEntries), false};
 }
 

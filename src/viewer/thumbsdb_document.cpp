@@ -217,7 +217,7 @@ bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot
     // A file without a Catalog stays open until the next open or close, as it always has.
     state.catalog = catalog;
     if (!catalog->catalogStream)
-        return failWith(whyNot, QStringLiteral("no Catalog stream"));
+        return failWith(whyNot, state.texts(TxtNoCatalogStream));
     catalog->catalogBytes = catalog->catalogStream->mappedBytes();
     if (catalog->catalogBytes.empty()) {
         catalog->catalogCopy = catalog->catalogStream->readAll();
@@ -226,7 +226,7 @@ bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot
     const auto header = parseCatalogHeader(catalog->catalogBytes);
     if (!header) {
         CloseCatalogStorage(state);
-        return failWith(whyNot, QStringLiteral("Catalog header cannot be read"));
+        return failWith(whyNot, state.texts(TxtCatalogHeaderUnreadable));
     }
     TthmbFileInfo &doc = state.document;
     doc.catalogVersion = header->version;
