@@ -7,7 +7,8 @@
 # The inputs are copied into a private folder with one fixed modification time, so a rebuilt
 # fixture (new mtime) or another build folder (new path) does not show as a difference; the
 # private folder's path is replaced by @WORK@ in everything recorded.
-# REALDATA (default: ../shared/realdata beside the checkout) is used when present.
+# REALDATA (default: ../shared/realdata beside the checkout) is used when present. About 5,000
+# runs: two or three minutes.
 set -eu
 
 if [ $# -ne 2 ]; then
@@ -50,7 +51,7 @@ find "$WORK/in" -depth -exec touch -h -d '2001-02-03 04:05:06Z' {} +
 
 export HOME="$WORK/home" TMPDIR="$WORK/tmp" XDG_CONFIG_HOME="$WORK/config" \
   XDG_DATA_HOME="$WORK/data" XDG_CACHE_HOME="$WORK/cache" XDG_RUNTIME_DIR="$WORK/tmp" \
-  TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE= QT_QPA_PLATFORM=offscreen
+  TZ=UTC LC_ALL=C.UTF-8 LANG=C.UTF-8 LANGUAGE='' QT_QPA_PLATFORM=offscreen
 cd "$WORK/in"
 
 # run NAME ARGS...: runs the CLI and records its output, its errors and its exit status.
@@ -62,19 +63,19 @@ run() {
   echo "$rc" >"$dest/$name.rc"
 }
 
-# extract keeps its manifest and report as text and the pictures as hashes: a picture's bytes
+# extract keeps its manifest and report pages as text and the pictures as hashes: a picture's bytes
 # change with the JPEG writer, its name and checksum are what a refactoring must keep.
 run_extract() {
   rm -rf "$WORK/x/out"
   run extract extract "$1" -o "$WORK/x/out" --hashes
   run extract.json extract "$1" -o "$WORK/x/out2" --json
-  for kept in manifest.csv index.html; do
-    if [ -f "$WORK/x/out/$kept" ]; then
-      cp "$WORK/x/out/$kept" "$dest/extract.$kept"
+  for kept in "$WORK/x/out/manifest.csv" "$WORK/x/out"/index*.html; do
+    if [ -f "$kept" ]; then
+      cp "$kept" "$dest/extract.${kept##*/}"
     fi
   done
   if [ -d "$WORK/x/out" ]; then
-    (cd "$WORK/x/out" && find . -type f ! -name manifest.csv ! -name index.html -print0 \
+    (cd "$WORK/x/out" && find . -type f ! -name manifest.csv ! -name 'index*.html' -print0 \
       | LC_ALL=C sort -z | xargs -0 -r sha256sum) >"$dest/extract.files"
   fi
   rm -rf "$WORK/x/out" "$WORK/x/out2"
