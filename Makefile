@@ -80,8 +80,10 @@ package: deps
 guide: build
 	cmake --build $(BUILD) -j2 --target guide
 
+# The sanitizer build is portable (no intrinsics), so the table CRC every other processor runs
+# is tested there against the bit-by-bit one.
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_PORTABLE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
 	cmake --build $(ASAN_BUILD)
 
 test: build asan

@@ -4,6 +4,7 @@
 
 #include "cache_writer.h"
 #include "core/byte_source.h"
+#include "core/crc64.h"
 #include "formats/thumbcache/cache_layout.h"
 #include "formats/thumbcache/entry_checksum.h"
 #include "viewer/open_document.h"
