@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 namespace glintra {
 
@@ -44,6 +45,8 @@ inline quint64 step4(const std::byte *data, quint64 crc)
 // Below this the tables are as quick as setting up a fold.
 constexpr size_t kFoldWorthwhile = 32;
 
+std::atomic<Crc64Method> g_widest{Crc64Method::Fold64};
+
 } // namespace
 
 quint64 crc64_detail::tables(const std::byte *data, size_t size, quint64 crc)
@@ -69,9 +72,10 @@ quint64 crc64(Bytes bytes, quint64 crc)
 #ifdef GLINTRA_CRC64_FOLD
     // The processor is asked once: verifying a cache takes three CRCs an entry.
     static const bool wide = crc64_detail::haveFold64(), narrow = crc64_detail::haveFold16();
-    if (wide && bytes.size() >= crc64_detail::kFold64Minimum)
+    const Crc64Method widest = g_widest.load(std::memory_order_relaxed);
+    if (wide && widest == Crc64Method::Fold64 && bytes.size() >= crc64_detail::kFold64Minimum)
         return crc64_detail::fold64(bytes.data(), bytes.size(), crc);
-    if (narrow && bytes.size() >= kFoldWorthwhile)
+    if (narrow && widest != Crc64Method::Tables && bytes.size() >= kFoldWorthwhile)
         return crc64_detail::fold16(bytes.data(), bytes.size(), crc);
 #endif
     return crc64_detail::tables(bytes.data(), bytes.size(), crc);
@@ -84,6 +88,11 @@ quint64 crc64Strided(Bytes bytes, size_t stride, quint64 crc)
     for (size_t at = 0; at + 4 <= bytes.size(); at += step)
         crc = step4(bytes.data() + at, crc);
     return crc;
+}
+
+void setCrc64Widest(Crc64Method widest)
+{
+    g_widest.store(widest, std::memory_order_relaxed);
 }
 
 bool crc64MethodAvailable(Crc64Method method)

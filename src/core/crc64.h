@@ -27,5 +27,8 @@ enum class Crc64Method { Tables, Fold16, Fold64 };
 bool crc64MethodAvailable(Crc64Method method);
 // The CRC by that method; by the tables where it is not available.
 quint64 crc64Using(Crc64Method method, Bytes bytes, quint64 crc);
+// The widest way crc64 may choose from now on (all it can, at first): for benchmarks that
+// weigh a way against the one below it on the whole of a task.
+void setCrc64Widest(Crc64Method widest);
 
 } // namespace glintra

@@ -82,3 +82,18 @@ TEST(Crc64, StridedIsTheCrcOfTheSamples)
         EXPECT_EQ(crc64Strided(Bytes(buffer).first(c.size), c.stride, 0x55), bitwiseCrc64(samples, 0x55)) << c.size << " every " << c.stride;
     }
 }
+
+// Held to a narrower way (as the benchmarks do), crc64 still gives the same CRC on either
+// side of each way's minimum length.
+TEST(Crc64, HeldToEachWayTheCrcStaysTheSame)
+{
+    const std::vector<std::byte> buffer = pseudoRandom(2000, 5);
+    for (const Crc64Method widest : {Crc64Method::Tables, Crc64Method::Fold16, Crc64Method::Fold64}) {
+        setCrc64Widest(widest);
+        for (const size_t size : {0, 15, 16, 31, 32, 255, 256, 257, 1024, 1999}) {
+            const Bytes piece = Bytes(buffer).subspan(1, size);
+            EXPECT_EQ(crc64(piece, ~quint64(0)), bitwiseCrc64(piece, ~quint64(0))) << size << " held to " << int(widest);
+        }
+    }
+    setCrc64Widest(Crc64Method::Fold64);
+}
