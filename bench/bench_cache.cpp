@@ -240,11 +240,11 @@ void BM_ListAndVerifyRealSizeCache(benchmark::State &bench)
     }
     setCrc64Widest(widest);
     listAndVerify(bench, realSizeCache(bench.range(0)), true);
-    setCrc64Widest(Crc64Method::Fold64);
+    setCrc64Widest(Crc64Method::Fold16);
 }
 BENCHMARK(BM_ListAndVerifyRealSizeCache)
     ->ArgNames({"image", "widest"})
-    ->ArgsProduct({{2048, 8192}, {int(Crc64Method::Tables), int(Crc64Method::Fold16), int(Crc64Method::Fold64)}})
+    ->ArgsProduct({{2048, 8192}, {int(Crc64Method::Tables), int(Crc64Method::Fold16)}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->UseRealTime();
@@ -269,8 +269,7 @@ void BM_Crc64ImageHead(benchmark::State &bench)
 BENCHMARK(BM_Crc64ImageHead)
     ->ArgName("method")
     ->Arg(int(Crc64Method::Tables))
-    ->Arg(int(Crc64Method::Fold16))
-    ->Arg(int(Crc64Method::Fold64));
+    ->Arg(int(Crc64Method::Fold16));
 
 } // namespace
 

@@ -45,7 +45,7 @@ inline quint64 step4(const std::byte *data, quint64 crc)
 // Below this the tables are as quick as setting up a fold.
 constexpr size_t kFoldWorthwhile = 32;
 
-std::atomic<Crc64Method> g_widest{Crc64Method::Fold64};
+std::atomic<Crc64Method> g_widest{Crc64Method::Fold16};
 
 } // namespace
 
@@ -71,11 +71,8 @@ quint64 crc64(Bytes bytes, quint64 crc)
 {
 #ifdef GLINTRA_CRC64_FOLD
     // The processor is asked once: verifying a cache takes three CRCs an entry.
-    static const bool wide = crc64_detail::haveFold64(), narrow = crc64_detail::haveFold16();
-    const Crc64Method widest = g_widest.load(std::memory_order_relaxed);
-    if (wide && widest == Crc64Method::Fold64 && bytes.size() >= crc64_detail::kFold64Minimum)
-        return crc64_detail::fold64(bytes.data(), bytes.size(), crc);
-    if (narrow && widest != Crc64Method::Tables && bytes.size() >= kFoldWorthwhile)
+    static const bool fold = crc64_detail::haveFold16();
+    if (fold && g_widest.load(std::memory_order_relaxed) == Crc64Method::Fold16 && bytes.size() >= kFoldWorthwhile)
         return crc64_detail::fold16(bytes.data(), bytes.size(), crc);
 #endif
     return crc64_detail::tables(bytes.data(), bytes.size(), crc);
@@ -101,10 +98,8 @@ bool crc64MethodAvailable(Crc64Method method)
     case Crc64Method::Tables: return true;
 #ifdef GLINTRA_CRC64_FOLD
     case Crc64Method::Fold16: return crc64_detail::haveFold16();
-    case Crc64Method::Fold64: return crc64_detail::haveFold64();
 #else
-    case Crc64Method::Fold16:
-    case Crc64Method::Fold64: return false;
+    case Crc64Method::Fold16: return false;
 #endif
     }
     return false;
@@ -113,8 +108,6 @@ bool crc64MethodAvailable(Crc64Method method)
 quint64 crc64Using(Crc64Method method, Bytes bytes, quint64 crc)
 {
 #ifdef GLINTRA_CRC64_FOLD
-    if (method == Crc64Method::Fold64 && bytes.size() >= crc64_detail::kFold64Minimum && crc64_detail::haveFold64())
-        return crc64_detail::fold64(bytes.data(), bytes.size(), crc);
     if (method == Crc64Method::Fold16 && bytes.size() >= crc64_detail::kFold16Minimum && crc64_detail::haveFold16())
         return crc64_detail::fold16(bytes.data(), bytes.size(), crc);
 #endif

@@ -19,10 +19,11 @@ quint64 crc64(Bytes bytes, quint64 crc);
 // continued from crc: one call a run of samples, not one a sample.
 quint64 crc64Strided(Bytes bytes, size_t stride, quint64 crc);
 
-// The ways crc64 chooses from: lookup tables alone (any processor), folding 16 bytes at a time
-// with carry-less multiplication, and folding 64 bytes at a time with the wide form of it.
-// Tests and benchmarks hold each to the same results.
-enum class Crc64Method { Tables, Fold16, Fold64 };
+// The ways crc64 chooses from: lookup tables alone (any processor) and folding 16 bytes at a
+// time with carry-less multiplication. Tests and benchmarks hold each to the same results.
+// (A fold of 64 bytes at a time with the 64-byte registers some processors have was measured
+// and not kept: on a cache of real size it spared well under a millisecond.)
+enum class Crc64Method { Tables, Fold16 };
 // False for a fold the processor lacks or the build left out.
 bool crc64MethodAvailable(Crc64Method method);
 // The CRC by that method; by the tables where it is not available.

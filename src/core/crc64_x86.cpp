@@ -1,5 +1,5 @@
 // The CRC-64 folded with carry-less multiplication: built only for x86-64, and not in a
-// portable build. The table CRC ran at about 1 GB/s and set the pace of verifying a cache.
+// portable build.
 
 #include "core/crc64.h"
 #include "core/crc64_fold.h"
@@ -117,74 +117,6 @@ bool haveClmul()
     return have;
 }
 
-// The same with 64-byte registers: four of them hold sixteen blocks in flight, 256 bytes a
-// step. The head of every image (1024 bytes) is most of the work of verifying a cache.
-constexpr quint64 kFold2048Low = powerModP(2048 + 63), kFold2048High = powerModP(2048 - 1);
-constexpr quint64 kFold1536Low = powerModP(1536 + 63), kFold1536High = powerModP(1536 - 1);
-constexpr quint64 kFold1024Low = powerModP(1024 + 63), kFold1024High = powerModP(1024 - 1);
-constexpr quint64 kFold384Low = powerModP(384 + 63), kFold384High = powerModP(384 - 1);
-constexpr quint64 kFold256Low = powerModP(256 + 63), kFold256High = powerModP(256 - 1);
-
-#define GLINTRA_WIDE_TARGET __attribute__((target("vpclmulqdq,avx512f,avx2,pclmul,sse2")))
-
-GLINTRA_WIDE_TARGET inline __m512i foldWide(__m512i x, __m512i k, __m512i next)
-{
-    // 0x96: the XOR of all three.
-    return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(x, k, 0x00), _mm512_clmulepi64_epi128(x, k, 0x11), next, 0x96);
-}
-
-GLINTRA_WIDE_TARGET inline __m512i loadWide(const std::byte *p)
-{
-    return _mm512_loadu_si512(p);
-}
-
-// The pair of constants in each of the four blocks of a register.
-GLINTRA_WIDE_TARGET inline __m512i fourTimes(quint64 low, quint64 high)
-{
-    return _mm512_set_epi64(qint64(high), qint64(low), qint64(high), qint64(low), qint64(high), qint64(low), qint64(high), qint64(low));
-}
-
-GLINTRA_WIDE_TARGET quint64 crc64FoldedWide(const std::byte *data, size_t size, quint64 crc)
-{
-    __m512i z0 = _mm512_xor_si512(loadWide(data), _mm512_maskz_set1_epi64(1, qint64(crc)));
-    __m512i z1 = loadWide(data + 64), z2 = loadWide(data + 128), z3 = loadWide(data + 192);
-    size_t at = 256;
-    const __m512i k2048 = fourTimes(kFold2048Low, kFold2048High);
-    for (; at + 256 <= size; at += 256) {
-        z0 = foldWide(z0, k2048, loadWide(data + at));
-        z1 = foldWide(z1, k2048, loadWide(data + at + 64));
-        z2 = foldWide(z2, k2048, loadWide(data + at + 128));
-        z3 = foldWide(z3, k2048, loadWide(data + at + 192));
-    }
-    // Four registers into one, the first three each moved on by its own distance side by side;
-    // then its four blocks the same way (the last stays where it is). Two multiplications one
-    // after another instead of six: each entry of a verified cache waits on them.
-    const __m512i z = foldWide(z2, fourTimes(kFold512Low, kFold512High),
-                               foldWide(z1, fourTimes(kFold1024Low, kFold1024High), foldWide(z0, fourTimes(kFold1536Low, kFold1536High), z3)));
-    const __m512i lanes = _mm512_set_epi64(0, 0, qint64(kFold128High), qint64(kFold128Low), qint64(kFold256High), qint64(kFold256Low),
-                                           qint64(kFold384High), qint64(kFold384Low));
-    const __m512i moved = _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(z, lanes, 0x00), _mm512_clmulepi64_epi128(z, lanes, 0x11),
-                                                     _mm512_maskz_mov_epi64(0xC0, z), 0x96);
-    const __m256i half = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xF, moved, 0), _mm512_maskz_extracti64x4_epi64(0xF, moved, 1));
-    const __m128i k128 = _mm_set_epi64x(qint64(kFold128High), qint64(kFold128Low));
-    __m128i x = _mm_xor_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-    for (; at + 16 <= size; at += 16)
-        x = fold(x, k128, _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at)));
-    const quint64 folded = crcOfBlock(x);
-    // The upper halves of the wide registers are cleared by hand, as the compiler leaves them
-    // set here: some processors then make every SSE instruction after it (the next header's
-    // CRC, the walk's copies) wait on a change of state, which made each entry's checksums
-    // some five times as slow to verify.
-    _mm256_zeroupper();
-    return crc64_detail::tables(data + at, size - at, folded);
-}
-
-bool haveWideClmul()
-{
-    static const bool have = __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2")
-                             && haveClmul();
-    return have;
-}
 } // namespace
 
 bool haveFold16()
@@ -192,19 +124,9 @@ bool haveFold16()
     return haveClmul();
 }
 
-bool haveFold64()
-{
-    return haveWideClmul();
-}
-
 quint64 fold16(const std::byte *data, size_t size, quint64 crc)
 {
     return crc64Folded(data, size, crc);
-}
-
-quint64 fold64(const std::byte *data, size_t size, quint64 crc)
-{
-    return crc64FoldedWide(data, size, crc);
 }
 
 } // namespace glintra::crc64_detail

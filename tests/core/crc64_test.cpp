@@ -29,7 +29,7 @@ quint64 bitwiseCrc64(Bytes data, quint64 crc)
 }
 
 // Each way by itself, and crc64 choosing among those the build and the processor have.
-enum class Way { Tables, Fold16, Fold64, Chosen };
+enum class Way { Tables, Fold16, Chosen };
 
 quint64 crcBy(Way way, Bytes bytes, quint64 crc)
 {
@@ -40,7 +40,7 @@ class Crc64Ways : public testing::TestWithParam<Way> {};
 
 } // namespace
 
-// Every length around the block sizes (16, 64 and 256 bytes, where the ways switch) and
+// Every length around the block sizes (16, 32 and 64 bytes, where the ways switch) and
 // further on in steps, from three start values, at addresses aligned and not: a fold that is
 // right only for whole blocks, aligned data or a zero start shows here. A way the processor
 // lacks, or a portable build leaves out, is skipped.
@@ -60,11 +60,11 @@ TEST_P(Crc64Ways, AsTheBitByBitCrc)
 
 std::string wayName(const testing::TestParamInfo<Way> &info)
 {
-    static const char *const names[] = {"Tables", "Fold16", "Fold64", "Chosen"};
+    static const char *const names[] = {"Tables", "Fold16", "Chosen"};
     return names[int(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Crc64, Crc64Ways, testing::Values(Way::Tables, Way::Fold16, Way::Fold64, Way::Chosen), wayName);
+INSTANTIATE_TEST_SUITE_P(Crc64, Crc64Ways, testing::Values(Way::Tables, Way::Fold16, Way::Chosen), wayName);
 
 // Chained 4-byte samples: the CRC of the samples laid end to end, whatever the stride, and
 // a last sample only when all four of its bytes are there.
@@ -88,12 +88,12 @@ TEST(Crc64, StridedIsTheCrcOfTheSamples)
 TEST(Crc64, HeldToEachWayTheCrcStaysTheSame)
 {
     const std::vector<std::byte> buffer = pseudoRandom(2000, 5);
-    for (const Crc64Method widest : {Crc64Method::Tables, Crc64Method::Fold16, Crc64Method::Fold64}) {
+    for (const Crc64Method widest : {Crc64Method::Tables, Crc64Method::Fold16}) {
         setCrc64Widest(widest);
-        for (const size_t size : {0, 15, 16, 31, 32, 255, 256, 257, 1024, 1999}) {
+        for (const size_t size : {0, 15, 16, 31, 32, 127, 128, 1024, 1999}) {
             const Bytes piece = Bytes(buffer).subspan(1, size);
             EXPECT_EQ(crc64(piece, ~quint64(0)), bitwiseCrc64(piece, ~quint64(0))) << size << " held to " << int(widest);
         }
     }
-    setCrc64Widest(Crc64Method::Fold64);
+    setCrc64Widest(Crc64Method::Fold16);
 }
