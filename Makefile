@@ -87,13 +87,14 @@ asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_PORTABLE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
 	cmake --build $(ASAN_BUILD)
 
-# ThreadSanitizer over the tests that run threads (not part of `make test`: Qt itself is not
-# built for it): the hand-over queue, a cache walk of 4 MiB or more on its own thread, the folder
-# search's session.
-TSAN_TESTS ?= ^HandOverQueue\.|^CacheReader\.LargeCache|^SearchTreeTest\.Session
+# ThreadSanitizer over the tests that run std::threads: the hand-over queue and the cache walks
+# of 4 MiB or more on a thread of their own. Not the folder search: its QThread hands events over
+# through Qt's queued calls, whose synchronisation lives in a Qt not built for the sanitizer, so
+# its events are reported as races.
+TSAN_TESTS ?= ^HandOverQueue\.|^CacheReader\.LargeCache
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINTRA_TSAN=ON -DGLINTRA_PORTABLE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
-	cmake --build $(TSAN_BUILD) -j2 --target glintra_tests glintra_fixture_files
+	cmake --build $(TSAN_BUILD) -j2
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -R '$(TSAN_TESTS)'
 
 test: build asan
