@@ -1,6 +1,7 @@
 # Set-up on a fresh Debian/Ubuntu machine: `make run` or `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 CMAKE_GEN ?= -G Ninja
 # ccache, where the machine has one, spares rebuilds; without it the build is the same.
@@ -25,7 +26,7 @@ FUZZ_PACKAGES = clang libclang-rt-14-dev
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps fuzz-deps build run test asan bench fuzz clean install package guide
+.PHONY: deps fuzz-deps build run test asan tsan bench fuzz clean install package guide
 
 # Installs those of the Debian packages $(1) that are missing.
 define install_missing
@@ -80,9 +81,21 @@ package: deps
 guide: build
 	cmake --build $(BUILD) -j2 --target guide
 
+# The sanitizer build is portable (no intrinsics), so the table CRC every other processor runs
+# is tested there against the bit-by-bit one.
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
+	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_PORTABLE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
 	cmake --build $(ASAN_BUILD)
+
+# ThreadSanitizer over the tests that run std::threads: the hand-over queue and the cache walks
+# of 4 MiB or more on a thread of their own. Not the folder search: its QThread hands events over
+# through Qt's queued calls, whose synchronisation lives in a Qt not built for the sanitizer, so
+# its events are reported as races.
+TSAN_TESTS ?= ^HandOverQueue\.|^CacheReader\.LargeCache
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINTRA_TSAN=ON -DGLINTRA_PORTABLE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
+	cmake --build $(TSAN_BUILD) -j2
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -R '$(TSAN_TESTS)'
 
 test: build asan
 	cd $(BUILD) && ctest --output-on-failure
@@ -135,4 +148,4 @@ bench: build
 	$(BUILD)/bench/glintra_bench_carve
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

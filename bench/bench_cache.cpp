@@ -4,6 +4,7 @@
 
 #include "cache_writer.h"
 #include "core/byte_source.h"
+#include "core/crc64.h"
 #include "formats/thumbcache/cache_layout.h"
 #include "formats/thumbcache/entry_checksum.h"
 #include "viewer/open_document.h"
@@ -163,7 +164,7 @@ void BM_ListWin10Cache(benchmark::State &bench)
 }
 BENCHMARK(BM_ListWin10Cache)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
+void listAndVerify(benchmark::State &bench, const QString &path, bool warm)
 {
     int failed = 0, rows = 0;
     // As the CLI verifies: each entry while the listing walk holds it, so the file is read once.
@@ -173,13 +174,13 @@ void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
             failed += !sums || !sums->ok();
         };
     };
-    if (bench.range(0) != 0)
-        listOnce(win10File(false), verifying);
+    if (warm)
+        listOnce(path, verifying);
     for (auto _ : bench) {
         auto state = std::make_unique<ViewerState>();
         failed = 0;
         verifying(*state);
-        OpenDocument(*state, win10File(false));
+        OpenDocument(*state, path);
         rows = state->list.rowCount();
         bench.PauseTiming();
         state.reset();
@@ -190,6 +191,11 @@ void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
     bench.counters["rows"] = rows;
     bench.SetItemsProcessed(bench.iterations() * rows);
 }
+
+void BM_ListAndVerifyWin10Cache(benchmark::State &bench)
+{
+    listAndVerify(bench, win10File(false), bench.range(0) != 0);
+}
 BENCHMARK(BM_ListAndVerifyWin10Cache)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_ListWin10Index(benchmark::State &bench)
@@ -197,6 +203,51 @@ void BM_ListWin10Index(benchmark::State &bench)
     listRows(bench, win10File(true));
 }
 BENCHMARK(BM_ListWin10Index)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A Windows 10 cache of the size real ones reach (30 MB), 2 KiB or 8 KiB images, listed and
+// verified with crc64 held to each way in turn: what a wider fold gains on the whole task,
+// beside a plain read of the same file. A way the processor lacks is skipped.
+constexpr qint64 kRealSizeCache = 30'000'000;
+
+const QString &realSizeCache(qsizetype imageBytes)
+{
+    static std::map<qsizetype, QString> paths;
+    auto it = paths.find(imageBytes);
+    if (it == paths.end()) {
+        const QString folder = benchDir().filePath(QStringLiteral("real-size%1").arg(imageBytes));
+        QDir().mkpath(folder);
+        const QString path = QDir(folder).filePath(QStringLiteral("thumbcache_256.db"));
+        // An entry is its image and about a hundred bytes of header and name.
+        if (!fixtures::writeLargeCacheDb(path, int(kRealSizeCache / (imageBytes + 100)), imageBytes, fixtures::CacheGeneration::Win10))
+            qFatal("could not write the real-size benchmark cache");
+        it = paths.emplace(imageBytes, path).first;
+    }
+    return it->second;
+}
+
+void BM_PlainReadRealSizeCache(benchmark::State &bench)
+{
+    benchPlainRead(bench, realSizeCache(bench.range(0)));
+}
+BENCHMARK(BM_PlainReadRealSizeCache)->ArgName("image")->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Repetitions(5)->UseRealTime();
+
+void BM_ListAndVerifyRealSizeCache(benchmark::State &bench)
+{
+    const auto widest = Crc64Method(bench.range(1));
+    if (!crc64MethodAvailable(widest)) {
+        bench.SkipWithError("this processor cannot take the CRC this way");
+        return;
+    }
+    setCrc64Widest(widest);
+    listAndVerify(bench, realSizeCache(bench.range(0)), true);
+    setCrc64Widest(Crc64Method::Fold16);
+}
+BENCHMARK(BM_ListAndVerifyRealSizeCache)
+    ->ArgNames({"image", "widest"})
+    ->ArgsProduct({{2048, 8192}, {int(Crc64Method::Tables), int(Crc64Method::Fold16)}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->UseRealTime();
 
 // The CRC of an image's first 1,024 bytes (what the data checksum takes whole) by each way the
 // processor may allow, over a buffer in the processor's cache.
@@ -218,8 +269,7 @@ void BM_Crc64ImageHead(benchmark::State &bench)
 BENCHMARK(BM_Crc64ImageHead)
     ->ArgName("method")
     ->Arg(int(Crc64Method::Tables))
-    ->Arg(int(Crc64Method::Fold16))
-    ->Arg(int(Crc64Method::Fold64));
+    ->Arg(int(Crc64Method::Fold16));
 
 } // namespace
 

@@ -1,20 +1,16 @@
 #include "viewer/cache_reader.h"
 
 #include "core/byte_source.h"
+#include "core/hand_over_queue.h"
 #include "formats/image/sniff.h"
 #include "formats/thumbcache/cache_entry.h"
 #include "model/viewer_state.h"
 
 #include <QScopeGuard>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
-#include <mutex>
 #include <thread>
 
 namespace glintra {
@@ -161,7 +157,7 @@ public:
 
     // Large batches: each hand-over costs a wait on one side or the other, and the side that
     // waits slows the other while it waits awake. The window's events are let through while
-    // the list waits for one (see BatchQueue::takeFull).
+    // the list waits for one (see HandOverQueue::takeFull).
     static constexpr size_t kBatchEntries = 8192;
 
 private:
@@ -262,92 +258,6 @@ void addRow(ViewerState &state, const CacheLayout &layout, const FoundEntry &fou
     state.currentItem = state.list.appendRow(std::move(row));
 }
 
-// Batches handed from the walk's thread to the list's, with a few in flight so neither waits
-// on the other's every step.
-class BatchQueue {
-public:
-    explicit BatchQueue(size_t depth)
-    {
-        for (size_t i = 0; i < depth; ++i)
-            free_.push_back(std::make_unique<FoundBatch>());
-        freeCount_.store(free_.size());
-    }
-    std::unique_ptr<FoundBatch> takeFree() { return take(free_, true); }
-    // idle is called every kIdleEvery while no batch is there (a slow disk, large entries),
-    // so the window's events go on being let through.
-    std::unique_ptr<FoundBatch> takeFull(const std::function<void()> &idle = {}) { return take(full_, false, idle); }
-    void giveFree(std::unique_ptr<FoundBatch> batch) { give(free_, std::move(batch)); }
-    void giveFull(std::unique_ptr<FoundBatch> batch) { give(full_, std::move(batch)); }
-    // The walk has ended, or must: takeFree gives nothing more, takeFull what is left and then
-    // nothing.
-    void close()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            closed_.store(true, std::memory_order_release);
-        }
-        ready_.notify_all();
-    }
-
-private:
-    std::unique_ptr<FoundBatch> take(std::deque<std::unique_ptr<FoundBatch>> &from, bool noneOnceClosed,
-                                     const std::function<void()> &idle = {})
-    {
-        // A batch is usually a fraction of a millisecond away: waiting for it awake spares
-        // both sides the sleep and the wake-up, which on a virtual machine cost tens of
-        // microseconds each (an interrupt between processors).
-        const std::atomic<size_t> &count = countOf(from);
-        const auto until = std::chrono::steady_clock::now() + kWaitAwake;
-        while (count.load(std::memory_order_acquire) == 0 && !closed_.load(std::memory_order_acquire)
-               && std::chrono::steady_clock::now() < until) {
-            for (int i = 0; i < 64; ++i)
-                pauseBriefly();
-        }
-        std::unique_lock lock(mutex_);
-        const auto ready = [&] { return !from.empty() || closed_; };
-        if (!idle) {
-            ready_.wait(lock, ready);
-        } else {
-            while (!ready_.wait_for(lock, kIdleEvery, ready)) {
-                lock.unlock();
-                idle();
-                lock.lock();
-            }
-        }
-        if (from.empty() || (closed_ && noneOnceClosed))
-            return nullptr;
-        auto batch = std::move(from.front());
-        from.pop_front();
-        countOf(from).store(from.size(), std::memory_order_release);
-        return batch;
-    }
-    void give(std::deque<std::unique_ptr<FoundBatch>> &to, std::unique_ptr<FoundBatch> batch)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            to.push_back(std::move(batch));
-            countOf(to).store(to.size(), std::memory_order_release);
-        }
-        ready_.notify_all();
-    }
-    std::atomic<size_t> &countOf(const std::deque<std::unique_ptr<FoundBatch>> &q) { return &q == &full_ ? fullCount_ : freeCount_; }
-    // Lets the other thread of a shared core run on while this one waits.
-    static void pauseBriefly()
-    {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-    }
-    static constexpr std::chrono::microseconds kWaitAwake{300};
-    static constexpr std::chrono::milliseconds kIdleEvery{20};
-
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::unique_ptr<FoundBatch>> free_, full_;
-    std::atomic<size_t> freeCount_{0}, fullCount_{0}; // the two lists' sizes, read awake without the mutex
-    std::atomic<bool> closed_{false}; // written under the mutex, read awake without it
-};
-
 // The generations that find their first entry at 16 moved every field after 8 on by one.
 FileHeaderNames cacheFileHeaderNames(const CacheLayout &layout)
 {
@@ -429,7 +339,8 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
             progress.pump();
         }
     };
-    std::optional<BatchQueue> queue;
+    // Batches handed from the walk's thread to the list's.
+    std::optional<HandOverQueue<FoundBatch>> queue;
     std::thread walking;
     std::exception_ptr failure;
     if (large) {

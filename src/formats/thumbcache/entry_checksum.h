@@ -16,17 +16,6 @@ namespace glintra {
 
 class ByteSource;
 
-// CRC-64 with the reflected polynomial 0x92C64265D32139A4, no final XOR, continued from crc,
-// the quickest way the processor allows.
-quint64 crc64(Bytes bytes, quint64 crc);
-// The ways crc64 chooses from: lookup tables alone (any processor), folding 16 bytes at a time
-// with carry-less multiplication, and folding 64 bytes at a time with the wide form of it.
-// Tests hold each to the same results.
-enum class Crc64Method { Tables, Fold16, Fold64 };
-bool crc64MethodAvailable(Crc64Method method);
-// The CRC by that method; by the tables where the processor lacks it.
-quint64 crc64Using(Crc64Method method, Bytes bytes, quint64 crc);
-
 // The header checksum: over the header up to its checksum field, from all one bits.
 quint64 cacheHeaderChecksum(Bytes header, const CacheLayout &layout);
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 
 using namespace glintra;
 namespace fx = glintra::fixtures;
@@ -24,16 +23,6 @@ QByteArray pseudoRandom(qsizetype size, quint32 seed)
         out[i] = char(seed >> 24);
     }
     return out;
-}
-
-quint64 bitwiseCrc64(const QByteArray &data, quint64 crc)
-{
-    for (const char c : data) {
-        crc ^= quint8(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? (crc >> 1) ^ 0x92C64265D32139A4ULL : crc >> 1;
-    }
-    return crc;
 }
 
 // What the listing walk computes over the entry it holds is what a read of the file gives.
@@ -51,30 +40,6 @@ void expectSameAsHeld(const std::optional<EntryChecksums> &fromFile, Bytes entry
 }
 
 } // namespace
-
-// Every way of taking the CRC against a bit-by-bit one at every length around the block sizes
-// (16, 64 and 256 bytes, the switches between the ways), from three start values, at unaligned
-// addresses. A way the processor lacks is skipped, and named.
-TEST(EntryChecksum, Crc64AtEveryLength)
-{
-    const QByteArray buffer = pseudoRandom(3000, 7);
-    for (const Crc64Method method : {Crc64Method::Tables, Crc64Method::Fold16, Crc64Method::Fold64}) {
-        if (!crc64MethodAvailable(method)) {
-            std::printf("this processor cannot take the CRC by way %d\n", int(method));
-            continue;
-        }
-        for (const quint64 start : {quint64(0), ~quint64(0), quint64(0x0123456789ABCDEF)})
-            for (qsizetype size = 0; size <= 1100; size += size < 600 || size > 1000 ? 1 : 37)
-                for (const qsizetype at : {0, 1, 13}) {
-                    const QByteArray piece = buffer.mid(at, size);
-                    const quint64 expected = bitwiseCrc64(piece, start);
-                    EXPECT_EQ(crc64Using(method, asBytes(piece), start), expected) << int(method) << ": " << size << " at " << at;
-                    if (method == Crc64Method::Tables) {
-                        EXPECT_EQ(crc64(asBytes(piece), start), expected) << size << " at " << at;
-                    }
-                }
-    }
-}
 
 // The data checksum against the generator's bit-by-bit one, around every edge of the sampling:
 // the head alone, a tail too short for a sample, one and two samples, and a picture larger
