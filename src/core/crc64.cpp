@@ -74,6 +74,8 @@ quint64 crc64(Bytes bytes, quint64 crc)
     static const bool fold = crc64_detail::haveFold16();
     if (fold && g_widest.load(std::memory_order_relaxed) == Crc64Method::Fold16 && bytes.size() >= kFoldWorthwhile)
         return crc64_detail::fold16(bytes.data(), bytes.size(), crc);
+#else
+    (void)method; // a portable build has one way only
 #endif
     return crc64_detail::tables(bytes.data(), bytes.size(), crc);
 }

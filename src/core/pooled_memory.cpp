@@ -8,23 +8,29 @@
 
 #include <sys/mman.h>
 
+// The pool runs under AddressSanitizer too: pieces not handed out are poisoned, so a piece used
+// after it was given back, or past its size, is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define GLINTRA_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLINTRA_POOL_ASAN 1
+#endif
+#endif
+#ifdef GLINTRA_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace glintra::pooled {
 
 namespace {
 
-// Under AddressSanitizer every piece is its own malloc, so that a piece used after it was given
-// back is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooling = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kPooling = false;
-#else
 constexpr bool kPooling = true;
-#endif
-#else
-constexpr bool kPooling = true;
-#endif
 
 constexpr std::size_t kSlab = std::size_t(2) << 20;
 // Pieces are 8-byte aligned, as every kind kept here needs: a record of 104 bytes takes 104.
@@ -130,6 +136,7 @@ Slab *newSlab(SizeClass &c, std::size_t klass)
     if (c.slabs > 0)
         ::madvise(memory, kSlab, MADV_HUGEPAGE);
     auto *s = new (memory) Slab;
+    POOL_POISON(static_cast<char *>(memory) + kSlabHead, kSlab - kSlabHead);
     s->bump = kSlabHead;
     s->klass = klass;
     ++c.slabs;
@@ -162,11 +169,14 @@ void *allocate(std::size_t bytes)
     void *piece;
     if (s->freeList) {
         piece = s->freeList;
+        POOL_UNPOISON(piece, sizeof(void *));
         s->freeList = *static_cast<void **>(piece);
     } else {
         piece = reinterpret_cast<char *>(s) + s->bump;
         s->bump += size;
     }
+    POOL_POISON(piece, size);
+    POOL_UNPOISON(piece, bytes);
     if (s->live++ == 0)
         --c.emptySlabs;
     ++st.usage.pieces;
@@ -187,7 +197,10 @@ void release(void *memory, std::size_t bytes) noexcept
     State &st = state();
     const std::lock_guard<PieceLock> hold(st.lock);
     SizeClass &c = st.classes[s->klass];
+    const std::size_t size = (s->klass + 1) * kGrain;
+    POOL_UNPOISON(memory, sizeof(void *));
     *static_cast<void **>(memory) = s->freeList;
+    POOL_POISON(memory, size);
     s->freeList = memory;
     --s->live;
     --st.usage.pieces;
@@ -203,6 +216,8 @@ void release(void *memory, std::size_t bytes) noexcept
     }
     unlink(c, s);
     s->~Slab();
+    // Memory mapped later at this address must not find the poison of these pieces.
+    POOL_UNPOISON(s, kSlab);
     ::munmap(s, kSlab);
     --c.slabs;
     --st.usage.slabs;

@@ -68,11 +68,11 @@ std::vector<LanguageMenuEntry> buildLanguageMenu(const QStringList &folders, con
     for (const QString &name : languageFileNames(folders)) {
         const QString code = name.left(3);
         if (isSafeLanguageCode(code))
-            entries.push_back({code, languageNativeName(code), code == currentCode});
+            entries.push_back({code, languageNativeName(code), code == currentCode, {}});
     }
     if (entries.empty())
         return entries;
-    entries.push_back({kEnglishCode, languageNativeName(kEnglishCode), kEnglishCode == currentCode});
+    entries.push_back({kEnglishCode, languageNativeName(kEnglishCode), kEnglishCode == currentCode, {}});
     QStringList shown;
     for (const LanguageMenuEntry &entry : entries)
         shown << (entry.caption.isEmpty() ? entry.code : entry.caption);

@@ -58,3 +58,22 @@ TEST(PooledMemory, LargeArraysHoldTheirElements)
     values.clear();
     values.shrink_to_fit();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The pool runs under AddressSanitizer as elsewhere, and a piece read after it was given back,
+// or a byte past the size asked for, is reported.
+TEST(PooledMemoryDeathTest, MisuseIsCaughtUnderAddressSanitizer)
+{
+    const auto readAfterRelease = [] {
+        auto *piece = static_cast<volatile char *>(pooled::allocate(40));
+        pooled::release(const_cast<char *>(piece), 40);
+        return piece[8];
+    };
+    const auto readPastTheEnd = [] {
+        auto *piece = static_cast<volatile char *>(pooled::allocate(20));
+        return piece[20];
+    };
+    EXPECT_DEATH(readAfterRelease(), "use-after-poison");
+    EXPECT_DEATH(readPastTheEnd(), "use-after-poison");
+}
+#endif

@@ -156,9 +156,11 @@ TEST(UiTexts, EveryGenerationNameIsATableText)
     for (int i = 0; i < UiTexts::Count; ++i)
         english << QString::fromUtf8(UiTexts::englishDefault(i));
     const auto check = [&](const auto &layouts) {
-        for (const auto &layout : layouts)
-            if (layout.generationText)
+        for (const auto &layout : layouts) {
+            if (layout.generationText) {
                 EXPECT_TRUE(english.contains(QString::fromLatin1(layout.generationText))) << layout.generationText;
+            }
+        }
     };
     check(kCacheLayouts);
     check(kIndexLayouts);
