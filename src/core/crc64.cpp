@@ -74,8 +74,6 @@ quint64 crc64(Bytes bytes, quint64 crc)
     static const bool fold = crc64_detail::haveFold16();
     if (fold && g_widest.load(std::memory_order_relaxed) == Crc64Method::Fold16 && bytes.size() >= kFoldWorthwhile)
         return crc64_detail::fold16(bytes.data(), bytes.size(), crc);
-#else
-    (void)method; // a portable build has one way only
 #endif
     return crc64_detail::tables(bytes.data(), bytes.size(), crc);
 }
@@ -112,6 +110,8 @@ quint64 crc64Using(Crc64Method method, Bytes bytes, quint64 crc)
 #ifdef GLINTRA_CRC64_FOLD
     if (method == Crc64Method::Fold16 && bytes.size() >= crc64_detail::kFold16Minimum && crc64_detail::haveFold16())
         return crc64_detail::fold16(bytes.data(), bytes.size(), crc);
+#else
+    (void)method; // a portable build has one way only
 #endif
     return crc64_detail::tables(bytes.data(), bytes.size(), crc);
 }
