@@ -1,5 +1,7 @@
 #include "cli/terminal_progress.h"
 
+#include "model/progress.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <unistd.h>
@@ -34,7 +36,7 @@ Share shareOf(qint64 done, qint64 total, qint64 elapsedMs)
     const int filled = int(share * kBarWidth);
     const double rate = double(done) / std::max(0.001, elapsedMs / 1000.0);
     return {int(share * 100), QByteArray(filled, '#') + QByteArray(kBarWidth - filled, '.'), rate,
-            rate > 0 ? durationText(qint64(double(total - done) / rate)) : QByteArray("?")};
+            rate > 0 ? durationText(qint64(double(total - done) / rate)).toLatin1() : QByteArray("?")};
 }
 
 } // namespace
@@ -78,7 +80,7 @@ void TerminalProgress::updateWalk(qint64 folders, qint64 files, int found)
     if (!due())
         return;
     draw(QByteArray::number(folders) + " folders, " + QByteArray::number(files) + " files, " + QByteArray::number(found)
-         + " found, " + durationText(lastDraw_ / 1000));
+         + " found, " + durationText(lastDraw_ / 1000).toLatin1());
 }
 
 void TerminalProgress::finish()
@@ -100,16 +102,6 @@ QByteArray rateText(double bytesPerSecond)
     }
     const int decimals = unit == 0 || bytesPerSecond >= 100 ? 0 : bytesPerSecond >= 10 ? 1 : 2;
     return QByteArray::number(bytesPerSecond, 'f', decimals) + ' ' + kUnits[unit];
-}
-
-QByteArray durationText(qint64 seconds)
-{
-    seconds = std::max<qint64>(seconds, 0);
-    const qint64 h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-    const QByteArray ss = QByteArray::number(s).rightJustified(2, '0');
-    if (h > 0)
-        return QByteArray::number(h) + ':' + QByteArray::number(m).rightJustified(2, '0') + ':' + ss;
-    return QByteArray::number(m) + ':' + ss;
 }
 
 } // namespace glintra::cli

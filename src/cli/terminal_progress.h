@@ -41,7 +41,5 @@ private:
 
 // "1.25 GB/s", "310 MB/s", "12 kB/s": decimal units, as disks are sold.
 QByteArray rateText(double bytesPerSecond);
-// "0:07", "12:30", "1:02:03".
-QByteArray durationText(qint64 seconds);
 
 } // namespace glintra::cli

@@ -30,8 +30,6 @@ namespace glintra::pooled {
 
 namespace {
 
-constexpr bool kPooling = true;
-
 constexpr std::size_t kSlab = std::size_t(2) << 20;
 // Pieces are 8-byte aligned, as every kind kept here needs: a record of 104 bytes takes 104.
 constexpr std::size_t kGrain = 8;
@@ -148,14 +146,9 @@ Slab *newSlab(SizeClass &c, std::size_t klass)
 
 } // namespace
 
-bool pooling()
-{
-    return kPooling;
-}
-
 void *allocate(std::size_t bytes)
 {
-    if (bytes > kMaxSmall || !kPooling) {
+    if (bytes > kMaxSmall) {
         if (void *p = std::malloc(bytes))
             return p;
         throw std::bad_alloc();
@@ -189,7 +182,7 @@ void release(void *memory, std::size_t bytes) noexcept
 {
     if (!memory)
         return;
-    if (bytes > kMaxSmall || !kPooling) {
+    if (bytes > kMaxSmall) {
         std::free(memory);
         return;
     }
@@ -225,7 +218,7 @@ void release(void *memory, std::size_t bytes) noexcept
 
 void *allocateArray(std::size_t bytes)
 {
-    if (bytes < kLargeArray || !kPooling) {
+    if (bytes < kLargeArray) {
         if (void *p = std::malloc(bytes == 0 ? 1 : bytes))
             return p;
         throw std::bad_alloc();
@@ -242,7 +235,7 @@ void releaseArray(void *memory, std::size_t bytes) noexcept
 {
     if (!memory)
         return;
-    if (bytes < kLargeArray || !kPooling) {
+    if (bytes < kLargeArray) {
         std::free(memory);
         return;
     }

@@ -25,10 +25,6 @@ inline constexpr std::size_t kLargeArray = std::size_t(1) << 20;
 void *allocateArray(std::size_t bytes);
 void releaseArray(void *memory, std::size_t bytes) noexcept;
 
-// Whether small pieces come from slabs (always, also under AddressSanitizer, which then sees the
-// pieces not handed out as poisoned).
-bool pooling();
-
 // Slab statistics, for tests: slabs held and pieces in use over all sizes.
 struct Usage {
     std::size_t slabs = 0;

@@ -39,16 +39,21 @@ QString Progress::applicationTitle() const
     return showsPercentage() ? applicationTitle_ : texts_.text(TxtProductName);
 }
 
-QString remainingTimeText(qint64 done, qint64 total, qint64 elapsedMs)
+QString durationText(qint64 seconds)
 {
-    if (done <= 0 || elapsedMs <= 0)
-        return QStringLiteral("?");
-    const qint64 seconds = std::max<qint64>(0, qint64(double(total - done) * double(elapsedMs) / double(done) / 1000.0 + 0.5));
+    seconds = std::max<qint64>(seconds, 0);
     const qint64 h = seconds / 3600, m = seconds / 60 % 60, sec = seconds % 60;
     const QString tail = QStringLiteral("%1").arg(sec, 2, 10, QLatin1Char('0'));
     if (h > 0)
         return QStringLiteral("%1:%2:%3").arg(h).arg(m, 2, 10, QLatin1Char('0')).arg(tail);
     return QStringLiteral("%1:%2").arg(m).arg(tail);
+}
+
+QString remainingTimeText(qint64 done, qint64 total, qint64 elapsedMs)
+{
+    if (done <= 0 || elapsedMs <= 0)
+        return QStringLiteral("?");
+    return durationText(qint64(double(total - done) * double(elapsedMs) / double(done) / 1000.0 + 0.5));
 }
 
 void ProgressStride::step()

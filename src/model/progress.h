@@ -50,6 +50,8 @@ private:
     QString currentWindowCaption_;
 };
 
+// A duration as a clock shows it: "0:07", "12:30", "1:02:03" (the window and the CLI alike).
+QString durationText(qint64 seconds);
 // The time left at the rate so far, as m:ss or h:mm:ss; "?" while no rate is known.
 QString remainingTimeText(qint64 done, qint64 total, qint64 elapsedMs);
 

@@ -207,9 +207,7 @@ TEST_F(CarvingScanner, ACarvedRowTakesOnlyItsRowAndRecord)
     const pooled::Usage before = pooled::usage();
     BruteForceScan(state, path);
     ASSERT_EQ(state.list.rowCount(), 4999); // the last identifier lies in the last nine bytes
-    if (pooled::pooling()) {
-        EXPECT_EQ(pooled::usage().pieces - before.pieces, size_t(state.list.rowCount()));
-    }
+    EXPECT_EQ(pooled::usage().pieces - before.pieces, size_t(state.list.rowCount()));
     EXPECT_EQ(rowsOf(state).front(), (fx::CarvedRange{-6, -1, 5}));
 }
 

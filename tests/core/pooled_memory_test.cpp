@@ -39,9 +39,7 @@ TEST(PooledMemory, PiecesKeepTheirBytesAndEmptySlabsGoBack)
     for (size_t i = 0; i < pieces.size(); ++i)
         for (size_t k = 0; k < pieces[i].bytes; ++k)
             ASSERT_EQ(pieces[i].at[k], i & 0xFF) << "piece " << i << " byte " << k;
-    if (pooled::pooling()) {
-        EXPECT_GT(pooled::usage().slabs, before.slabs + 3);
-    }
+    EXPECT_GT(pooled::usage().slabs, before.slabs + 3);
     for (const Piece &p : pieces)
         pooled::release(p.at, p.bytes);
     EXPECT_EQ(pooled::usage().pieces, before.pieces);
