@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <span>
+#include <vector>
 
 namespace glintra::cli {
 
@@ -26,16 +29,35 @@ public:
     MessageAnswer messageBox(const QString &text, MessageIcon icon, MessageButtons buttons) override;
 };
 
+// An option as its subcommand declares it, once: parsing, the help and every look-up read it.
+struct OptionSpec {
+    int id;            // the subcommand's own enum value, which is its place in the declaration
+    const char *name;  // as typed: "--csv", "-o"
+    const char *value; // what the value stands for in the help ("DB"); nullptr for a flag
+    const char *help;
+};
+using OptionSpecs = std::span<const OptionSpec>;
+// Each id at its own place, so that an id indexes the parsed values.
+constexpr bool idsArePlaces(OptionSpecs specs)
+{
+    for (size_t i = 0; i < specs.size(); ++i)
+        if (specs[i].id != int(i))
+            return false;
+    return true;
+}
+
+// The arguments as parsed against a subcommand's declaration: the positional ones, and each
+// option given, by its id (a flag's value is empty; of an option given twice, the last counts).
 struct Args {
     QStringList positional;
-    QStringList flags;                // "--csv", "--json", "--decode"
-    QHash<QString, QString> options;  // "--row" -> "3"
-    bool has(const QString &flag) const { return flags.contains(flag); }
+    std::vector<std::optional<QString>> given;
+    bool has(int id) const { return size_t(id) < given.size() && given[size_t(id)].has_value(); }
+    QString value(int id) const { return has(id) ? *given[size_t(id)] : QString(); }
 };
 
-// Splits argv into positional arguments, flags and options that take a value.
-bool parseArgs(const QStringList &argv, const QStringList &knownFlags, const QStringList &valueOptions, Args &out,
-               QString &error);
+bool parseArgs(const QStringList &argv, OptionSpecs options, Args &out, QString &error);
+// The option's name as the user types it, for the messages that name it.
+QString optionName(OptionSpecs options, int id);
 
 void printLine(const QString &text, FILE *to = stdout);
 // Each line with its control characters escaped (escapedText), so that a name read from a
@@ -78,6 +100,9 @@ public:
     void begin(const QString &path);
     // A CSV heading line with the path column, or empty when the last one printed was the same.
     QString csvHeading(const QString &heading);
+    // A CSV heading line that holds the path column already where it has one, or empty when
+    // the last one printed was the same.
+    QString csvHeadingLine(const QString &line);
     // The path column of a CSV row: empty for one file.
     QString csvPrefix() const { return csvPrefix_; }
     // The exit status of the run: the worst of the files' (130 stops the run).
@@ -104,61 +129,34 @@ int runExtract(const QStringList &args);
 int runSearch(const QStringList &args);
 
 // The subcommands, each with its usage line and what it does.
+// Each subcommand's options, declared in its own file.
+extern const OptionSpecs kListOptions;
+extern const OptionSpecs kDetailsOptions;
+extern const OptionSpecs kCarveOptions;
+extern const OptionSpecs kExtractOptions;
+extern const OptionSpecs kSearchOptions;
+
 struct Subcommand {
     const char *name;
     const char *usage;
     int (*run)(const QStringList &args);
+    const OptionSpecs *options;
     const char *summary;
     const char *example;
 };
 inline constexpr Subcommand kSubcommands[] = {
-    {"list", "glintra3-cli list FILE [FILE...] [--csv | --json | --jsonl] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]", runList,
+    {"list", "glintra3-cli list FILE [FILE...] [--csv | --json | --jsonl] [--decode] [--verify] [--all-entries] [--search-db DB] [--utc]", runList, &kListOptions,
      "Lists the thumbnails: number, original name (an index: the cached sizes), modified.", "glintra3-cli list thumbcache_256.db --csv > rows.csv"},
-    {"details", "glintra3-cli details FILE [FILE...] [--row N] [--json | --fields] [--all-entries] [--search-db DB] [--utc]", runDetails,
+    {"details", "glintra3-cli details FILE [FILE...] [--row N] [--json | --fields] [--all-entries] [--search-db DB] [--utc]", runDetails, &kDetailsOptions,
      "Prints the file-details tree, each raw value with its field, offset and length under --fields or --json.", "glintra3-cli details thumbcache_idx.db --row 3 --fields"},
-    {"carve", "glintra3-cli carve FILE [FILE...] [--csv | --json] [--extract DIR]", runCarve,
+    {"carve", "glintra3-cli carve FILE [FILE...] [--csv | --json] [--extract DIR]", runCarve, &kCarveOptions,
      "Finds the JFIF images in any file or disk: number, start and end offset, size of each range.", "glintra3-cli carve pagefile.sys --extract carved"},
-    {"extract", "glintra3-cli extract FILE [FILE...] -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]", runExtract,
+    {"extract", "glintra3-cli extract FILE [FILE...] -o DIR [--rows LIST] [--json] [--hashes] [--search-db DB]", runExtract, &kExtractOptions,
      "Writes every row's image (or those of LIST) into DIR with the HTML report index.html and manifest.csv.", "glintra3-cli extract Thumbs.db -o out --rows 1-20"},
-    {"search", "glintra3-cli search ROOT [--csv | --json] [--utc]", runSearch,
+    {"search", "glintra3-cli search ROOT [--csv | --json] [--utc]", runSearch, &kSearchOptions,
      "Lists the thumbnail caches under ROOT and the deleted ones its Recycle Bin indexes name, as the window's search does.", "glintra3-cli search /media/evidence --csv"},
 };
-// The options of each subcommand, for the help.
-struct OptionHelp {
-    const char *command;
-    const char *option;
-    const char *help;
-};
-inline constexpr OptionHelp kOptionHelp[] = {
-    {"list", "--csv", "every field of the item record, comma-separated, after a header line; several files: a leading path column"},
-    {"list", "--json", "a JSON document {\"path\", \"kind\", \"rows\": [...]}; several files: an array of them"},
-    {"list", "--jsonl", "JSON Lines: each row an object on a line of its own, with the document's \"path\""},
-    {"list", "--decode", "decodes each thumbnail: its width and height, or its decode code and what it means (decodeText)"},
-    {"list", "--verify", "only the rows whose cache entries fail their stored checksums, and which fail"},
-    {"list", "--all-entries", "lists the cache entries passed over too: without a picture, they read \"Image Data is absent\" "
-                              "(noImageData); CSV adds noImageData,beyondHeaderCount (so does a marked row)"},
-    {"list", "--search-db DB", "names each row's file from a Windows Search database (Windows.db), never changing it"},
-    {"list", "--utc", "dates in UTC instead of local time; CSV and JSON always add modifiedUtc (ISO 8601, Z)"},
-    {"details", "--row N", "row N's thumbnail-details tree instead (rows count from 1)"},
-    {"details", "--search-db DB", "the file details count the rows the database names; a row's details add its original file"},
-    {"details", "--json", "the tree as JSON: each node's value, field name, offset and length, and children"},
-    {"details", "--fields", "each raw value as \"name = value  @offset length\" (offset in hex, length in bytes)"},
-    {"details", "--all-entries", "the rows as list --all-entries lists them (for --row)"},
-    {"details", "--utc", "dates in UTC instead of local time"},
-    {"carve", "--csv", "number,startOffset,endOffset,dataSize after a header line"},
-    {"carve", "--json", "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
-    {"search", "--csv", "name,size,modified,location,path after a header line"},
-    {"search", "--utc", "dates in UTC instead of local time"},
-    {"search", "--json", "a JSON document {\"complete\", \"errors\": [...], \"files\", \"folders\", \"root\", \"rows\": [...]}"},
-    {"carve", "--extract DIR", "writes each range to DIR as N_thmb.jpg, never over a file already there"},
-    {"extract", "-o DIR", "the folder (made when missing); pictures already there are never replaced, manifest.csv"
-                          " gains this run's lines, the report (index.html, index1.html, ...) is written anew;"
-                          " several files: a folder for each inside DIR, named after the file"},
-    {"extract", "--rows LIST", "only these rows, counted from 1: 1,3,5-9; a row past the last is an error"},
-    {"extract", "--json", "a JSON document {\"destination\", \"dropped\", \"kind\", \"leftOut\", \"manifest\", \"path\", \"report\", \"rows\", \"selected\"}"},
-    {"extract", "--hashes", "adds each written file's SHA-256 to the summary"},
-    {"extract", "--search-db DB", "the report names each row's original file from a Windows Search database"},
-};
+
 // "usage: " and the subcommand's usage line.
 QString usageOf(const char *name);
 // The --help text: commands, options, exit status and decode codes.

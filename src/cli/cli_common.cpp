@@ -51,19 +51,33 @@ int usageError(const QString &message)
     return ExitUsage;
 }
 
-bool parseArgs(const QStringList &argv, const QStringList &knownFlags, const QStringList &valueOptions, Args &out,
-               QString &error)
+namespace {
+
+const OptionSpec *findOption(OptionSpecs options, const QString &name)
 {
+    for (const OptionSpec &o : options)
+        if (name == QLatin1String(o.name))
+            return &o;
+    return nullptr;
+}
+
+} // namespace
+
+bool parseArgs(const QStringList &argv, OptionSpecs options, Args &out, QString &error)
+{
+    out.given.assign(options.size(), std::nullopt);
     for (int i = 0; i < argv.size(); ++i) {
         const QString &a = argv[i];
-        if (knownFlags.contains(a)) {
-            out.flags << a;
-        } else if (valueOptions.contains(a)) {
+        if (const OptionSpec *o = findOption(options, a)) {
+            if (!o->value) {
+                out.given[size_t(o->id)] = QString();
+                continue;
+            }
             if (i + 1 >= argv.size()) {
                 error = a + QStringLiteral(" needs a value");
                 return false;
             }
-            out.options.insert(a, argv[++i]);
+            out.given[size_t(o->id)] = argv[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             error = QStringLiteral("unknown option ") + a;
             return false;
@@ -72,6 +86,11 @@ bool parseArgs(const QStringList &argv, const QStringList &knownFlags, const QSt
         }
     }
     return true;
+}
+
+QString optionName(OptionSpecs options, int id)
+{
+    return QLatin1String(options[size_t(id)].name);
 }
 
 bool openForCli(ViewerState &state, const QString &path, QString *kindName)
@@ -305,16 +324,22 @@ QString rowName(const ViewerState &state, const ThumbnailRow &row)
 
 namespace {
 
-// The options of a command, their texts in a column past the longest option.
+// An option as the help shows it: its name and what its value stands for.
+QString optionLabel(const OptionSpec &o)
+{
+    return o.value ? QLatin1String(o.name) + QLatin1Char(' ') + QLatin1String(o.value) : QLatin1String(o.name);
+}
+
+// The options of a command, their texts in a column past the longest option of any command.
 QStringList optionLines(const Subcommand &c)
 {
     qsizetype width = 0;
-    for (const OptionHelp &o : kOptionHelp)
-        width = std::max(width, qsizetype(qstrlen(o.option)));
+    for (const Subcommand &any : kSubcommands)
+        for (const OptionSpec &o : *any.options)
+            width = std::max(width, optionLabel(o).size());
     QStringList lines;
-    for (const OptionHelp &o : kOptionHelp)
-        if (qstrcmp(o.command, c.name) == 0)
-            lines << QStringLiteral("      %1  %2").arg(QLatin1String(o.option), -int(width)).arg(QLatin1String(o.help));
+    for (const OptionSpec &o : *c.options)
+        lines << QStringLiteral("      %1  %2").arg(optionLabel(o), -int(width)).arg(QLatin1String(o.help));
     return lines;
 }
 
@@ -399,9 +424,13 @@ void Documents::begin(const QString &path)
 
 QString Documents::csvHeading(const QString &heading)
 {
+    return csvHeadingLine(several_ ? QStringLiteral("path,") + heading : heading);
+}
+
+QString Documents::csvHeadingLine(const QString &line)
+{
     if (!several_)
-        return heading;
-    const QString line = QStringLiteral("path,") + heading;
+        return line;
     if (line == lastCsvHeading_)
         return {};
     lastCsvHeading_ = line;

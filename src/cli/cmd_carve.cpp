@@ -21,6 +21,14 @@ namespace glintra::cli {
 
 namespace {
 
+enum CarveOption : int { Csv, Json, Extract };
+constexpr OptionSpec kCarveOptionTable[] = {
+    {Csv, "--csv", nullptr, "number,startOffset,endOffset,dataSize after a header line"},
+    {Json, "--json", nullptr, "a JSON document {\"complete\", \"kind\", \"path\", \"rows\": [...], \"scanned\", \"size\"}"},
+    {Extract, "--extract", "DIR", "writes each range to DIR as N_thmb.jpg, never over a file already there"},
+};
+static_assert(idsArePlaces(kCarveOptionTable));
+
 enum class Format { Text, Csv, Json };
 
 struct CarveRun {
@@ -151,7 +159,7 @@ bool parseCarveArgs(const QStringList &argv, CarveRun &run, QStringList &paths, 
 {
     Args args;
     QString message;
-    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json")}, {QStringLiteral("--extract")}, args, message)) {
+    if (!parseArgs(argv, kCarveOptionTable, args, message)) {
         error = usageError(message);
         return false;
     }
@@ -159,15 +167,16 @@ bool parseCarveArgs(const QStringList &argv, CarveRun &run, QStringList &paths, 
         error = usageError(usageOf("carve"));
         return false;
     }
-    if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json"))) {
-        error = usageError(QStringLiteral("--csv and --json exclude each other"));
+    if (args.has(Csv) && args.has(Json)) {
+        error = usageError(optionName(kCarveOptionTable, Csv) + QStringLiteral(" and ") + optionName(kCarveOptionTable, Json)
+                           + QStringLiteral(" exclude each other"));
         return false;
     }
     paths = args.positional;
-    run.format = args.has(QStringLiteral("--json")) ? Format::Json : args.has(QStringLiteral("--csv")) ? Format::Csv : Format::Text;
-    run.extractTo = args.options.value(QStringLiteral("--extract"));
-    if (args.options.contains(QStringLiteral("--extract")) && run.extractTo.isEmpty()) {
-        error = usageError(QStringLiteral("--extract needs a folder"));
+    run.format = args.has(Json) ? Format::Json : args.has(Csv) ? Format::Csv : Format::Text;
+    run.extractTo = args.value(Extract);
+    if (args.has(Extract) && run.extractTo.isEmpty()) {
+        error = usageError(optionName(kCarveOptionTable, Extract) + QStringLiteral(" needs a folder"));
         return false;
     }
     return true;
@@ -242,6 +251,8 @@ Documents::Format documentsFormat(Format format)
 }
 
 } // namespace
+
+const OptionSpecs kCarveOptions = kCarveOptionTable;
 
 int runCarve(const QStringList &argv)
 {

@@ -14,6 +14,17 @@ namespace glintra::cli {
 
 namespace {
 
+enum DetailsOption : int { Row, SearchDb, Json, Fields, AllEntries, Utc };
+constexpr OptionSpec kDetailsOptionTable[] = {
+    {Row, "--row", "N", "row N's thumbnail-details tree instead (rows count from 1)"},
+    {SearchDb, "--search-db", "DB", "the file details count the rows the database names; a row's details add its original file"},
+    {Json, "--json", nullptr, "the tree as JSON: each node's value, field name, offset and length, and children"},
+    {Fields, "--fields", nullptr, "each raw value as \"name = value  @offset length\" (offset in hex, length in bytes)"},
+    {AllEntries, "--all-entries", nullptr, "the rows as list --all-entries lists them (for --row)"},
+    {Utc, "--utc", nullptr, "dates in UTC instead of local time"},
+};
+static_assert(idsArePlaces(kDetailsOptionTable));
+
 QJsonValue orNull(bool known, const QJsonValue &value)
 {
     return known ? value : QJsonValue();
@@ -67,14 +78,12 @@ namespace {
 int detailsFile(const Args &args, const QString &path, int row, Documents &documents)
 {
     const bool wantRow = row > 0;
-    const Output json = args.has(QStringLiteral("--json"))     ? Output::Json
-                        : args.has(QStringLiteral("--fields")) ? Output::Fields
-                                                               : Output::Text;
+    const Output json = args.has(Json) ? Output::Json : args.has(Fields) ? Output::Fields : Output::Text;
     CliHost host;
     ViewerState state;
     state.host = &host;
-    state.listEntriesWithoutImage = args.has(QStringLiteral("--all-entries"));
-    if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
+    state.listEntriesWithoutImage = args.has(AllEntries);
+    if (!attachSearchDatabase(state, args.value(SearchDb)))
         return ExitNotRecognised;
     QString kind;
     if (!openForCli(state, path, &kind)) {
@@ -100,25 +109,26 @@ int detailsFile(const Args &args, const QString &path, int row, Documents &docum
 
 } // namespace
 
+const OptionSpecs kDetailsOptions = kDetailsOptionTable;
+
 int runDetails(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--fields"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
-                   {QStringLiteral("--row"), QStringLiteral("--search-db")}, args, error))
+    if (!parseArgs(argv, kDetailsOptions, args, error))
         return usageError(error);
-    if (args.has(QStringLiteral("--utc")))
+    if (args.has(Utc))
         showTimesInUtc();
     if (args.positional.isEmpty())
         return usageError(usageOf("details"));
     int row = 0;
-    if (args.options.contains(QStringLiteral("--row"))) {
+    if (args.has(Row)) {
         bool ok = false;
-        row = args.options.value(QStringLiteral("--row")).toInt(&ok);
+        row = args.value(Row).toInt(&ok);
         if (!ok || row < 1)
-            return usageError(QStringLiteral("--row takes a row number from 1"));
+            return usageError(optionName(kDetailsOptions, Row) + QStringLiteral(" takes a row number from 1"));
     }
-    Documents documents(args.positional.size(), args.has(QStringLiteral("--json")) ? Documents::Format::Json : Documents::Format::Text);
+    Documents documents(args.positional.size(), args.has(Json) ? Documents::Format::Json : Documents::Format::Text);
     for (const QString &path : args.positional)
         documents.add(detailsFile(args, path, row, documents));
     return documents.worst;

@@ -21,6 +21,18 @@ namespace glintra::cli {
 
 namespace {
 
+enum ExtractOption : int { Output, Rows, Json, Hashes, SearchDb };
+constexpr OptionSpec kExtractOptionTable[] = {
+    {Output, "-o", "DIR", "the folder (made when missing); pictures already there are never replaced, manifest.csv"
+                          " gains this run's lines, the report (index.html, index1.html, ...) is written anew;"
+                          " several files: a folder for each inside DIR, named after the file"},
+    {Rows, "--rows", "LIST", "only these rows, counted from 1: 1,3,5-9; a row past the last is an error"},
+    {Json, "--json", nullptr, "a JSON document {\"destination\", \"dropped\", \"kind\", \"leftOut\", \"manifest\", \"path\", \"report\", \"rows\", \"selected\"}"},
+    {Hashes, "--hashes", nullptr, "adds each written file's SHA-256 to the summary"},
+    {SearchDb, "--search-db", "DB", "the report names each row's original file from a Windows Search database"},
+};
+static_assert(idsArePlaces(kExtractOptionTable));
+
 // "1,3,5-9" as list positions (row numbers count from 1, as the list shows them), kept as
 // ranges: "1-10000000" costs two numbers, not ten million.
 class RowRanges {
@@ -75,24 +87,23 @@ bool parseExtractArgs(const QStringList &argv, ExtractRun &run, int &error)
 {
     Args args;
     QString message;
-    if (!parseArgs(argv, {QStringLiteral("--json"), QStringLiteral("--hashes")}, {QStringLiteral("-o"), QStringLiteral("--rows"), QStringLiteral("--search-db")},
-                   args, message)) {
+    if (!parseArgs(argv, kExtractOptionTable, args, message)) {
         error = usageError(message);
         return false;
     }
-    run.destination = args.options.value(QStringLiteral("-o"));
+    run.destination = args.value(Output);
     if (args.positional.isEmpty() || run.destination.isEmpty()) {
         error = usageError(usageOf("extract"));
         return false;
     }
     run.paths = args.positional;
-    run.searchDatabase = args.options.value(QStringLiteral("--search-db"));
-    run.json = args.has(QStringLiteral("--json"));
-    run.hashes = args.has(QStringLiteral("--hashes"));
-    if (args.options.contains(QStringLiteral("--rows"))) {
+    run.searchDatabase = args.value(SearchDb);
+    run.json = args.has(Json);
+    run.hashes = args.has(Hashes);
+    if (args.has(Rows)) {
         RowRanges rows;
-        if (!rows.parse(args.options.value(QStringLiteral("--rows")))) {
-            error = usageError(QStringLiteral("--rows takes row numbers and ranges such as 1,3,5-9"));
+        if (!rows.parse(args.value(Rows))) {
+            error = usageError(optionName(kExtractOptionTable, Rows) + QStringLiteral(" takes row numbers and ranges such as 1,3,5-9"));
             return false;
         }
         run.rows = std::move(rows);
@@ -325,6 +336,8 @@ int extractFile(const ExtractRun &run, Documents &documents)
 }
 
 } // namespace
+
+const OptionSpecs kExtractOptions = kExtractOptionTable;
 
 int runExtract(const QStringList &argv)
 {

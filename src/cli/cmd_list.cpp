@@ -3,6 +3,7 @@
 #include "cli/cli.h"
 
 #include "cli/json_writer.h"
+#include "cli/list_columns.h"
 #include "cli/record_fields.h"
 #include "core/byte_source.h"
 #include "core/filetime.h"
@@ -21,12 +22,19 @@ namespace glintra::cli {
 
 namespace {
 
-// What --decode found for a row: its picture's size, or the code of why none shows.
-struct Decoded {
-    int code = 0;
-    int width = 0;
-    int height = 0;
+enum ListOption : int { Csv, Json, JsonLines, Decode, Verify, AllEntries, SearchDb, Utc };
+constexpr OptionSpec kListOptionTable[] = {
+    {Csv, "--csv", nullptr, "every field of the item record, comma-separated, after a header line; several files: a leading path column"},
+    {Json, "--json", nullptr, "a JSON document {\"path\", \"kind\", \"rows\": [...]}; several files: an array of them"},
+    {JsonLines, "--jsonl", nullptr, "JSON Lines: each row an object on a line of its own, with the document's \"path\""},
+    {Decode, "--decode", nullptr, "decodes each thumbnail: its width and height, or its decode code and what it means (decodeText)"},
+    {Verify, "--verify", nullptr, "only the rows whose cache entries fail their stored checksums, and which fail"},
+    {AllEntries, "--all-entries", nullptr, "lists the cache entries passed over too: without a picture, they read \"Image Data is absent\" "
+                                          "(noImageData); CSV adds noImageData,beyondHeaderCount (so does a marked row)"},
+    {SearchDb, "--search-db", "DB", "names each row's file from a Windows Search database (Windows.db), never changing it"},
+    {Utc, "--utc", nullptr, "dates in UTC instead of local time; CSV and JSON always add modifiedUtc (ISO 8601, Z)"},
 };
+static_assert(idsArePlaces(kListOptionTable));
 
 // All rows are decoded before any is printed, so that the failures the decoding logs come
 // before those of the lookups the printing makes.
@@ -51,23 +59,7 @@ struct Verification {
     const std::vector<std::optional<EntryChecksums>> *held = nullptr;
 };
 
-// The CSV and JSON values of one row, filled for each row in turn.
-struct RowOutput {
-    RowValues values;
-    const TVistaList *index = nullptr;
-    std::vector<IndexSizeResolution> sizes;
-    std::optional<EntryChecksums> checksums;                 // a cache row's
-    std::vector<std::optional<EntryChecksums>> sizeChecksums; // per size, an index row's
-    SearchIndex::Match original; // the file --search-db names for the row
-    // Whether any entry of the row fails its checksums.
-    bool fails() const
-    {
-        return (checksums && !checksums->ok())
-            || std::any_of(sizeChecksums.begin(), sizeChecksums.end(), [](const auto &c) { return c && !c->ok(); });
-    }
-};
-
-void verifyRow(RowOutput &out, Verification &verify, RowSession *session, const TAList &record, int rowIndex)
+void verifyRow(ListedRow &out, Verification &verify, RowSession *session, const TAList &record, int rowIndex)
 {
     out.checksums.reset();
     out.sizeChecksums.clear();
@@ -87,261 +79,75 @@ void verifyRow(RowOutput &out, Verification &verify, RowSession *session, const 
     }
 }
 
-void fillRow(RowOutput &out, ViewerState &state, RowSession *session, const ThumbnailRow &row, int rowIndex,
-             const Decoded *decoded, Verification *verify = nullptr)
-{
-    fillRecordFields(out.values, *row.record);
-    out.index = indexRecord(state, *row.record);
-    out.sizes.clear();
-    if (out.index)
-        out.sizes = resolveIndexSizes(state, *out.index, *documentReader(state).indexLayout(), *session->cacheFiles());
-    if (verify)
-        verifyRow(out, *verify, session, *row.record, rowIndex);
-    out.values[0] = FieldValue::ofText(row.caption);
-    // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
-    out.values[1] = documentReader(state).indexLayout() ? FieldValue::ofText(rowName(state, row)) : FieldValue::ofText(row.subItems.text(0));
-    out.values[2] = FieldValue::ofText(row.subItems.text(1));
-    // Only a row that shows its time gets it in UTC beside it.
-    const QString utc = row.subItems.text(1).isEmpty() || row.record->noImageData ? QString() : recordUtcTime(*row.record);
-    out.values[kModifiedUtcPlace] = utc.isEmpty() ? FieldValue() : FieldValue::ofText(utc);
-    out.original = SearchMatchForRecord(state, *row.record);
-    for (int i = kFirstDecodePlace; i < kDamagedPlace; ++i)
-        out.values[size_t(i)] = FieldValue();
-    out.values[kDecodeTextPlace] = FieldValue();
-    if (decoded) {
-        if (decoded->code == 0) {
-            out.values[kFirstDecodePlace] = FieldValue::ofNumber(decoded->width);
-            out.values[kFirstDecodePlace + 1] = FieldValue::ofNumber(decoded->height);
-        } else {
-            out.values[kFirstDecodePlace + 2] = FieldValue::ofNumber(decoded->code);
-            if (const QString text = decodeCodeText(decoded->code); !text.isEmpty())
-                out.values[kDecodeTextPlace] = FieldValue::ofText(text);
-        }
-    }
-}
-
-// What the search database says of the row's file; the keys in their sorted order.
-void writeOriginalFile(JsonWriter &json, const SearchIndex::Match &m)
-{
-    json.key(kOriginalFileKey);
-    json.beginObject();
-    json.field("fileName", m.file->fileName);
-    json.field("matchedBy", searchOrderName(m.order));
-    if (m.file->modified > 0) {
-        json.field("modified", fileTimeText(quint64(m.file->modified)));
-        json.field("modifiedFiletime", m.file->modified);
-        if (const QString utc = fileTimeUtcText(quint64(m.file->modified)); !utc.isEmpty())
-            json.field("modifiedUtc", utc);
-    }
-    json.field("path", m.file->path);
-    if (m.file->size >= 0)
-        json.field("size", m.file->size);
-    json.field("workId", m.file->workId);
-    json.endObject();
-}
-
-// The CSV columns --search-db adds.
-const QStringList kOriginalColumns = {QStringLiteral("originalPath"), QStringLiteral("originalFileName"),
-                                      QStringLiteral("originalSize"), QStringLiteral("originalModified"),
-                                      QStringLiteral("matchedBy"), QStringLiteral("originalModifiedUtc")};
-
-QString originalCsv(const SearchIndex::Match &m)
-{
-    if (!m)
-        return QString(kOriginalColumns.size() - 1, QLatin1Char(','));
-    return QStringList{csvText(m.file->path), csvText(m.file->fileName), m.file->size >= 0 ? QString::number(m.file->size) : QString(),
-                       m.file->modified > 0 ? csvText(fileTimeText(quint64(m.file->modified))) : QString(), searchOrderName(m.order),
-                       m.file->modified > 0 ? fileTimeUtcText(quint64(m.file->modified)) : QString()}
-        .join(QLatin1Char(','));
-}
-
-// path: JSON Lines names the document in every row, at its key's place among the others.
-void writeJsonRow(JsonWriter &json, const RowOutput &row, const IndexLayout *layout, const QString *path = nullptr)
-{
-    json.beginObject();
-    for (int place : jsonKeyOrder()) {
-        if (path && std::strcmp(kDocumentPathKey, rowKey(place)) < 0) {
-            json.field(kDocumentPathKey, *path);
-            path = nullptr;
-        }
-        if (place == kCacheOffsetsPlace) {
-            if (row.index && layout)
-                writeCacheOffsets(json, *row.index, *layout);
-            continue;
-        }
-        if (place == kSizesPlace) {
-            if (row.index)
-                writeSizes(json, row.sizes, row.sizeChecksums);
-            continue;
-        }
-        if (place == kChecksumsPlace) {
-            if (row.checksums)
-                writeChecksums(json, *row.checksums);
-            continue;
-        }
-        if (place == kOriginalFilePlace) {
-            if (row.original)
-                writeOriginalFile(json, row.original);
-            continue;
-        }
-        const FieldValue &v = row.values[size_t(place)];
-        switch (v.type) {
-        case FieldValue::Type::None: break;
-        case FieldValue::Type::Number: json.field(rowKey(place), v.number); break;
-        case FieldValue::Type::Text: json.field(rowKey(place), v.text); break;
-        case FieldValue::Type::Boolean:
-            json.key(rowKey(place));
-            json.boolean(v.number != 0);
-            break;
-        }
-    }
-    if (path)
-        json.field(kDocumentPathKey, *path);
-    json.endObject();
-}
-
-// A value the row does not have, or true and false, is an empty field.
-QString csvField(const FieldValue &v)
-{
-    if (v.type == FieldValue::Type::Number)
-        return QString::number(v.number);
-    return v.type == FieldValue::Type::Text ? csvText(v.text.toString()) : QString();
-}
-
-// Tab-separated fields, each escaped: one row is one line whatever its name holds.
-QString textRow(const QString &number, const QString &name, const QString &modified)
-{
-    return escapedText(number) + QLatin1Char('\t') + escapedText(name) + QLatin1Char('\t') + escapedText(modified);
-}
-
-// The heading of the column --decode adds to the text output.
-const QString kDecodedHeading = QStringLiteral("Decoded");
-
-QString decodeText(const Decoded &d)
-{
-    if (d.code == 0)
-        return QStringLiteral("\t%1 x %2").arg(d.width).arg(d.height);
-    const QString text = decodeCodeText(d.code);
-    return text.isEmpty() ? QStringLiteral("\tdecode failed (%1)").arg(d.code) : QStringLiteral("\t%1 (%2)").arg(text).arg(d.code);
-}
-
-// The heading of the column --search-db adds to the text output.
-const QString kOriginalPathHeading = QStringLiteral("Original Path");
-
-void printText(OutputBuffer &out, const ViewerState &state, const std::vector<Decoded> *decoded)
-{
-    const bool named = state.searchIndex != nullptr;
-    QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
-    if (decoded)
-        heading += QLatin1Char('\t') + kDecodedHeading;
-    out.line(named ? heading + QLatin1Char('\t') + kOriginalPathHeading : heading);
-    for (int i = 0; i < state.list.rowCount(); ++i) {
-        const ThumbnailRow &row = state.list.row(i);
-        QString line = textRow(row.caption, rowName(state, row), row.subItems.value(1));
-        if (decoded)
-            line += decodeText((*decoded)[size_t(i)]);
-        if (named) {
-            const auto m = SearchMatchForRecord(state, *row.record);
-            line += QLatin1Char('\t') + (m ? escapedText(m.file->path) : QString());
-        }
-        out.line(line);
-    }
-}
-
-// The heading of the column --verify adds to the text output.
-const QString kChecksumsHeading = QStringLiteral("Checksums");
-
-// "header 0x... computed 0x..., data 0x... computed 0x...": the checksums that do not match.
-QString failureText(const EntryChecksums &sums)
-{
-    QStringList parts;
-    const auto add = [&](const char *name, const StoredChecksum &sum, bool ok) {
-        if (!ok)
-            parts << QStringLiteral("%1 0x%2 computed 0x%3").arg(QLatin1String(name), checksumHex(sum.stored), checksumHex(sum.computed));
-    };
-    add("header", sums.header, sums.headerOk());
-    add("data", sums.data, sums.dataOk());
-    return parts.join(QStringLiteral(", "));
-}
-
-// A failing row's checksums column: its own entry's, or each failing entry of an index row
-// after the name of the cache it lies in.
-QString failureColumn(const RowOutput &row)
-{
-    if (row.checksums)
-        return failureText(*row.checksums);
-    QStringList entries;
-    for (size_t i = 0; i < row.sizes.size() && i < row.sizeChecksums.size(); ++i)
-        if (row.sizeChecksums[i] && !row.sizeChecksums[i]->ok())
-            entries << QFileInfo(row.sizes[i].cachePath).fileName() + QStringLiteral(": ") + failureText(*row.sizeChecksums[i]);
-    return entries.join(QStringLiteral("; "));
-}
-
-// What one listing holds while it writes its rows: the options, the session of the rows, the
-// decoded pictures and where checksums are verified.
+// What one listing holds while it writes its rows: the modes that pick its columns, the session
+// of the rows, the decoded pictures and where checksums are verified.
 struct Listing {
     Listing(ViewerState &s, Documents &d) : state(s), documents(d) {}
     ViewerState &state;
     Documents &documents;
+    unsigned modes = 0;
     bool decode = false, onlyFailing = false;
-    bool marks = false; // CSV adds the marks' columns
     std::unique_ptr<RowSession> session;
     std::vector<Decoded> decoded;
     std::optional<Verification> verification;
 
-    // Fills row i; false when --verify leaves it out (no entry of it fails its checksums).
-    bool fill(RowOutput &row, int i)
+    // Row i as the text output reads it: the row, its decoding and the file it is named after.
+    void describe(ListedRow &out, int i) const
     {
-        fillRow(row, state, session.get(), state.list.row(i), i, decode ? &decoded[size_t(i)] : nullptr,
-                verification ? &*verification : nullptr);
-        return !onlyFailing || row.fails();
+        start(out, i);
+        out.original = modes & kNamedMode ? SearchMatchForRecord(state, out.record()) : SearchIndex::Match();
+    }
+
+    // Row i for CSV, JSON and --verify, its cache entries looked up and verified too; false when
+    // --verify leaves it out (no entry of it fails its checksums).
+    bool fill(ListedRow &out, int i)
+    {
+        start(out, i);
+        out.index = indexRecord(state, out.record());
+        out.sizes.clear();
+        if (out.index)
+            out.sizes = resolveIndexSizes(state, *out.index, *out.layout, *session->cacheFiles());
+        if (verification)
+            verifyRow(out, *verification, session.get(), out.record(), i);
+        out.original = SearchMatchForRecord(state, out.record());
+        return !onlyFailing || out.fails();
+    }
+
+private:
+    void start(ListedRow &out, int i) const
+    {
+        out.state = &state;
+        out.row = &state.list.row(i);
+        out.modes = modes;
+        out.layout = documentReader(state).indexLayout();
+        out.decoded = decode ? &decoded[size_t(i)] : nullptr;
     }
 };
 
-void printFailing(OutputBuffer &out, Listing &l)
+// The text output; with --verify, only the failing rows and what fails.
+void printText(OutputBuffer &out, Listing &l)
 {
-    const ViewerState &state = l.state;
-    const QString heading = textRow(state.columnCaptions[0], state.columnCaptions[1], state.columnCaptions[2]);
-    out.line(heading + (l.decode ? QLatin1Char('\t') + kDecodedHeading : QString()) + QLatin1Char('\t') + kChecksumsHeading);
-    RowOutput row;
-    for (int i = 0; i < state.list.rowCount(); ++i) {
-        if (!l.fill(row, i))
-            continue;
-        const ThumbnailRow &r = state.list.row(i);
-        const QString line = textRow(r.caption, rowName(state, r), r.subItems.value(1));
-        out.line(line + (l.decode ? decodeText(l.decoded[size_t(i)]) : QString()) + QLatin1Char('\t') + escapedText(failureColumn(row)));
+    out.line(textHeading(l.state, l.modes));
+    ListedRow row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i) {
+        if (l.onlyFailing) {
+            if (!l.fill(row, i))
+                continue;
+        } else {
+            l.describe(row, i);
+        }
+        out.line(textLine(row));
     }
 }
 
 void printCsv(OutputBuffer &out, Listing &l)
 {
-    const bool named = l.state.searchIndex != nullptr;
-    QStringList heading = csvColumns(l.decode);
-    if (l.marks)
-        heading += csvMarkColumns();
-    if (named)
-        heading += kOriginalColumns;
-    heading += csvUtcColumns();
-    if (const QString line = l.documents.csvHeading(heading.join(QLatin1Char(','))); !line.isEmpty())
+    if (const QString line = l.documents.csvHeadingLine(csvHeading(l.modes)); !line.isEmpty())
         out.line(line);
-    const int columns = csvColumnCount(l.decode);
-    RowOutput row;
-    for (int i = 0; i < l.state.list.rowCount(); ++i) {
-        if (!l.fill(row, i))
-            continue;
-        QString line = l.documents.csvPrefix();
-        for (int c = 0; c < columns; ++c) {
-            if (c > 0)
-                line += QLatin1Char(',');
-            line += csvField(row.values[size_t(c)]);
-        }
-        if (l.marks)
-            line += QLatin1Char(',') + csvMarkValues(row.values);
-        if (named)
-            line += QLatin1Char(',') + originalCsv(row.original);
-        line += QLatin1Char(',') + csvUtcValues(row.values);
-        out.line(line);
-    }
+    ListedRow row;
+    for (int i = 0; i < l.state.list.rowCount(); ++i)
+        if (l.fill(row, i))
+            out.line(csvLine(row));
 }
 
 void printJson(OutputBuffer &out, Listing &l, const QString &kind)
@@ -355,10 +161,10 @@ void printJson(OutputBuffer &out, Listing &l, const QString &kind)
     writer.field(kDocumentPathKey, l.state.documentPath);
     writer.key(kDocumentRowsKey);
     writer.beginArray();
-    RowOutput row;
+    ListedRow row;
     for (int i = 0; i < l.state.list.rowCount(); ++i)
         if (l.fill(row, i))
-            writeJsonRow(writer, row, documentReader(l.state).indexLayout());
+            writeJsonRow(writer, row);
     writer.endArray();
     writer.endObject();
 }
@@ -367,10 +173,10 @@ void printJson(OutputBuffer &out, Listing &l, const QString &kind)
 void printJsonLines(OutputBuffer &out, Listing &l)
 {
     JsonWriter writer(out, JsonWriter::LoneHalves::Replace, JsonWriter::Layout::Compact);
-    RowOutput row;
+    ListedRow row;
     for (int i = 0; i < l.state.list.rowCount(); ++i)
         if (l.fill(row, i))
-            writeJsonRow(writer, row, documentReader(l.state).indexLayout(), &l.state.documentPath);
+            writeJsonRow(writer, row);
 }
 
 // Whether a row of the listing carries a mark: no image data, or a slot past the stated count.
@@ -400,6 +206,25 @@ void startVerification(Listing &l, const std::vector<std::optional<EntryChecksum
         v.document.open(l.state.documentPath, ByteSource::Access::PlainReads);
 }
 
+// Which columns the listing shows, from the options and the document.
+unsigned listingModes(const Args &args, const ViewerState &state, const Documents &documents)
+{
+    const bool csv = args.has(Csv), lines = args.has(JsonLines);
+    const bool text = !csv && !lines && !args.has(Json);
+    unsigned modes = 0;
+    if (args.has(Decode))
+        modes |= kDecodedMode;
+    if (csv && (state.listEntriesWithoutImage || anyMarkedRow(state)))
+        modes |= kMarkedMode;
+    if (state.searchIndex)
+        modes |= kNamedMode;
+    if (text && args.has(Verify))
+        modes |= kFailingMode;
+    if ((csv && documents.several()) || lines)
+        modes |= kPathInRowsMode;
+    return modes;
+}
+
 } // namespace
 
 namespace {
@@ -409,13 +234,13 @@ int listFile(const Args &args, const QString &path, Documents &documents)
     CliHost host;
     ViewerState state;
     state.host = &host;
-    state.listEntriesWithoutImage = args.has(QStringLiteral("--all-entries"));
+    state.listEntriesWithoutImage = args.has(AllEntries);
     // The database first: a listing that cannot name its rows as asked lists nothing.
-    if (!attachSearchDatabase(state, args.options.value(QStringLiteral("--search-db"))))
+    if (!attachSearchDatabase(state, args.value(SearchDb)))
         return ExitNotRecognised;
-    const bool json = args.has(QStringLiteral("--json")), csv = args.has(QStringLiteral("--csv"));
-    const bool lines = args.has(QStringLiteral("--jsonl"));
-    const bool verifying = json || lines || args.has(QStringLiteral("--verify"));
+    const bool json = args.has(Json), csv = args.has(Csv);
+    const bool lines = args.has(JsonLines);
+    const bool verifying = json || lines || args.has(Verify);
     // A cache's checksums are taken while the walk holds each entry: the images are read once.
     std::vector<std::optional<EntryChecksums>> held;
     if (verifying)
@@ -440,12 +265,12 @@ int listFile(const Args &args, const QString &path, Documents &documents)
                   stderr);
     }
 
-    if (args.has(QStringLiteral("--utc")))
+    if (args.has(Utc))
         state.columnCaptions[2] += QStringLiteral(" (UTC)");
     Listing l(state, documents);
-    l.decode = args.has(QStringLiteral("--decode"));
-    l.onlyFailing = args.has(QStringLiteral("--verify"));
-    l.marks = csv && (state.listEntriesWithoutImage || anyMarkedRow(state));
+    l.decode = args.has(Decode);
+    l.onlyFailing = args.has(Verify);
+    l.modes = listingModes(args, state, documents);
     const bool index = documentReader(state).indexLayout() != nullptr;
     if (verifying)
         startVerification(l, held);
@@ -469,10 +294,8 @@ int listFile(const Args &args, const QString &path, Documents &documents)
             printJsonLines(out, l);
         else if (csv)
             printCsv(out, l);
-        else if (l.onlyFailing)
-            printFailing(out, l);
         else
-            printText(out, state, l.decode ? &l.decoded : nullptr);
+            printText(out, l);
     }
     reportFailureOffsets(state);
     return ExitOk;
@@ -480,26 +303,25 @@ int listFile(const Args &args, const QString &path, Documents &documents)
 
 } // namespace
 
+const OptionSpecs kListOptions = kListOptionTable;
+
 int runList(const QStringList &argv)
 {
     Args args;
     QString error;
-    if (!parseArgs(argv,
-                   {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--jsonl"), QStringLiteral("--decode"),
-                    QStringLiteral("--verify"), QStringLiteral("--all-entries"), QStringLiteral("--utc")},
-                   {QStringLiteral("--search-db")}, args, error))
+    if (!parseArgs(argv, kListOptions, args, error))
         return usageError(error);
-    if (args.has(QStringLiteral("--utc")))
+    if (args.has(Utc))
         showTimesInUtc();
     if (args.positional.isEmpty())
         return usageError(usageOf("list"));
-    const int formats = int(args.has(QStringLiteral("--csv"))) + int(args.has(QStringLiteral("--json"))) + int(args.has(QStringLiteral("--jsonl")));
-    if (formats > 1)
-        return usageError(QStringLiteral("--csv, --json and --jsonl exclude each other"));
-    const Documents::Format format = args.has(QStringLiteral("--json")) ? Documents::Format::Json
-        : args.has(QStringLiteral("--jsonl"))                            ? Documents::Format::JsonLines
-        : args.has(QStringLiteral("--csv"))                              ? Documents::Format::Csv
-                                                                         : Documents::Format::Text;
+    if (int(args.has(Csv)) + int(args.has(Json)) + int(args.has(JsonLines)) > 1)
+        return usageError(optionName(kListOptions, Csv) + QStringLiteral(", ") + optionName(kListOptions, Json) + QStringLiteral(" and ")
+                          + optionName(kListOptions, JsonLines) + QStringLiteral(" exclude each other"));
+    const Documents::Format format = args.has(Json) ? Documents::Format::Json
+        : args.has(JsonLines)                       ? Documents::Format::JsonLines
+        : args.has(Csv)                             ? Documents::Format::Csv
+                                                    : Documents::Format::Text;
     Documents documents(args.positional.size(), format);
     for (const QString &path : args.positional)
         documents.add(listFile(args, path, documents));

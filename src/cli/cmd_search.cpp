@@ -21,6 +21,14 @@ void stopTheWalk()
     searchStopRequest().store(true);
 }
 
+enum SearchOption : int { Csv, Utc, Json };
+constexpr OptionSpec kSearchOptionTable[] = {
+    {Csv, "--csv", nullptr, "name,size,modified,location,path after a header line"},
+    {Utc, "--utc", nullptr, "dates in UTC instead of local time"},
+    {Json, "--json", nullptr, "a JSON document {\"complete\", \"errors\": [...], \"files\", \"folders\", \"root\", \"rows\": [...]}"},
+};
+static_assert(idsArePlaces(kSearchOptionTable));
+
 enum class Format { Text, Csv, Json };
 
 struct SearchErrorLine {
@@ -89,7 +97,7 @@ bool parseSearchArgs(const QStringList &argv, QString &root, Format &format, int
 {
     Args args;
     QString message;
-    if (!parseArgs(argv, {QStringLiteral("--csv"), QStringLiteral("--json"), QStringLiteral("--utc")}, {}, args, message)) {
+    if (!parseArgs(argv, kSearchOptionTable, args, message)) {
         error = usageError(message);
         return false;
     }
@@ -97,18 +105,21 @@ bool parseSearchArgs(const QStringList &argv, QString &root, Format &format, int
         error = usageError(usageOf("search"));
         return false;
     }
-    if (args.has(QStringLiteral("--csv")) && args.has(QStringLiteral("--json"))) {
-        error = usageError(QStringLiteral("--csv and --json exclude each other"));
+    if (args.has(Csv) && args.has(Json)) {
+        error = usageError(optionName(kSearchOptionTable, Csv) + QStringLiteral(" and ") + optionName(kSearchOptionTable, Json)
+                           + QStringLiteral(" exclude each other"));
         return false;
     }
     root = args.positional[0];
-    if (args.has(QStringLiteral("--utc")))
+    if (args.has(Utc))
         showTimesInUtc();
-    format = args.has(QStringLiteral("--json")) ? Format::Json : args.has(QStringLiteral("--csv")) ? Format::Csv : Format::Text;
+    format = args.has(Json) ? Format::Json : args.has(Csv) ? Format::Csv : Format::Text;
     return true;
 }
 
 } // namespace
+
+const OptionSpecs kSearchOptions = kSearchOptionTable;
 
 int runSearch(const QStringList &argv)
 {
