@@ -247,11 +247,6 @@ QString valueText(const FieldValue &v)
     return {};
 }
 
-QString csvCell(const FieldValue &v)
-{
-    return v.type == FieldValue::Type::Text ? csvText(v.text.toString()) : valueText(v);
-}
-
 bool inText(const ListColumn &c, unsigned modes)
 {
     return (c.heading || c.caption >= 0) && c.shownIn(modes);
@@ -283,6 +278,39 @@ const std::vector<const ListColumn *> &jsonColumns()
     return columns;
 }
 
+QString textCell(const ListColumn &column, const ListedRow &row)
+{
+    return column.textCell ? column.textCell(row) : escapedText(valueText(column.value(row)));
+}
+
+QString csvCell(const ListColumn &column, const ListedRow &row)
+{
+    const FieldValue v = column.value(row);
+    return v.type == FieldValue::Type::Text ? csvText(v.text.toString()) : valueText(v);
+}
+
+void writeJsonMember(JsonWriter &json, const ListColumn &column, const ListedRow &row)
+{
+    if (!column.jsonKey)
+        return;
+    if (column.writeJson) {
+        column.writeJson(json, column.jsonKey, row);
+        return;
+    }
+    const FieldValue v = column.value(row);
+    switch (v.type) {
+    case FieldValue::Type::None: break;
+    case FieldValue::Type::Number: json.field(column.jsonKey, v.number); break;
+    case FieldValue::Type::Text: json.field(column.jsonKey, v.text); break;
+    case FieldValue::Type::Boolean:
+        if (v.number != 0) {
+            json.key(column.jsonKey);
+            json.boolean(true);
+        }
+        break;
+    }
+}
+
 QString textHeading(const ViewerState &state, unsigned modes)
 {
     QStringList cells;
@@ -302,7 +330,7 @@ QString textLine(const ListedRow &row)
         if (!first)
             line += QLatin1Char('\t');
         first = false;
-        line += c.textCell ? c.textCell(row) : escapedText(valueText(c.value(row)));
+        line += textCell(c, row);
     }
     return line;
 }
@@ -326,7 +354,7 @@ QString csvLine(const ListedRow &row)
         if (!first)
             line += QLatin1Char(',');
         first = false;
-        line += csvCell(c.value(row));
+        line += csvCell(c, row);
     }
     return line;
 }
@@ -334,24 +362,8 @@ QString csvLine(const ListedRow &row)
 void writeJsonRow(JsonWriter &json, const ListedRow &row)
 {
     json.beginObject();
-    for (const ListColumn *c : jsonColumns()) {
-        if (c->writeJson) {
-            c->writeJson(json, c->jsonKey, row);
-            continue;
-        }
-        const FieldValue v = c->value(row);
-        switch (v.type) {
-        case FieldValue::Type::None: break;
-        case FieldValue::Type::Number: json.field(c->jsonKey, v.number); break;
-        case FieldValue::Type::Text: json.field(c->jsonKey, v.text); break;
-        case FieldValue::Type::Boolean:
-            if (v.number != 0) {
-                json.key(c->jsonKey);
-                json.boolean(true);
-            }
-            break;
-        }
-    }
+    for (const ListColumn *c : jsonColumns())
+        writeJsonMember(json, *c, row);
     json.endObject();
 }
 

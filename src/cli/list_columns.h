@@ -91,6 +91,12 @@ std::span<const ListColumn> listColumns();
 // object holds them in.
 const std::vector<const ListColumn *> &jsonColumns();
 
+// One column's cell of a row: in the text output (escaped), in the CSV (quoted where needed),
+// and in JSON (written under its key, or nothing when the row has no value there).
+QString textCell(const ListColumn &column, const ListedRow &row);
+QString csvCell(const ListColumn &column, const ListedRow &row);
+void writeJsonMember(JsonWriter &json, const ListColumn &column, const ListedRow &row);
+
 // The text heading line and a row's line: tab-separated cells, each escaped.
 QString textHeading(const ViewerState &state, unsigned modes);
 QString textLine(const ListedRow &row);
