@@ -157,6 +157,12 @@ inline constexpr Subcommand kSubcommands[] = {
      "Lists the thumbnail caches under ROOT and the deleted ones its Recycle Bin indexes name, as the window's search does.", "glintra3-cli search /media/evidence --csv"},
 };
 
+// The words that ask for the help: first on the line, or (those with a dash) anywhere among a
+// subcommand's arguments for its own; and the one that asks for the version.
+inline constexpr const char *kHelpWords[] = {"help", "--help", "-h"};
+inline constexpr const char *kVersionWord = "--version";
+bool isHelpWord(const QString &word, bool dashedOnly = false);
+
 // "usage: " and the subcommand's usage line.
 QString usageOf(const char *name);
 // The --help text: commands, options, exit status and decode codes.

@@ -365,9 +365,12 @@ QString helpText()
         lines << QStringLiteral("  ") + QLatin1String(c.usage) << QStringLiteral("      ") + QLatin1String(c.summary)
               << optionLines(c);
     }
-    lines << QStringLiteral("  glintra3-cli help | --help | -h")
+    QStringList helpWords;
+    for (const char *word : kHelpWords)
+        helpWords << QLatin1String(word);
+    lines << QStringLiteral("  glintra3-cli ") + helpWords.join(QStringLiteral(" | "))
           << QStringLiteral("      Prints this text; glintra3-cli COMMAND --help prints the command's own.")
-          << QStringLiteral("  glintra3-cli --version")
+          << QStringLiteral("  glintra3-cli ") + QLatin1String(kVersionWord)
           << QStringLiteral("      Prints the version.")
           << QString() << QStringLiteral("Exit status:")
           << QStringLiteral("  0  success; a file that holds no thumbnails too (standard error says why)")
@@ -388,6 +391,13 @@ QString helpText()
           << failureMeaningLines()
           << QStringLiteral("  extract: 601-610 of the report or manifest, named in words where they end the run");
     return lines.join(QLatin1Char('\n'));
+}
+
+bool isHelpWord(const QString &word, bool dashedOnly)
+{
+    return std::any_of(std::begin(kHelpWords), std::end(kHelpWords), [&](const char *help) {
+        return (!dashedOnly || help[0] == '-') && word == QLatin1String(help);
+    });
 }
 
 QString usageOf(const char *name)

@@ -6,16 +6,12 @@
 #include "cli/list_columns.h"
 #include "cli/record_fields.h"
 #include "core/byte_source.h"
-#include "core/filetime.h"
 #include "model/display_text.h"
 #include "viewer/cache_lookup.h"
 #include "viewer/document_reader.h"
 #include "viewer/search_names.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace glintra::cli {

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace glintra::cli;
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
-    const bool helpAsked = args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"));
+    const bool helpAsked = std::any_of(args.begin(), args.end(), [](const QString &a) { return isHelpWord(a, true); });
     for (const Subcommand &c : kSubcommands) {
         if (command != QLatin1String(c.name))
             continue;
@@ -53,11 +54,11 @@ int main(int argc, char **argv)
         }
         return c.run(args);
     }
-    if (command == QLatin1String("help") || command == QLatin1String("--help") || command == QLatin1String("-h")) {
+    if (isHelpWord(command)) {
         printLine(helpText());
         return ExitOk;
     }
-    if (command == QLatin1String("--version")) {
+    if (command == QLatin1String(kVersionWord)) {
         printLine(QStringLiteral("glintra3-cli " GLINTRA_VERSION));
         return ExitOk;
     }
