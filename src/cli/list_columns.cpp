@@ -158,6 +158,12 @@ FieldValue originalModified(const Row &r, QString (*format)(quint64))
     return original(r, [&](const auto &f) { return f.modified > 0 ? FieldValue::ofText(format(quint64(f.modified))) : FieldValue(); });
 }
 
+// A column whose cells are not a plain value (the text of --decode, a nested JSON value).
+FieldValue none(const Row &)
+{
+    return {};
+}
+
 constexpr unsigned kAlways = 0;
 constexpr int kNoCaption = -1;
 
@@ -182,7 +188,7 @@ const ListColumn kListColumns[] = {
     {"kind", kNoCaption, nullptr, "kind", "kind", kAlways, 0, [](const Row &r) { return number(r.record().kind); }},
     {"rotation", kNoCaption, nullptr, "rotation", "rotation", kAlways, 0, [](const Row &r) { return number(r.record().rotation); }},
     {"inStorage", kNoCaption, nullptr, "inStorage", "inStorage", kAlways, 0, [](const Row &r) { return number(r.record().inStorage); }},
-    {"decoded", kNoCaption, "Decoded", nullptr, nullptr, kDecodedMode, 0, [](const Row &) { return FieldValue(); }, decodedCell},
+    {"decoded", kNoCaption, "Decoded", nullptr, nullptr, kDecodedMode, 0, none, decodedCell},
     {"width", kNoCaption, nullptr, "width", "width", kDecodedMode, 0,
      [](const Row &r) { return decodedPicture(r) ? number(r.decoded->width) : FieldValue(); }},
     {"height", kNoCaption, nullptr, "height", "height", kDecodedMode, 0,
@@ -207,10 +213,10 @@ const ListColumn kListColumns[] = {
      [](const Row &r) { return r.original ? FieldValue::ofText(searchOrderName(r.original.order)) : FieldValue(); }},
     {"originalModifiedUtc", kNoCaption, nullptr, "originalModifiedUtc", nullptr, kNamedMode, 0,
      [](const Row &r) { return originalModified(r, fileTimeUtcText); }},
-    {"originalFile", kNoCaption, nullptr, nullptr, "originalFile", kNamedMode, 0, [](const Row &) { return FieldValue(); },
+    {"originalFile", kNoCaption, nullptr, nullptr, "originalFile", kNamedMode, 0, none,
      nullptr, writeOriginalFile},
     // What the checksums say: the failing ones in the text of --verify, all of them in JSON.
-    {"checksums", kNoCaption, "Checksums", nullptr, kChecksumsKey, kFailingMode, 0, [](const Row &) { return FieldValue(); },
+    {"checksums", kNoCaption, "Checksums", nullptr, kChecksumsKey, kFailingMode, 0, none,
      checksumsCell, [](JsonWriter &json, const char *, const Row &r) {
          if (r.checksums)
              writeChecksums(json, *r.checksums);
@@ -223,12 +229,12 @@ const ListColumn kListColumns[] = {
     {"damaged", kNoCaption, nullptr, nullptr, "damaged", kAlways, 0, [](const Row &r) { return FieldValue::ofBoolean(r.record().damaged); }},
     {"decodeText", kNoCaption, nullptr, nullptr, "decodeText", kDecodedMode, 0,
      [](const Row &r) { return decodeFailed(r) ? textOrNone(decodeCodeText(r.decoded->code)) : FieldValue(); }},
-    {"cacheOffsets", kNoCaption, nullptr, nullptr, kCacheOffsetsKey, kAlways, 0, [](const Row &) { return FieldValue(); }, nullptr,
+    {"cacheOffsets", kNoCaption, nullptr, nullptr, kCacheOffsetsKey, kAlways, 0, none, nullptr,
      [](JsonWriter &json, const char *, const Row &r) {
          if (r.index && r.layout)
              writeCacheOffsets(json, *r.index, *r.layout);
      }},
-    {"sizes", kNoCaption, nullptr, nullptr, kSizesKey, kAlways, 0, [](const Row &) { return FieldValue(); }, nullptr,
+    {"sizes", kNoCaption, nullptr, nullptr, kSizesKey, kAlways, 0, none, nullptr,
      [](JsonWriter &json, const char *, const Row &r) {
          if (r.index)
              writeSizes(json, r.sizes, r.sizeChecksums);
