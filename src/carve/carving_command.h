@@ -7,7 +7,7 @@
 
 namespace glintra {
 
-// What the window's carving command does after its file dialog. The window detaches its selection
+// What ActionBruteForceExecute does after its file dialog. The window detaches its selection
 // handler around the call and shows the first row after it. The result is the scan's, except
 // that a scan stopped through options.stop keeps its rows as a carved list and is true when
 // it found any.
