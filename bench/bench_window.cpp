@@ -162,7 +162,7 @@ WindowOptions benchWindowOptions()
 
 void BM_OpenInWindow(benchmark::State &bench)
 {
-    TForm1 window(benchWindowOptions());
+    MainWindow window(benchWindowOptions());
     window.resize(1000, 700);
     window.show();
     LoopWatch watch;
@@ -181,7 +181,7 @@ BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 // number column again to turn the order round.
 void BM_SortInWindow(benchmark::State &bench)
 {
-    TForm1 window(benchWindowOptions());
+    MainWindow window(benchWindowOptions());
     window.resize(1000, 700);
     window.show();
     window.openDocument(largeFile());
@@ -190,7 +190,7 @@ void BM_SortInWindow(benchmark::State &bench)
     for (auto _ : bench) {
         for (int column : {1, 2, 0, 0}) {
             watch.start();
-            window.ListView1ColumnClick(column);
+            window.onThumbnailColumnClicked(column);
             longestWait = std::max(longestWait, watch.stop());
         }
     }

@@ -82,7 +82,7 @@ public:
 
     // A fresh window on fresh settings, as a first start shows it; the guide's pictures at one
     // size, so the pages keep their layout.
-    std::unique_ptr<TForm1> window(const QString &name, QStringList arguments = {},
+    std::unique_ptr<MainWindow> window(const QString &name, QStringList arguments = {},
                                    QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates), bool defaultSize = false)
     {
         WindowOptions options;
@@ -91,7 +91,7 @@ public:
         options.locale = locale;
         options.dialogs = &dialogs;
         options.arguments = std::move(arguments);
-        auto w = std::make_unique<TForm1>(options);
+        auto w = std::make_unique<MainWindow>(options);
         if (!defaultSize)
             w->resize(1100, 760);
         w->show();
@@ -107,7 +107,7 @@ public:
         return ok;
     }
     // A menu of the bar as it opens under its title.
-    bool saveMenu(TForm1 &w, const char *objectName, const QString &name)
+    bool saveMenu(MainWindow &w, const char *objectName, const QString &name)
     {
         auto *menu = w.findChild<QMenu *>(QLatin1String(objectName));
         if (!menu)
@@ -118,7 +118,7 @@ public:
         return ok;
     }
     // What a page of the guide may name: each menu, and each of its items after it.
-    static void listMenus(TForm1 &w)
+    static void listMenus(MainWindow &w)
     {
         for (QAction *title : w.menuBar()->actions()) {
             const QString menu = QString(title->text()).remove(QLatin1Char('&'));
@@ -141,8 +141,8 @@ bool shootOpening(Shooter &s, const QString &demo)
 {
     auto w = s.window(QStringLiteral("open"), {demo});
     w->selectRow(2);
-    return s.save(*w, QStringLiteral("open")) && s.saveMenu(*w, "FileItem", QStringLiteral("menu-file"))
-        && s.saveMenu(*w, "ActionsItem", QStringLiteral("menu-actions"));
+    return s.save(*w, QStringLiteral("open")) && s.saveMenu(*w, "fileMenu", QStringLiteral("menu-file"))
+        && s.saveMenu(*w, "actionsMenu", QStringLiteral("menu-actions"));
 }
 
 bool shootCaches(Shooter &s)
@@ -176,7 +176,7 @@ bool shootLocator(Shooter &s)
     while (w->searchRunning() && clock.elapsed() < 30000)
         settle(50);
     // The real Thumbs.db of the tree, opened as a double-click would.
-    auto *found = w->findChild<QTreeView *>(QStringLiteral("ListView2"));
+    auto *found = w->findChild<QTreeView *>(QStringLiteral("foundFilesList"));
     for (int row = 0; found && row < found->model()->rowCount(); ++row)
         if (found->model()->index(row, 3).data().toString().endsWith(QStringLiteral("/a/")))
             found->setCurrentIndex(found->model()->index(row, 0));

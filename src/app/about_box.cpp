@@ -38,7 +38,7 @@ void drawTile(QPainter &p, const QRect &r, int hue)
 
 } // namespace
 
-QImage TAbout1::firstPicture()
+QImage AboutBox::firstPicture()
 {
     QImage image(kPictureSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -62,7 +62,7 @@ QImage TAbout1::firstPicture()
     return image;
 }
 
-QImage TAbout1::secondPicture()
+QImage AboutBox::secondPicture()
 {
     QImage image(kPictureSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
@@ -110,32 +110,32 @@ void fitWhole(QLabel *label, int width)
 
 } // namespace
 
-TAbout1::TAbout1(const QString &webAddress, const QString &versionText, QWidget *parent, const QString &title) : QDialog(parent)
+AboutBox::AboutBox(const QString &webAddress, const QString &versionText, QWidget *parent, const QString &title) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("About1"));
+    setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(title);
     setFixedSize(kBoxSize);
     setStyleSheet(QStringLiteral("QDialog { background: black; }"));
     auto *layout = new QVBoxLayout(this);
-    imgAbout1_ = new QLabel(this);
-    imgAbout1_->setObjectName(QStringLiteral("ImgAbout1"));
-    imgAbout1_->setFixedSize(kPictureSize);
-    imgAbout1_->setAlignment(Qt::AlignCenter);
-    imgAbout1_->setToolTip(versionText);
-    imgAbout1_->installEventFilter(this);
-    layout->addWidget(imgAbout1_, 0, Qt::AlignHCenter);
+    picture_ = new QLabel(this);
+    picture_->setObjectName(QStringLiteral("picture"));
+    picture_->setFixedSize(kPictureSize);
+    picture_->setAlignment(Qt::AlignCenter);
+    picture_->setToolTip(versionText);
+    picture_->installEventFilter(this);
+    layout->addWidget(picture_, 0, Qt::AlignHCenter);
     auto *version = new QLabel(versionText, this);
-    version->setObjectName(QStringLiteral("VersionLabel"));
+    version->setObjectName(QStringLiteral("versionLabel"));
     version->setAlignment(Qt::AlignCenter);
     version->setStyleSheet(QStringLiteral("QLabel { background: black; color: white; }"));
     layout->addWidget(version);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("TeButton1"));
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { done(1); });
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     auto *link = new QLabel(webAddress, this);
-    link->setObjectName(QStringLiteral("Panel2"));
+    link->setObjectName(QStringLiteral("webAddressLink"));
     link->setTextFormat(Qt::PlainText);
     link->setAlignment(Qt::AlignCenter);
     link->setCursor(Qt::PointingHandCursor);
@@ -146,26 +146,26 @@ TAbout1::TAbout1(const QString &webAddress, const QString &versionText, QWidget 
     showPicture();
 }
 
-void TAbout1::showPicture()
+void AboutBox::showPicture()
 {
     const QImage picture = second_ ? secondPicture() : firstPicture();
-    imgAbout1_->setPixmap(QPixmap::fromImage(second_ ? picture : picture.scaled(kPictureSize, Qt::KeepAspectRatio)));
+    picture_->setPixmap(QPixmap::fromImage(second_ ? picture : picture.scaled(kPictureSize, Qt::KeepAspectRatio)));
 }
 
-void TAbout1::togglePicture()
+void AboutBox::togglePicture()
 {
     second_ = !second_;
     showPicture();
 }
 
-bool TAbout1::eventFilter(QObject *watched, QEvent *event)
+bool AboutBox::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton) {
-            if (watched == imgAbout1_ && (mouse->modifiers() & Qt::ShiftModifier))
+            if (watched == picture_ && (mouse->modifiers() & Qt::ShiftModifier))
                 togglePicture();
-            else if (auto *label = qobject_cast<QLabel *>(watched); label && label != imgAbout1_)
+            else if (auto *label = qobject_cast<QLabel *>(watched); label && label != picture_)
                 QDesktopServices::openUrl(QUrl(label->property("address").isValid() ? label->property("address").toString()
                                                                                      : label->text()));
         }

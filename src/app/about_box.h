@@ -9,10 +9,10 @@ class QLabel;
 
 namespace glintra {
 
-class TAbout1 : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 public:
-    TAbout1(const QString &webAddress, const QString &versionText, QWidget *parent = nullptr,
+    AboutBox(const QString &webAddress, const QString &versionText, QWidget *parent = nullptr,
             const QString &title = QStringLiteral("About..."));
 
     static QImage firstPicture();  // Image1: a page of small pictures under a lens
@@ -25,7 +25,7 @@ protected:
 
 private:
     void showPicture();
-    QLabel *imgAbout1_ = nullptr;
+    QLabel *picture_ = nullptr;
     bool second_ = false;
 };
 

@@ -94,7 +94,7 @@ QString DialogHost::openFileName(QWidget *parent, const QString &caption, const 
 
 void DialogHost::about(QWidget *parent, const QString &webAddress, const QString &versionText, const QString &title)
 {
-    TAbout1 box(webAddress, versionText, parent, title);
+    AboutBox box(webAddress, versionText, parent, title);
     box.exec();
 }
 

@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     // UTF-8 keeps its bytes (core/path_bytes), where arguments() would lose them.
     for (int i = 1; i < argc; ++i)
         options.arguments << glintra::pathText(argv[i]);
-    glintra::TForm1 window(options);
+    glintra::MainWindow window(options);
     window.show();
     return app.exec();
 }

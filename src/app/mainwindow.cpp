@@ -27,7 +27,7 @@
 
 namespace glintra {
 
-TForm1::TForm1(const WindowOptions &options, QWidget *parent)
+MainWindow::MainWindow(const WindowOptions &options, QWidget *parent)
     : QMainWindow(parent), options_(options), dialogs_(options.dialogs ? options.dialogs : &defaultDialogs_)
 {
     state_.host = this;
@@ -44,9 +44,9 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
     buildMenus();
     buildToolBar();
     buildFoundList();
-    state_.errors.onLogged = [this] { RefreshCommandState(); };
-    ResetPageStrip();
-    newProgressBar1_->hide();
+    state_.errors.onLogged = [this] { updateCommandFlags(); };
+    resetPageStrip();
+    progressBar_->hide();
     updateHiddenFileActions();
     showFieldColumn();
     applyCommandFlags();
@@ -56,37 +56,37 @@ TForm1::TForm1(const WindowOptions &options, QWidget *parent)
             resize(int(screen->size().width() * 0.9), int(screen->size().height() * 0.9));
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     // A running search is stopped and waited for: its events name the state.
     search_.reset();
-    state_.found.observer = nullptr;
+    state_.found.setObserver(nullptr);
     // The widgets and the list model read the state; they go before the state does, not in
     // the base class's destructor after it.
-    listView1_->setModel(nullptr);
-    delete model_;
+    thumbnailList_->setModel(nullptr);
+    delete thumbnailModel_;
     delete centralWidget();
     // The widgets are gone: the reset tells a host that shows nothing.
     state_.host = &state_.defaultHost;
     ResetDocumentView(state_);
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (!activated_)
-        FormActivate();
+        onFirstShow();
 }
 
-void TForm1::FormActivate()
+void MainWindow::onFirstShow()
 {
     if (activated_)
         return;
     activated_ = true;
-    ApplyLanguage();
-    BuildLanguageMenu();
-    RefreshCommandState();
-    ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
+    applyLanguage();
+    fillLanguageMenu();
+    updateCommandFlags();
+    ShowItemDetails(state_, PreviewState::Refresh, previewPicture_->size());
     showState();
     // A path that is missing, a folder or unreadable is opened too: the open logs why.
     const QString first = options_.arguments.value(0);
@@ -103,48 +103,48 @@ void TForm1::FormActivate()
     }
     // After the texts are applied: the type's name is UI text 66 of the chosen language.
     if (firstRun_)
-        RegisterFileAssociation();
+        registerFileAssociation();
 }
 
-void TForm1::ActionExitExecute()
+void MainWindow::onExit()
 {
     close();
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
-    // FormClose: the temporary files written for viewing are offered for shredding.
+    // The temporary files written for viewing are offered for shredding.
     ShredTemporaryFiles(state_);
     handlerAttached_ = false;
     saveWindowLayout();
     QMainWindow::closeEvent(event);
 }
 
-void TForm1::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    onResized();
 }
 
-void TForm1::FormResize()
+void MainWindow::onResized()
 {
     if (activated_)
-        ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
+        ShowItemDetails(state_, PreviewState::Refresh, previewPicture_->size());
     const int v = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    if (activated_ && !columnsSized_ && listView1_->width() > 0) {
+    if (activated_ && !columnsSized_ && thumbnailList_->width() > 0) {
         columnsSized_ = true;
-        const int a = listView1_->contentsRect().width() - v - 1;
+        const int a = thumbnailList_->contentsRect().width() - v - 1;
         const int c0 = int(a * 0.2), c1 = int(a * 0.35);
-        listView1_->setColumnWidth(0, c0);
-        listView1_->setColumnWidth(1, c1);
-        listView1_->setColumnWidth(2, a - (c0 + 1) - (c1 + 1));
+        thumbnailList_->setColumnWidth(0, c0);
+        thumbnailList_->setColumnWidth(1, c1);
+        thumbnailList_->setColumnWidth(2, a - (c0 + 1) - (c1 + 1));
     }
     fitFoundColumns();
     layoutStatusBar();
-    LayoutPageStrip();
+    layoutPageStrip();
 }
 
-void TForm1::layoutStatusBar()
+void MainWindow::layoutStatusBar()
 {
     const int w = statusBar()->width();
     // The document summary is never cut: its panel grows to its text.
@@ -155,13 +155,13 @@ void TForm1::layoutStatusBar()
         statusPanels_[size_t(i)]->setFixedWidth(std::max(20, widths[i] - 8));
 }
 
-MessageAnswer TForm1::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
+MessageAnswer MainWindow::messageBox(const QString &text, MessageIcon icon, MessageButtons buttons)
 {
     ViewHost::messageBox(text, icon, buttons);
     return dialogs_->message(this, state_.ui(TxtProductName), text, icon, buttons);
 }
 
-void TForm1::setBusyCursor(bool busy)
+void MainWindow::setBusyCursor(bool busy)
 {
     busyDepth_ += busy ? 1 : -1;
     if (busy && busyDepth_ == 1)
@@ -171,34 +171,29 @@ void TForm1::setBusyCursor(bool busy)
     busyDepth_ = std::max(0, busyDepth_);
 }
 
-void TForm1::repaint()
+void MainWindow::repaint()
 {
     update();
 }
 
-void TForm1::setListUpdatesSuspended(bool suspended)
+void MainWindow::setListUpdatesSuspended(bool suspended)
 {
-    model_->setSuspended(suspended);
+    thumbnailModel_->setSuspended(suspended);
 }
 
-void TForm1::focusList()
+void MainWindow::focusList()
 {
-    listView1_->setFocus();
+    thumbnailList_->setFocus();
 }
 
-void TForm1::layoutPageStrip()
-{
-    LayoutPageStrip();
-}
-
-void TForm1::refreshCommandState()
+void MainWindow::refreshCommandState()
 {
     applyCommandFlags();
 }
 
-bool TForm1::documentPageInFront() const
+bool MainWindow::documentPageInFront() const
 {
-    return pageControl1_->currentWidget() == mainTabSheet_;
+    return documentTabs_->currentWidget() == thumbnailPage_;
 }
 
 } // namespace glintra

@@ -1,5 +1,5 @@
 #pragma once
-// TForm1, the viewer's main window. It binds widgets to one ViewerState and runs the
+// MainWindow, the viewer's main window. It binds widgets to one ViewerState and runs the
 // library's routines; the deciding happens in the library. Split by concern across
 // mainwindow_*.cpp.
 
@@ -68,75 +68,74 @@ struct WindowOptions {
     std::function<SearchIndexLoad(const QString &path, const SearchLoadControl &control)> searchIndexReader;
 };
 
-class TForm1 : public QMainWindow, public ViewHost {
+class MainWindow : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
-    explicit TForm1(const WindowOptions &options, QWidget *parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(const WindowOptions &options, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     ViewerState &state() { return state_; }
     bool firstRun() const { return firstRun_; }
     const QString &languageCode() const { return languageCode_; }
     QAction *action(ActionId id) const { return actions_[std::size_t(id)]; }
-    void FormActivate();
+    void onFirstShow();
 
-    // Commands and handlers, named as the window layout names them.
-    void ActionOpenExecute();
+    // Commands and handlers: on<Command> runs a menu command, on<Event> answers a widget.
+    void onOpen();
     void openDocument(const QString &path);
-    void ActionBruteForceExecute();
-    void ActionSearchDatabaseExecute();
+    void onCarve();
+    void onSearchDatabase();
     void carveDocument(const QString &path);
-    void ActionExitExecute();
-    void ActionBestFitExecute();
-    void ActionActualSizeExecute();
-    void ActionLeftRotateExecute();
-    void ActionRightRotateExecute();
-    void ActionSelectExecute(int tag);
-    void ActionSelectAllExecute();
-    void ActionUnselectAllExecute();
-    void ActionInvertExecute();
-    void ActionShowHiddenFilesExecute();
-    void ActionNoShowHiddenFilesExecute();
+    void onExit();
+    void onBestFit();
+    void onActualSize();
+    void onRotateLeft();
+    void onRotateRight();
+    void runCheckCommand(int tag);
+    void onCheckAll();
+    void onUncheckAll();
+    void onInvertChecks();
+    void onShowHiddenFiles();
+    void onHideHiddenFiles();
     // View > Show Entries Without Image Data: remembered, and an open cache is listed again.
-    void ActionEntriesWithoutImageExecute();
-    void ActionFieldColumnExecute();
-    void ActionHelpAboutExecute();
-    void ActionHelpOnlineExecute();
-    void ActionHelpExecute();
-    void ActionDesktopIconExecute();
-    void ActionQuickLaunchIconExecute();
-    void RegisterFileAssociation();
-    void ListView1Change14();
-    void RadioBtn32_1024Click(int sizeNumber);
-    void ActionMoreDetailsExecute();
+    void onEntriesWithoutImage();
+    void onFieldColumn();
+    void onAbout();
+    void onOnlineSupport();
+    void onHelp();
+    void onCreateDesktopIcon();
+    void onCreateQuickLaunchIcon();
+    void registerFileAssociation();
+    void onThumbnailSelected();
+    void onSizeChosen(int sizeNumber);
+    void onMoreDetails();
     // mainwindow_extract.cpp
-    void ActionExtractNewExecute();
-    void ActionExtractSelectedExecute();
-    void ListView1DblClick();
-    void ActionOpenWithExecute();
-    void ActionOrigViewExecute();
-    void ActionExtractfromImageExecute();
-    void ActionViewfromImageExecute();
-    void OpenFileWithShell(const QString &path);
+    void onExtractChecked();
+    void onExtractSelected();
+    void onThumbnailActivated();
+    void onOpenWith();
+    void onViewOriginal();
+    void onSavePreview();
+    void onViewPreview();
+    void openOnDesktop(const QString &path);
     // Files handed to the desktop for viewing; the exit offers to shred the temporary files.
     int openedForViewing() const { return openedForViewing_; }
-    void ListView1ColumnClick(int column);
-    void LangClick(const QString &code);
-    void ApplyLanguage();
-    void BuildLanguageMenu();
-    void RefreshCommandState();
-    void smallTrackBarChange();
-    void smImageClick(int slot);
-    void LayoutPageStrip();
-    void FormResize();
+    void onThumbnailColumnClicked(int column);
+    void onLanguageChosen(const QString &code);
+    void applyLanguage();
+    void fillLanguageMenu();
+    void updateCommandFlags();
+    void onStripPageChanged();
+    void onStripPictureClicked(int slot);
+    void onResized();
     // mainwindow_search.cpp
-    void ActionSearchAllExecute();
-    void ActionStopSearchExecute();
-    void ListView2DblClick();
-    void ListView2ColumnClick(int column);
-    void ActionCopySelectedExecute();
-    void ActionMoveSelectedExecute();
-    void ActionShredSelectedExecute();
+    void onSearchFolder();
+    void onStopSearch();
+    void onFoundFileActivated();
+    void onFoundColumnClicked(int column);
+    void onCopyFoundFile();
+    void onMoveFoundFile();
+    void onShredFoundFile();
     bool searchRunning() const;
     // The selected row of the found-files list, or -1.
     int foundCurrentRow() const;
@@ -188,8 +187,8 @@ private:
     void makeSizeButtons(const IndexLayout &layout);
     // mainwindow_search.cpp
     void buildFoundList();
-    void SearchThreadTerminate(const SearchOutcome &outcome);
-    void SetDocumentCommandsEnabled(bool enabled);
+    void onSearchEnded(const SearchOutcome &outcome);
+    void setDocumentCommandsEnabled(bool enabled);
     void setFoundCurrentRow(int row);
     void showSearchStatus();
     void showFoundCounts();
@@ -207,10 +206,10 @@ private:
     void setFitMode(bool bestFit);
     void rotatePreview(int quarterTurns);
     // mainwindow_pagestrip.cpp
-    void ResetPageStrip();
-    void SyncPageToSelection();
-    void LoadPageImages();
-    void MarkSmallImage(int rowIndex);
+    void resetPageStrip();
+    void syncPageToSelection();
+    void loadPagePictures();
+    void markStripRow(int rowIndex);
     void showStripState();
     // mainwindow_language.cpp / settings
     void startSettings(const WindowOptions &options);
@@ -263,45 +262,45 @@ private:
     std::unique_ptr<QTranslator> qtTranslator_;
 
     std::array<QAction *, kActionCount> actions_{};
-    QMenu *fileItem_ = nullptr, *actionsItem_ = nullptr, *viewItem_ = nullptr, *helpItem_ = nullptr;
-    QMenu *langItem_ = nullptr;
-    QMenu *listPopup_ = nullptr;
-    QMenu *smallImagePopup_ = nullptr;
+    QMenu *fileMenu_ = nullptr, *actionsMenu_ = nullptr, *viewMenu_ = nullptr, *helpMenu_ = nullptr;
+    QMenu *languageMenu_ = nullptr;
+    QMenu *thumbnailListMenu_ = nullptr;
+    QMenu *stripPictureMenu_ = nullptr;
     QToolBar *toolBar_ = nullptr;
-    QLabel *wwwImage_ = nullptr;
+    QLabel *webAddressLink_ = nullptr;
 
-    HeaderPanel *allDbPanel_ = nullptr;
-    HeaderPanel *listViewPanel_ = nullptr;
-    QTabWidget *pageControl1_ = nullptr;
-    QWidget *mainTabSheet_ = nullptr, *toolsTabSheet_ = nullptr, *errorsTabSheet_ = nullptr;
-    ReportList *listView1_ = nullptr;
-    QTreeView *listView2_ = nullptr;
-    QStandardItemModel *foundModel_ = nullptr;
-    ThumbnailModel *model_ = nullptr;
-    QTextEdit *richEdit2_ = nullptr;
-    QSplitter *teSplitter1_ = nullptr, *teSplitter2_ = nullptr;
-    HeaderPanel *smallThHPanel_ = nullptr;
-    QWidget *pageNavPanel_ = nullptr, *smallPanel_ = nullptr;
-    QSlider *smallTrackBar_ = nullptr;
-    QSpinBox *pageSpinButton_ = nullptr;
-    std::array<HeaderPanel *, kStripSlots> smHPanels_{};
-    std::array<PictureWidget *, kStripSlots> smImages_{};
-    HeaderPanel *fileInfoHrPanel_ = nullptr;
-    QProgressBar *newProgressBar1_ = nullptr;
-    QTreeWidget *fileDetailsTreeView_ = nullptr;
-    QTabWidget *pageControl2_ = nullptr;
-    QWidget *imageViewTabSheet_ = nullptr;
+    HeaderPanel *foundFilesPanel_ = nullptr;
+    HeaderPanel *thumbnailPanel_ = nullptr;
+    QTabWidget *documentTabs_ = nullptr;
+    QWidget *thumbnailPage_ = nullptr, *toolsPage_ = nullptr, *searchErrorsPage_ = nullptr;
+    ReportList *thumbnailList_ = nullptr;
+    QTreeView *foundFilesList_ = nullptr;
+    QStandardItemModel *foundFilesModel_ = nullptr;
+    ThumbnailModel *thumbnailModel_ = nullptr;
+    QTextEdit *searchErrorsText_ = nullptr;
+    QSplitter *mainSplitter_ = nullptr, *listAndStripSplitter_ = nullptr;
+    HeaderPanel *stripPanel_ = nullptr;
+    QWidget *pageNavigator_ = nullptr, *stripGrid_ = nullptr;
+    QSlider *pageSlider_ = nullptr;
+    QSpinBox *pageSpinBox_ = nullptr;
+    std::array<HeaderPanel *, kStripSlots> stripTiles_{};
+    std::array<PictureWidget *, kStripSlots> stripPictures_{};
+    HeaderPanel *fileDetailsPanel_ = nullptr;
+    QProgressBar *progressBar_ = nullptr;
+    QTreeWidget *fileDetailsTree_ = nullptr;
+    QTabWidget *previewTabs_ = nullptr;
+    QWidget *previewPage_ = nullptr;
     QRadioButton *bestFitRadio_ = nullptr, *actualSizeRadio_ = nullptr;
-    QWidget *gammaPanel_ = nullptr;
+    QWidget *sizeSelector_ = nullptr;
     std::array<QRadioButton *, 5> sizeButtons_{};
     // Windows 8.1 and later: their own sizes, only those found for the row shown.
     QWidget *moreSizesPanel_ = nullptr;
     std::vector<QRadioButton *> moreSizeButtons_;
     const IndexLayout *moreSizesLayout_ = nullptr;
-    PictureWidget *preImage_ = nullptr;
-    QWidget *moreDetailsSpeedBtn_ = nullptr, *orgFileViewBtn_ = nullptr;
-    HeaderPanel *thumbInfoHPanel_ = nullptr;
-    QTreeWidget *thumbDetailsTreeView_ = nullptr;
+    PictureWidget *previewPicture_ = nullptr;
+    QWidget *moreDetailsButton_ = nullptr, *originalFileButton_ = nullptr;
+    HeaderPanel *thumbnailDetailsPanel_ = nullptr;
+    QTreeWidget *thumbnailDetailsTree_ = nullptr;
     std::array<QLabel *, 4> statusPanels_{};
     int openedForViewing_ = 0;
     QString originalFilePath_; // the original image of the row shown, when known
@@ -309,11 +308,11 @@ private:
     // The folder search: the session while the window lives, the list as it was before a
     // search that appends (-1: a fresh list), the root shown as the panel's hint.
     std::unique_ptr<SearchSession> search_;
-    std::unique_ptr<FoundFilesList::Observer> foundMirror_;
+    std::unique_ptr<ListObserver> foundMirror_;
     int savedFoundRows_ = -1;
     int savedFoundCurrent_ = -1;
-    bool foundDblClickAttached_ = true;
-    QMenu *searchListPopup_ = nullptr;
+    bool foundActivationAttached_ = true;
+    QMenu *foundFilesMenu_ = nullptr;
     QElapsedTimer searchStatusClock_;
 };
 

@@ -30,21 +30,26 @@ constexpr BarEntry kActionsMenu[] = {ExtractNew, ExtractSelected, kSeparator, Se
                                      View, OpenWith, kSeparator, OrigView};
 constexpr BarEntry kViewMenu[] = {EntriesWithoutImage, FieldColumn};
 constexpr BarEntry kHelpMenu[] = {Help, HelpOnline, kSeparator, HelpAbout};
-constexpr BarEntry kListPopup[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
+constexpr BarEntry kThumbnailListMenu[] = {ExtractNew, ExtractSelected, kSeparator, SelectAll, UnselectAll, Invert,
                                    kSeparator, View, OpenWith, kSeparator, OrigView};
 // The small pictures' menu acts on the list's selected row.
-constexpr BarEntry kSmallImagePopup[] = {ExtractSelected, kSeparator, View, OpenWith, kSeparator, OrigView};
+constexpr BarEntry kStripPictureMenu[] = {ExtractSelected, kSeparator, View, OpenWith, kSeparator, OrigView};
 
 struct ToolBarEntry {
     BarEntry action;
-    const char *buttonName = nullptr; // the layout's name of the button
+    const char *buttonName = nullptr; // the button's objectName
 };
 constexpr ToolBarEntry kToolBar[] = {
-    {Exit, "ToolButton2"},         {kSeparator},
-    {Open, "ToolButton16"},        {SearchAll, "ToolButton1"},
-    {BruteForce, "BruteForceBtn"}, {kSeparator},
-    {ShowThumb, "ToolButton13"},   {CopySelected, "TeSpeedButton1"},
-    {MoveSelected, "TeSpeedButton2"}, {ShredSelected, "TeSpeedButton3"},
+    {Exit, "exitButton"},
+    {kSeparator},
+    {Open, "openButton"},
+    {SearchAll, "searchFolderButton"},
+    {BruteForce, "carveButton"},
+    {kSeparator},
+    {ShowThumb, "showFoundFileButton"},
+    {CopySelected, "copyFoundFileButton"},
+    {MoveSelected, "moveFoundFileButton"},
+    {ShredSelected, "shredFoundFileButton"},
 };
 
 // The style's icon with a disabled look of our own: some styles draw a disabled standard
@@ -71,7 +76,7 @@ QIcon iconWithDisabledLook(const QIcon &base)
     return icon;
 }
 
-QAction *makeAction(TForm1 *window, const ActionRow &command, const UiTexts &texts)
+QAction *makeAction(MainWindow *window, const ActionRow &command, const UiTexts &texts)
 {
     auto *a = new QAction(window);
     a->setObjectName(QLatin1String(command.name));
@@ -88,7 +93,7 @@ QAction *makeAction(TForm1 *window, const ActionRow &command, const UiTexts &tex
     return a;
 }
 
-void addEntries(const TForm1 &window, QMenu *menu, std::span<const BarEntry> entries)
+void addEntries(const MainWindow &window, QMenu *menu, std::span<const BarEntry> entries)
 {
     for (const BarEntry &entry : entries) {
         if (entry)
@@ -107,7 +112,7 @@ QMenu *addNamedMenu(QMenuBar *bar, const char *name)
 
 } // namespace
 
-void TForm1::createActions()
+void MainWindow::createActions()
 {
     for (const ActionRow &command : kActionTable)
         actions_[std::size_t(command.id)] = makeAction(this, command, state_.texts);
@@ -117,27 +122,27 @@ void TForm1::createActions()
     action(FieldColumn)->setChecked(fieldColumn_);
 }
 
-void TForm1::buildMenus()
+void MainWindow::buildMenus()
 {
-    addEntries(*this, fileItem_ = addNamedMenu(menuBar(), "FileItem"), kFileMenu);
-    addEntries(*this, actionsItem_ = addNamedMenu(menuBar(), "ActionsItem"), kActionsMenu);
-    addEntries(*this, viewItem_ = addNamedMenu(menuBar(), "ViewItem"), kViewMenu);
-    langItem_ = addNamedMenu(menuBar(), "LangItem");
-    addEntries(*this, helpItem_ = addNamedMenu(menuBar(), "HelpItem"), kHelpMenu);
+    addEntries(*this, fileMenu_ = addNamedMenu(menuBar(), "fileMenu"), kFileMenu);
+    addEntries(*this, actionsMenu_ = addNamedMenu(menuBar(), "actionsMenu"), kActionsMenu);
+    addEntries(*this, viewMenu_ = addNamedMenu(menuBar(), "viewMenu"), kViewMenu);
+    languageMenu_ = addNamedMenu(menuBar(), "languageMenu");
+    addEntries(*this, helpMenu_ = addNamedMenu(menuBar(), "helpMenu"), kHelpMenu);
 
-    listPopup_ = new QMenu(this);
-    listPopup_->setObjectName("ListBoxPopupMenu");
-    addEntries(*this, listPopup_, kListPopup);
+    thumbnailListMenu_ = new QMenu(this);
+    thumbnailListMenu_->setObjectName("thumbnailListMenu");
+    addEntries(*this, thumbnailListMenu_, kThumbnailListMenu);
 
-    smallImagePopup_ = new QMenu(this);
-    smallImagePopup_->setObjectName("smallImagePopupMenu1");
-    addEntries(*this, smallImagePopup_, kSmallImagePopup);
+    stripPictureMenu_ = new QMenu(this);
+    stripPictureMenu_->setObjectName("stripPictureMenu");
+    addEntries(*this, stripPictureMenu_, kStripPictureMenu);
 }
 
-void TForm1::buildToolBar()
+void MainWindow::buildToolBar()
 {
     toolBar_ = addToolBar(QString());
-    toolBar_->setObjectName("ToolBar1");
+    toolBar_->setObjectName("toolBar");
     toolBar_->setMovable(false);
     toolBar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (const ToolBarEntry &entry : kToolBar) {
@@ -152,22 +157,22 @@ void TForm1::buildToolBar()
     auto *spacer = new QWidget(toolBar_);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar_->addWidget(spacer);
-    wwwImage_ = new QLabel(toolBar_);
-    wwwImage_->setObjectName("wwwImage");
-    wwwImage_->setCursor(Qt::PointingHandCursor);
-    wwwImage_->setFixedWidth(170);
-    wwwImage_->setAlignment(Qt::AlignCenter);
-    wwwImage_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(wwwImage_, &QLabel::linkActivated, this, &TForm1::ActionHelpOnlineExecute);
-    toolBar_->addWidget(wwwImage_);
+    webAddressLink_ = new QLabel(toolBar_);
+    webAddressLink_->setObjectName("webAddressLink");
+    webAddressLink_->setCursor(Qt::PointingHandCursor);
+    webAddressLink_->setFixedWidth(170);
+    webAddressLink_->setAlignment(Qt::AlignCenter);
+    webAddressLink_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(webAddressLink_, &QLabel::linkActivated, this, &MainWindow::onOnlineSupport);
+    toolBar_->addWidget(webAddressLink_);
 }
 
-void TForm1::RefreshCommandState()
+void MainWindow::updateCommandFlags()
 {
     glintra::RefreshCommandState(state_);
 }
 
-void TForm1::applyCommandFlags()
+void MainWindow::applyCommandFlags()
 {
     const CommandFlags &c = state_.commands;
     const auto enable = [this](std::initializer_list<ActionId> ids, bool on) {
@@ -192,20 +197,20 @@ void TForm1::applyCommandFlags()
     enable({BestFit}, c.bestFit);
     enable({ActualSize}, c.actualSize);
     enable({MoreDetails}, c.moreDetails);
-    if (moreDetailsSpeedBtn_)
-        moreDetailsSpeedBtn_->setVisible(c.moreDetails);
+    if (moreDetailsButton_)
+        moreDetailsButton_->setVisible(c.moreDetails);
     if (bestFitRadio_) {
         bestFitRadio_->setEnabled(c.bestFit);
         actualSizeRadio_->setEnabled(c.actualSize);
     }
 }
 
-void TForm1::ActionHelpAboutExecute()
+void MainWindow::onAbout()
 {
     dialogs_->about(this, webAddress_, settings::kVersionText.toString(), state_.ui(TxtAbout));
 }
 
-void TForm1::ActionHelpOnlineExecute()
+void MainWindow::onOnlineSupport()
 {
     dialogs_->openAddress(webAddress_);
 }

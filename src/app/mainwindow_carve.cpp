@@ -65,7 +65,7 @@ private:
 
 } // namespace
 
-void TForm1::ActionBruteForceExecute()
+void MainWindow::onCarve()
 {
     state_.carvedList = false;
     // Swap and hibernation files are hidden system files on their disks.
@@ -85,7 +85,7 @@ void TForm1::ActionBruteForceExecute()
     carveDocument(QFileInfo(chosen).absoluteFilePath());
 }
 
-void TForm1::carveDocument(const QString &path)
+void MainWindow::carveDocument(const QString &path)
 {
     CarveProgressDialog dialog(this, state_);
     CarveOptions options;

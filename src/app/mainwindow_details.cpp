@@ -84,14 +84,14 @@ void wrapToView(QTreeWidget *view, QTreeWidgetItem *item)
 
 } // namespace
 
-void TForm1::wrapProseLines(QTreeWidget *view)
+void MainWindow::wrapProseLines(QTreeWidget *view)
 {
     for (QTreeWidgetItemIterator it(view); *it; ++it)
         if (!(*it)->data(0, kProseRole).isNull())
             wrapToView(view, *it);
 }
 
-void TForm1::showTree(QTreeWidget *view, const DetailsTree &tree)
+void MainWindow::showTree(QTreeWidget *view, const DetailsTree &tree)
 {
     view->setUpdatesEnabled(false);
     view->clear();
@@ -117,16 +117,16 @@ void TForm1::showTree(QTreeWidget *view, const DetailsTree &tree)
     view->setUpdatesEnabled(true);
 }
 
-void TForm1::showPreview()
+void MainWindow::showPreview()
 {
-    preImage_->setImage(state_.preview);
-    preImage_->setStretch(state_.bestFit);
+    previewPicture_->setImage(state_.preview);
+    previewPicture_->setStretch(state_.bestFit);
 }
 
-void TForm1::showState()
+void MainWindow::showState()
 {
-    showTree(fileDetailsTreeView_, state_.fileDetails);
-    showTree(thumbDetailsTreeView_, state_.thumbDetails);
+    showTree(fileDetailsTree_, state_.fileDetails);
+    showTree(thumbnailDetailsTree_, state_.thumbDetails);
     showPreview();
     bool statusChanged = false;
     for (int i = 0; i < 4; ++i) {
@@ -135,12 +135,12 @@ void TForm1::showState()
     }
     if (statusChanged)
         layoutStatusBar();
-    pageControl1_->setTabText(0, state_.documentTabCaption);
-    pageControl1_->setTabVisible(2, state_.errorsPageVisible);
-    pageControl2_->setTabText(0, state_.previewTabCaption);
-    listViewPanel_->setCaption(state_.headerPanelCaption);
-    listViewPanel_->setToolTip(state_.headerPanelHint);
-    model_->captionsChanged();
+    documentTabs_->setTabText(0, state_.documentTabCaption);
+    documentTabs_->setTabVisible(2, state_.errorsPageVisible);
+    previewTabs_->setTabText(0, state_.previewTabCaption);
+    thumbnailPanel_->setCaption(state_.headerPanelCaption);
+    thumbnailPanel_->setToolTip(state_.headerPanelHint);
+    thumbnailModel_->captionsChanged();
     const CommandFlags &c = state_.commands;
     // Exclusive radio buttons refuse to be unchecked both; without a picture they are.
     for (QRadioButton *radio : {bestFitRadio_, actualSizeRadio_})
@@ -152,16 +152,16 @@ void TForm1::showState()
     action(ActionId::BestFit)->setChecked(state_.bestFit);
     action(ActionId::ActualSize)->setChecked(!state_.bestFit);
     showStripState();
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
-void TForm1::showProgress()
+void MainWindow::showProgress()
 {
     const Progress &p = *state_.progress;
-    newProgressBar1_->setVisible(p.active());
-    newProgressBar1_->setRange(p.minimum(), p.maximum());
-    newProgressBar1_->setValue(p.position());
-    fileInfoHrPanel_->setCaption(p.headerCaption().isEmpty() ? state_.ui(TxtFileDetails) : p.headerCaption());
+    progressBar_->setVisible(p.active());
+    progressBar_->setRange(p.minimum(), p.maximum());
+    progressBar_->setValue(p.position());
+    fileDetailsPanel_->setCaption(p.headerCaption().isEmpty() ? state_.ui(TxtFileDetails) : p.headerCaption());
     // The desktop shows the window's title for the program: the percentage goes there too,
     // once one is set, so the title never passes through the bare product name.
     QGuiApplication::setApplicationDisplayName(p.applicationTitle());

@@ -21,7 +21,7 @@ enum ExtractText : int { TxtOpenDestinationFolder = 64, TxtRunHtmlFile = 65 };
 
 } // namespace
 
-QString TForm1::chooseFolder(int caption)
+QString MainWindow::chooseFolder(int caption)
 {
     const QString start = state_.documentPath.isEmpty() ? QString() : QFileInfo(state_.documentPath).absolutePath();
     const QString chosen = dialogs_->folderName(this, state_.ui(caption), start);
@@ -35,19 +35,19 @@ QString TForm1::chooseFolder(int caption)
     return withTrailingSeparator(QFileInfo(chosen).absoluteFilePath());
 }
 
-void TForm1::enableBatchCommands(bool enabled)
+void MainWindow::enableBatchCommands(bool enabled)
 {
     batchRunning_ = !enabled;
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
-void TForm1::askToOpenFolder(const QString &folder)
+void MainWindow::askToOpenFolder(const QString &folder)
 {
     if (messageBox(state_.ui(TxtOpenDestinationFolder), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes)
         dialogs_->openPath(folder);
 }
 
-void TForm1::ActionExtractNewExecute()
+void MainWindow::onExtractChecked()
 {
     if (state_.list.isEmpty())
         return;
@@ -55,9 +55,9 @@ void TForm1::ActionExtractNewExecute()
     if (folder.isEmpty())
         return;
     update();
-    const bool sizesShown = gammaPanel_ && gammaPanel_->isVisible();
+    const bool sizesShown = sizeSelector_ && sizeSelector_->isVisible();
     if (sizesShown)
-        gammaPanel_->hide();
+        sizeSelector_->hide();
     setBusyCursor(true);
     enableBatchCommands(false);
     ExtractionOptions options;
@@ -75,12 +75,12 @@ void TForm1::ActionExtractNewExecute()
     }
     enableBatchCommands(true);
     if (sizesShown)
-        gammaPanel_->show();
+        sizeSelector_->show();
     if (!state_.errors.isEmpty())
         ShowErrorSummary(state_);
 }
 
-void TForm1::ActionExtractSelectedExecute()
+void MainWindow::onExtractSelected()
 {
     const QString folder = chooseFolder(TxtExtractSelectedFile);
     const int row = currentRow();
@@ -97,7 +97,7 @@ void TForm1::ActionExtractSelectedExecute()
     askToOpenFolder(folder);
 }
 
-QString TForm1::writeForViewing()
+QString MainWindow::writeForViewing()
 {
     const int row = currentRow();
     const QString temp = SpecialFolder(FolderTemp);
@@ -108,14 +108,14 @@ QString TForm1::writeForViewing()
     return path;
 }
 
-void TForm1::ListView1DblClick()
+void MainWindow::onThumbnailActivated()
 {
     const QString path = writeForViewing();
     if (!path.isEmpty())
-        OpenFileWithShell(path);
+        openOnDesktop(path);
 }
 
-void TForm1::ActionOpenWithExecute()
+void MainWindow::onOpenWith()
 {
     // Numbered like every other file written for viewing: nothing is overwritten.
     const QString path = writeForViewing();
@@ -123,12 +123,12 @@ void TForm1::ActionOpenWithExecute()
         openWithDialog(path);
 }
 
-void TForm1::openWithDialog(const QString &path)
+void MainWindow::openWithDialog(const QString &path)
 {
     dialogs_->openWith(this, path, state_.ui(TxtOpenSelectedFileWith), state_.ui(TxtOpen) + QStringLiteral("..."));
 }
 
-void TForm1::OpenFileWithShell(const QString &path)
+void MainWindow::openOnDesktop(const QString &path)
 {
     ++openedForViewing_;
     // A script is never run by its default program: the user picks one.
@@ -136,18 +136,18 @@ void TForm1::OpenFileWithShell(const QString &path)
         openWithDialog(path);
 }
 
-void TForm1::ActionOrigViewExecute()
+void MainWindow::onViewOriginal()
 {
     if (!QFileInfo(originalFilePath_).isFile()) {
         action(ActionId::OrigView)->setEnabled(false);
-        if (orgFileViewBtn_)
-            orgFileViewBtn_->hide();
+        if (originalFileButton_)
+            originalFileButton_->hide();
         return;
     }
-    OpenFileWithShell(originalFilePath_);
+    openOnDesktop(originalFilePath_);
 }
 
-QString TForm1::savePreview(const QString &folder)
+QString MainWindow::savePreview(const QString &folder)
 {
     const int row = currentRow();
     if (folder.isEmpty() || row < 0 || !state_.list.row(row).record || state_.preview.isNull())
@@ -161,7 +161,7 @@ QString TForm1::savePreview(const QString &folder)
     return path;
 }
 
-void TForm1::ActionExtractfromImageExecute()
+void MainWindow::onSavePreview()
 {
     const QString folder = chooseFolder(TxtExtractSelectedFile);
     const QString path = savePreview(folder);
@@ -172,12 +172,12 @@ void TForm1::ActionExtractfromImageExecute()
     askToOpenFolder(folder);
 }
 
-void TForm1::ActionViewfromImageExecute()
+void MainWindow::onViewPreview()
 {
     const QString path = savePreview(SpecialFolder(FolderTemp));
     noteTemporaryFile(state_, path);
     if (!path.isEmpty() && QFileInfo::exists(path))
-        OpenFileWithShell(path);
+        openOnDesktop(path);
 }
 
 } // namespace glintra

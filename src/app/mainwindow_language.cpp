@@ -30,7 +30,7 @@
 
 namespace glintra {
 
-void TForm1::startSettings(const WindowOptions &options)
+void MainWindow::startSettings(const WindowOptions &options)
 {
     settings_ = std::make_unique<SettingsStore>(options.settingsFolder.isEmpty() ? SettingsStore::defaultFolder()
                                                                                  : options.settingsFolder);
@@ -44,33 +44,33 @@ void TForm1::startSettings(const WindowOptions &options)
     fieldColumn_ = readSetting(*settings_, settings::FieldColumn).value_or(settings::FieldColumn.defaultValue) != 0;
 }
 
-void TForm1::ApplyLanguage()
+void MainWindow::applyLanguage()
 {
     const UiTexts &t = state_.texts;
     baseCaption_ = t.text(TxtProductName) + QLatin1Char(' ') + settings::kVersionText.toString() + QStringLiteral("     ") + webAddress_;
     state_.progress->windowCaption = baseCaption_;
     QGuiApplication::setApplicationDisplayName(state_.progress->applicationTitle());
     setWindowTitle(state_.progress->showsPercentage() ? state_.progress->applicationTitle() : baseCaption_);
-    wwwImage_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(webAddress_.toHtmlEscaped(), QUrl(webAddress_).host().toHtmlEscaped()));
-    wwwImage_->setToolTip(webAddress_);
+    webAddressLink_->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(webAddress_.toHtmlEscaped(), QUrl(webAddress_).host().toHtmlEscaped()));
+    webAddressLink_->setToolTip(webAddress_);
     // Texts built before this language was loaded; an open document's texts were translated
-    // by the switch itself (LangClick).
+    // by the switch itself (onLanguageChosen).
     if (state_.list.isEmpty()) {
         state_.columnCaptions = {t.text(TxtNumber), t.text(TxtOriginalName), t.text(TxtModified), t.text(TxtOriginalPath)};
         state_.documentTabCaption = t.text(TxtFile);
     }
     if (state_.list.isEmpty() || state_.selectedRow < 0)
         state_.previewTabCaption = t.text(TxtImageView);
-    model_->captionsChanged();
-    listView2_->setToolTip(t.text(TxtDoubleClickToView));
-    foundModel_->setHorizontalHeaderLabels({t.text(TxtFile), t.text(TxtSize),
+    thumbnailModel_->captionsChanged();
+    foundFilesList_->setToolTip(t.text(TxtDoubleClickToView));
+    foundFilesModel_->setHorizontalHeaderLabels({t.text(TxtFile), t.text(TxtSize),
                                             t.text(TxtModified) + QStringLiteral(" - ") + t.text(TxtDeleted), t.text(TxtLocation)});
-    fileItem_->setTitle(t.menuText(TxtFile));
-    pageControl1_->setTabText(1, t.text(TxtTools));
-    pageControl1_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
-    actionsItem_->setTitle(t.menuText(TxtActions));
-    viewItem_->setTitle(t.menuText(TxtView));
-    helpItem_->setTitle(t.menuText(TxtHelpMenu));
+    fileMenu_->setTitle(t.menuText(TxtFile));
+    documentTabs_->setTabText(1, t.text(TxtTools));
+    documentTabs_->setTabText(2, t.text(TxtErrorsList) + QLatin1Char(':'));
+    actionsMenu_->setTitle(t.menuText(TxtActions));
+    viewMenu_->setTitle(t.menuText(TxtView));
+    helpMenu_->setTitle(t.menuText(TxtHelpMenu));
     for (const ActionRow &command : kActionTable) {
         QAction *a = action(command.id);
         if (command.caption != kNoText)
@@ -78,42 +78,42 @@ void TForm1::ApplyLanguage()
         if (command.hint != kNoText)
             a->setToolTip(t.text(command.hint));
     }
-    orgFileViewBtn_->setToolTip(t.text(TxtOriginalFileView));
-    langItem_->setTitle(t.menuText(TxtLanguage));
+    originalFileButton_->setToolTip(t.text(TxtOriginalFileView));
+    languageMenu_->setTitle(t.menuText(TxtLanguage));
     actualSizeRadio_->setText(t.text(TxtActualSize));
     actualSizeRadio_->setToolTip(t.text(TxtActualSize));
     bestFitRadio_->setText(t.text(TxtBestFit));
     bestFitRadio_->setToolTip(t.text(TxtBestFit));
-    pageControl2_->setTabText(0, t.text(TxtImageView));
-    fileInfoHrPanel_->setCaption(state_.progress->showsPercentage() ? state_.progress->headerCaption() : t.text(TxtFileDetails));
-    thumbInfoHPanel_->setCaption(t.text(TxtThumbnailDetails));
+    previewTabs_->setTabText(0, t.text(TxtImageView));
+    fileDetailsPanel_->setCaption(state_.progress->showsPercentage() ? state_.progress->headerCaption() : t.text(TxtFileDetails));
+    thumbnailDetailsPanel_->setCaption(t.text(TxtThumbnailDetails));
     showState();
     fitListColumns();
     update();
 }
 
-void TForm1::BuildLanguageMenu()
+void MainWindow::fillLanguageMenu()
 {
     const std::vector<LanguageMenuEntry> entries = buildLanguageMenu(options_.languageFolders, languageCode_);
-    langItem_->clear();
+    languageMenu_->clear();
     if (entries.empty()) {
-        langItem_->menuAction()->setVisible(false);
+        languageMenu_->menuAction()->setVisible(false);
         loadLanguageFromFolders(state_.texts, QStringLiteral("ENU"), options_.languageFolders);
         return;
     }
-    langItem_->menuAction()->setVisible(true);
+    languageMenu_->menuAction()->setVisible(true);
     for (const LanguageMenuEntry &entry : entries) {
-        QAction *item = langItem_->addAction(entry.menuText);
+        QAction *item = languageMenu_->addAction(entry.menuText);
         item->setObjectName(QStringLiteral("Lang_") + entry.code);
         item->setCheckable(true);
         item->setChecked(entry.checked);
         item->setToolTip(entry.code);
         item->setData(entry.code);
-        connect(item, &QAction::triggered, this, [this, item] { LangClick(item->data().toString()); });
+        connect(item, &QAction::triggered, this, [this, item] { onLanguageChosen(item->data().toString()); });
     }
 }
 
-void TForm1::applyLanguageLocale()
+void MainWindow::applyLanguageLocale()
 {
     // Dates follow the language chosen; the system's own formats stay while it is the system's
     // language (the C locale counts as English).
@@ -133,10 +133,10 @@ void TForm1::applyLanguageLocale()
         qtTranslator_.reset();
 }
 
-void TForm1::LangClick(const QString &code)
+void MainWindow::onLanguageChosen(const QString &code)
 {
     QAction *clicked = nullptr;
-    for (QAction *item : langItem_->actions())
+    for (QAction *item : languageMenu_->actions())
         if (item->data().toString() == code)
             clicked = item;
     if (!clicked)
@@ -146,7 +146,7 @@ void TForm1::LangClick(const QString &code)
         clicked->setChecked(true);
         return;
     }
-    for (QAction *item : langItem_->actions())
+    for (QAction *item : languageMenu_->actions())
         item->setChecked(item == clicked);
     languageCode_ = code;
     const UiTexts previous = state_.texts;
@@ -156,13 +156,13 @@ void TForm1::LangClick(const QString &code)
     // The count's tail is no label the retranslation knows: the line is written again whole.
     ShowSearchSummary(state_);
     strip_.caption = retranslatedText(strip_.caption, previous, state_.texts);
-    model_->rowTextsChanged(-1);
-    ApplyLanguage();
+    thumbnailModel_->rowTextsChanged(-1);
+    applyLanguage();
     RegistryValue(*settings_, settings::Language.hive, settings::Language.key.toString(), settings::Language.name.toString(),
                   RegistryMode::Write, code, logSettingsFailure(state_));
 }
 
-void TForm1::updateHiddenFileActions()
+void MainWindow::updateHiddenFileActions()
 {
     QAction *show = action(ActionId::ShowHiddenFiles), *noShow = action(ActionId::NoShowHiddenFiles);
     show->setVisible(hiddenMenu_.visible);
@@ -171,20 +171,20 @@ void TForm1::updateHiddenFileActions()
     noShow->setChecked(hiddenMenu_.checked == HiddenFilesAction::NoShow);
 }
 
-void TForm1::ActionShowHiddenFilesExecute()
+void MainWindow::onShowHiddenFiles()
 {
     runHiddenFilesCommand(int(HiddenFilesAction::Show));
 }
 
-void TForm1::ActionNoShowHiddenFilesExecute()
+void MainWindow::onHideHiddenFiles()
 {
     runHiddenFilesCommand(int(HiddenFilesAction::NoShow));
 }
 
-void TForm1::runHiddenFilesCommand(int tag)
+void MainWindow::runHiddenFilesCommand(int tag)
 {
     // The menu's own check marks say which one is chosen; a click on the checked one changes nothing.
-    const QString failure = glintra::ActionShowHiddenFilesExecute(*settings_, tag, hiddenMenu_);
+    const QString failure = SetShowHiddenFiles(*settings_, tag, hiddenMenu_);
     if (!failure.isEmpty())
         messageBox(failure, MessageIcon::Error, MessageButtons::Ok);
     updateHiddenFileActions();
@@ -194,7 +194,7 @@ void TForm1::runHiddenFilesCommand(int tag)
 
 namespace glintra {
 
-void TForm1::ActionEntriesWithoutImageExecute()
+void MainWindow::onEntriesWithoutImage()
 {
     state_.listEntriesWithoutImage = action(ActionId::EntriesWithoutImage)->isChecked();
     writeSetting(*settings_, settings::EntriesWithoutImage, state_.listEntriesWithoutImage ? 1 : 0);
@@ -207,16 +207,16 @@ void TForm1::ActionEntriesWithoutImageExecute()
 
 namespace glintra {
 
-void TForm1::ActionFieldColumnExecute()
+void MainWindow::onFieldColumn()
 {
     fieldColumn_ = action(ActionId::FieldColumn)->isChecked();
     writeSetting(*settings_, settings::FieldColumn, fieldColumn_ ? 1 : 0);
     showFieldColumn();
 }
 
-void TForm1::showFieldColumn()
+void MainWindow::showFieldColumn()
 {
-    for (QTreeWidget *tree : {fileDetailsTreeView_, thumbDetailsTreeView_})
+    for (QTreeWidget *tree : {fileDetailsTree_, thumbnailDetailsTree_})
         tree->setColumnHidden(1, !fieldColumn_);
 }
 

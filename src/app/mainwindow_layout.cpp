@@ -1,4 +1,4 @@
-// The window's widgets, named as the layout names them.
+// The window's widgets; each one's objectName is its member's name, which the tests find it by.
 
 #include "app/mainwindow.h"
 
@@ -82,161 +82,178 @@ QToolButton *buttonFor(QAction *action, const char *name)
     return b;
 }
 
+// The names the splitters' positions are saved under: older than the splitters' object
+// names, and kept, so that a layout saved before still applies.
+constexpr std::pair<const char *, const char *> kSavedSplitterNames[] = {
+    {"foundFilesSplitter", "AllDbSplitter"},
+    {"mainSplitter", "TeSplitter1"},
+    {"listAndStripSplitter", "TeSplitter2"},
+    {"detailsSplitter", "RightSplitter"},
+};
+
+QString savedName(const QSplitter *splitter)
+{
+    for (const auto &[objectName, saved] : kSavedSplitterNames)
+        if (splitter->objectName() == QLatin1String(objectName))
+            return QLatin1String(saved);
+    return splitter->objectName();
+}
+
 } // namespace
 
-void TForm1::buildLayout()
+void MainWindow::buildLayout()
 {
-    setObjectName("Form1");
-    auto *central = named(new QWidget(this), "ClientPanel");
+    setObjectName("mainWindow");
+    auto *central = named(new QWidget(this), "centralPanel");
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto *vertical = named(new QSplitter(Qt::Vertical, central), "AllDbSplitter");
-    allDbPanel_ = new HeaderPanel(QStringLiteral("AllDbPanel"), vertical);
-    listView2_ = named(new QTreeView(allDbPanel_), "ListView2");
-    listView2_->setRootIsDecorated(false);
-    listView2_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    listView2_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listView2_->setAllColumnsShowFocus(true);
-    foundModel_ = new QStandardItemModel(0, 4, listView2_);
-    listView2_->setModel(foundModel_);
-    allDbPanel_->setContent(listView2_);
-    allDbPanel_->setMinimumHeight(94);
-    allDbPanel_->hide();
-    teSplitter1_ = named(new QSplitter(Qt::Horizontal, vertical), "TeSplitter1");
-    teSplitter1_->addWidget(buildLeftPart());
-    teSplitter1_->addWidget(buildRightPart());
-    teSplitter1_->setStretchFactor(0, 1);
-    teSplitter1_->setStretchFactor(1, 0);
-    teSplitter1_->setSizes({500, 320});
-    vertical->addWidget(allDbPanel_);
-    vertical->addWidget(teSplitter1_);
+    auto *vertical = named(new QSplitter(Qt::Vertical, central), "foundFilesSplitter");
+    foundFilesPanel_ = new HeaderPanel(QStringLiteral("foundFilesPanel"), vertical);
+    foundFilesList_ = named(new QTreeView(foundFilesPanel_), "foundFilesList");
+    foundFilesList_->setRootIsDecorated(false);
+    foundFilesList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    foundFilesList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    foundFilesList_->setAllColumnsShowFocus(true);
+    foundFilesModel_ = new QStandardItemModel(0, 4, foundFilesList_);
+    foundFilesList_->setModel(foundFilesModel_);
+    foundFilesPanel_->setContent(foundFilesList_);
+    foundFilesPanel_->setMinimumHeight(94);
+    foundFilesPanel_->hide();
+    mainSplitter_ = named(new QSplitter(Qt::Horizontal, vertical), "mainSplitter");
+    mainSplitter_->addWidget(buildLeftPart());
+    mainSplitter_->addWidget(buildRightPart());
+    mainSplitter_->setStretchFactor(0, 1);
+    mainSplitter_->setStretchFactor(1, 0);
+    mainSplitter_->setSizes({500, 320});
+    vertical->addWidget(foundFilesPanel_);
+    vertical->addWidget(mainSplitter_);
     vertical->setStretchFactor(1, 1);
     layout->addWidget(vertical);
     setCentralWidget(central);
     buildStatusBar();
-    connect(teSplitter1_, &QSplitter::splitterMoved, this, [this] { LayoutPageStrip(); });
-    connect(teSplitter2_, &QSplitter::splitterMoved, this, [this] { LayoutPageStrip(); });
+    connect(mainSplitter_, &QSplitter::splitterMoved, this, [this] { layoutPageStrip(); });
+    connect(listAndStripSplitter_, &QSplitter::splitterMoved, this, [this] { layoutPageStrip(); });
 }
 
-QWidget *TForm1::buildLeftPart()
+QWidget *MainWindow::buildLeftPart()
 {
-    teSplitter2_ = named(new QSplitter(Qt::Vertical), "TeSplitter2");
-    listViewPanel_ = new HeaderPanel(QStringLiteral("ListViewPanel"), teSplitter2_);
-    pageControl1_ = named(new QTabWidget(listViewPanel_), "PageControl1");
-    mainTabSheet_ = named(new QWidget, "mainTabSheet");
-    auto *mainLayout = new QVBoxLayout(mainTabSheet_);
+    listAndStripSplitter_ = named(new QSplitter(Qt::Vertical), "listAndStripSplitter");
+    thumbnailPanel_ = new HeaderPanel(QStringLiteral("thumbnailPanel"), listAndStripSplitter_);
+    documentTabs_ = named(new QTabWidget(thumbnailPanel_), "documentTabs");
+    thumbnailPage_ = named(new QWidget, "thumbnailPage");
+    auto *mainLayout = new QVBoxLayout(thumbnailPage_);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    listView1_ = named(new ReportList(mainTabSheet_), "ListView1");
-    model_ = new ThumbnailModel(state_, this);
-    listView1_->setModel(model_);
-    listView1_->setSelectionMode(QAbstractItemView::SingleSelection);
-    listView1_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    listView1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(listView1_, &QAbstractItemView::doubleClicked, this, [this] { ListView1DblClick(); });
-    listView1_->setContextMenuPolicy(Qt::CustomContextMenu);
-    listView1_->horizontalHeader()->setSectionsClickable(true);
-    listView1_->horizontalHeader()->setSortIndicatorShown(false);
-    listView1_->horizontalHeader()->setStretchLastSection(true);
-    mainLayout->addWidget(listView1_);
-    toolsTabSheet_ = named(new QWidget, "ToolsTabSheet");
-    errorsTabSheet_ = named(new QWidget, "ErrorsTabSheet");
-    auto *errorsLayout = new QVBoxLayout(errorsTabSheet_);
-    richEdit2_ = named(new QTextEdit(errorsTabSheet_), "RichEdit2");
-    richEdit2_->setReadOnly(true);
-    errorsLayout->addWidget(richEdit2_);
-    pageControl1_->addTab(mainTabSheet_, QString());
-    pageControl1_->addTab(toolsTabSheet_, QString());
-    pageControl1_->addTab(errorsTabSheet_, QString());
-    pageControl1_->setTabVisible(1, false);
-    pageControl1_->setTabVisible(2, false);
-    pageControl1_->setCurrentWidget(mainTabSheet_);
-    listViewPanel_->setContent(pageControl1_);
-    connect(listViewPanel_, &HeaderPanel::rolled, this, [this] { LayoutPageStrip(); });
-    teSplitter2_->addWidget(listViewPanel_);
-    teSplitter2_->addWidget(buildPageStrip());
-    teSplitter2_->setStretchFactor(0, 1);
-    teSplitter2_->setStretchFactor(1, 1);
-    teSplitter2_->setSizes({330, 270});
+    thumbnailList_ = named(new ReportList(thumbnailPage_), "thumbnailList");
+    thumbnailModel_ = new ThumbnailModel(state_, this);
+    thumbnailList_->setModel(thumbnailModel_);
+    thumbnailList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    thumbnailList_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    thumbnailList_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(thumbnailList_, &QAbstractItemView::doubleClicked, this, [this] { onThumbnailActivated(); });
+    thumbnailList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    thumbnailList_->horizontalHeader()->setSectionsClickable(true);
+    thumbnailList_->horizontalHeader()->setSortIndicatorShown(false);
+    thumbnailList_->horizontalHeader()->setStretchLastSection(true);
+    mainLayout->addWidget(thumbnailList_);
+    toolsPage_ = named(new QWidget, "toolsPage");
+    searchErrorsPage_ = named(new QWidget, "searchErrorsPage");
+    auto *errorsLayout = new QVBoxLayout(searchErrorsPage_);
+    searchErrorsText_ = named(new QTextEdit(searchErrorsPage_), "searchErrorsText");
+    searchErrorsText_->setReadOnly(true);
+    errorsLayout->addWidget(searchErrorsText_);
+    documentTabs_->addTab(thumbnailPage_, QString());
+    documentTabs_->addTab(toolsPage_, QString());
+    documentTabs_->addTab(searchErrorsPage_, QString());
+    documentTabs_->setTabVisible(1, false);
+    documentTabs_->setTabVisible(2, false);
+    documentTabs_->setCurrentWidget(thumbnailPage_);
+    thumbnailPanel_->setContent(documentTabs_);
+    connect(thumbnailPanel_, &HeaderPanel::rolled, this, [this] { layoutPageStrip(); });
+    listAndStripSplitter_->addWidget(thumbnailPanel_);
+    listAndStripSplitter_->addWidget(buildPageStrip());
+    listAndStripSplitter_->setStretchFactor(0, 1);
+    listAndStripSplitter_->setStretchFactor(1, 1);
+    listAndStripSplitter_->setSizes({330, 270});
 
-    connect(listView1_->horizontalHeader(), &QHeaderView::sectionClicked, this, &TForm1::ListView1ColumnClick);
-    connect(listView1_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { onCurrentRowChanged(); });
-    connect(listView1_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    connect(thumbnailList_->horizontalHeader(), &QHeaderView::sectionClicked, this, &MainWindow::onThumbnailColumnClicked);
+    connect(thumbnailList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { onCurrentRowChanged(); });
+    connect(thumbnailList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (!state_.list.isEmpty())
-            listPopup_->popup(listView1_->viewport()->mapToGlobal(at));
+            thumbnailListMenu_->popup(thumbnailList_->viewport()->mapToGlobal(at));
     });
-    connect(listView1_, &QAbstractItemView::clicked, this, [this] { RefreshCommandState(); });
-    return teSplitter2_;
+    connect(thumbnailList_, &QAbstractItemView::clicked, this, [this] { updateCommandFlags(); });
+    return listAndStripSplitter_;
 }
 
-QWidget *TForm1::buildPageStrip()
+QWidget *MainWindow::buildPageStrip()
 {
-    smallThHPanel_ = new HeaderPanel(QStringLiteral("smallThHPanel"));
-    pageNavPanel_ = named(new QWidget(smallThHPanel_), "pageNavPanel");
-    auto *nav = new QHBoxLayout(pageNavPanel_);
+    stripPanel_ = new HeaderPanel(QStringLiteral("stripPanel"));
+    pageNavigator_ = named(new QWidget(stripPanel_), "pageNavigator");
+    auto *nav = new QHBoxLayout(pageNavigator_);
     nav->setContentsMargins(4, 0, 4, 0);
-    smallTrackBar_ = named(new QSlider(Qt::Horizontal, pageNavPanel_), "smallTrackBar");
-    smallTrackBar_->setPageStep(1);
-    smallTrackBar_->setTickPosition(QSlider::TicksBelow);
-    pageSpinButton_ = named(new QSpinBox(pageNavPanel_), "pageSpinButton");
-    nav->addWidget(smallTrackBar_, 1);
-    nav->addWidget(pageSpinButton_);
-    smallThHPanel_->addContent(pageNavPanel_);
-    smallPanel_ = named(new QWidget(smallThHPanel_), "smallPanel");
+    pageSlider_ = named(new QSlider(Qt::Horizontal, pageNavigator_), "pageSlider");
+    pageSlider_->setPageStep(1);
+    pageSlider_->setTickPosition(QSlider::TicksBelow);
+    pageSpinBox_ = named(new QSpinBox(pageNavigator_), "pageSpinBox");
+    nav->addWidget(pageSlider_, 1);
+    nav->addWidget(pageSpinBox_);
+    stripPanel_->addContent(pageNavigator_);
+    stripGrid_ = named(new QWidget(stripPanel_), "stripGrid");
     // Three rows of captions and pictures, whatever the splitter is dragged to.
-    smallPanel_->setMinimumHeight(3 * 62);
+    stripGrid_->setMinimumHeight(3 * 62);
     for (int k = 0; k < kStripSlots; ++k) {
-        auto *panel = new HeaderPanel(QStringLiteral("smHPanel%1").arg(k + 1, 2, 10, QLatin1Char('0')), smallPanel_, false);
+        auto *panel = new HeaderPanel(QStringLiteral("stripTile%1").arg(k + 1, 2, 10, QLatin1Char('0')), stripGrid_, false);
         auto *image = new PictureWidget(panel);
-        image->setObjectName(QStringLiteral("smImage%1").arg(k + 1));
+        image->setObjectName(QStringLiteral("stripPicture%1").arg(k + 1, 2, 10, QLatin1Char('0')));
         panel->setContent(image);
         panel->hide();
-        connect(image, &PictureWidget::clicked, this, [this, k] { smImageClick(k); });
-        connect(image, &PictureWidget::doubleClicked, this, [this, k] { smImageClick(k); });
+        connect(image, &PictureWidget::clicked, this, [this, k] { onStripPictureClicked(k); });
+        connect(image, &PictureWidget::doubleClicked, this, [this, k] { onStripPictureClicked(k); });
         // The menu acts on the selected row; opening it leaves the selection alone.
         image->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(image, &QWidget::customContextMenuRequested, this,
-                [this, image](const QPoint &at) { smallImagePopup_->popup(image->mapToGlobal(at)); });
-        smHPanels_[size_t(k)] = panel;
-        smImages_[size_t(k)] = image;
+                [this, image](const QPoint &at) { stripPictureMenu_->popup(image->mapToGlobal(at)); });
+        stripTiles_[size_t(k)] = panel;
+        stripPictures_[size_t(k)] = image;
     }
-    smallThHPanel_->addContent(smallPanel_, 1);
+    stripPanel_->addContent(stripGrid_, 1);
     // The grid follows its own size, which changes after the window's resize step: when the
     // page slider appears above it, when the panel is first laid out, when a saved layout is
     // restored. Placed from an older size, the tiles came out squashed or cut.
-    smallPanel_->installEventFilter(new ResizeWatcher(this, [this] { LayoutPageStrip(); }));
-    connect(smallTrackBar_, &QSlider::valueChanged, this, [this](int value) {
+    stripGrid_->installEventFilter(new ResizeWatcher(this, [this] { layoutPageStrip(); }));
+    connect(pageSlider_, &QSlider::valueChanged, this, [this](int value) {
         if (value != strip_.position && strip_.setPosition(value))
-            smallTrackBarChange();
+            onStripPageChanged();
     });
-    connect(pageSpinButton_, &QSpinBox::valueChanged, this, [this](int value) {
+    connect(pageSpinBox_, &QSpinBox::valueChanged, this, [this](int value) {
         if (strip_.setPosition(value))
-            smallTrackBarChange();
+            onStripPageChanged();
     });
-    connect(smallThHPanel_, &HeaderPanel::rolled, this, [this] { LayoutPageStrip(); });
-    return smallThHPanel_;
+    connect(stripPanel_, &HeaderPanel::rolled, this, [this] { layoutPageStrip(); });
+    return stripPanel_;
 }
 
-QWidget *TForm1::buildRightPart()
+QWidget *MainWindow::buildRightPart()
 {
-    auto *right = named(new QSplitter(Qt::Vertical), "RightSplitter");
-    fileInfoHrPanel_ = new HeaderPanel(QStringLiteral("FileInfoHrPanel"), right);
-    newProgressBar1_ = named(new QProgressBar(fileInfoHrPanel_), "newProgressBar1");
-    newProgressBar1_->setRange(0, 100);
-    newProgressBar1_->setTextVisible(false);
-    fileInfoHrPanel_->addContent(newProgressBar1_);
-    fileDetailsTreeView_ = detailsTree("FileDetailsTreeView");
-    fileInfoHrPanel_->addContent(fileDetailsTreeView_, 1);
-    right->addWidget(fileInfoHrPanel_);
-    pageControl2_ = named(new QTabWidget(right), "PageControl2");
-    pageControl2_->addTab(buildPreviewPage(), QString());
-    right->addWidget(pageControl2_);
-    thumbInfoHPanel_ = new HeaderPanel(QStringLiteral("ThumbInfoHPanel"), right);
-    thumbDetailsTreeView_ = detailsTree("ThumbDetailsTreeView");
-    thumbDetailsTreeView_->viewport()->installEventFilter(
-        new ResizeWatcher(this, [this] { wrapProseLines(thumbDetailsTreeView_); }));
-    thumbInfoHPanel_->setContent(thumbDetailsTreeView_);
-    thumbInfoHPanel_->setMinimumHeight(110);
-    right->addWidget(thumbInfoHPanel_);
+    auto *right = named(new QSplitter(Qt::Vertical), "detailsSplitter");
+    fileDetailsPanel_ = new HeaderPanel(QStringLiteral("fileDetailsPanel"), right);
+    progressBar_ = named(new QProgressBar(fileDetailsPanel_), "progressBar");
+    progressBar_->setRange(0, 100);
+    progressBar_->setTextVisible(false);
+    fileDetailsPanel_->addContent(progressBar_);
+    fileDetailsTree_ = detailsTree("fileDetailsTree");
+    fileDetailsPanel_->addContent(fileDetailsTree_, 1);
+    right->addWidget(fileDetailsPanel_);
+    previewTabs_ = named(new QTabWidget(right), "previewTabs");
+    previewTabs_->addTab(buildPreviewPage(), QString());
+    right->addWidget(previewTabs_);
+    thumbnailDetailsPanel_ = new HeaderPanel(QStringLiteral("thumbnailDetailsPanel"), right);
+    thumbnailDetailsTree_ = detailsTree("thumbnailDetailsTree");
+    thumbnailDetailsTree_->viewport()->installEventFilter(
+        new ResizeWatcher(this, [this] { wrapProseLines(thumbnailDetailsTree_); }));
+    thumbnailDetailsPanel_->setContent(thumbnailDetailsTree_);
+    thumbnailDetailsPanel_->setMinimumHeight(110);
+    right->addWidget(thumbnailDetailsPanel_);
     right->setStretchFactor(0, 2);
     right->setStretchFactor(1, 3);
     right->setStretchFactor(2, 1);
@@ -244,89 +261,89 @@ QWidget *TForm1::buildRightPart()
     return right;
 }
 
-QWidget *TForm1::buildPreviewPage()
+QWidget *MainWindow::buildPreviewPage()
 {
-    imageViewTabSheet_ = named(new QWidget, "ImageViewTabSheet");
-    auto *layout = new QVBoxLayout(imageViewTabSheet_);
+    previewPage_ = named(new QWidget, "previewPage");
+    auto *layout = new QVBoxLayout(previewPage_);
     layout->setContentsMargins(2, 2, 2, 2);
     auto *top = new QHBoxLayout;
-    auto *imgToolBar = named(new QWidget, "ImgToolBar");
-    auto *imgTools = new QHBoxLayout(imgToolBar);
-    imgTools->setContentsMargins(0, 0, 0, 0);
-    imgTools->addWidget(buttonFor(action(ActionId::LeftRotate), "TeSpeedButton4"));
-    imgTools->addWidget(buttonFor(action(ActionId::RightRotate), "TeSpeedButton5"));
-    top->addWidget(imgToolBar, 0, Qt::AlignTop);
+    auto *previewTools = named(new QWidget, "previewTools");
+    auto *previewToolsLayout = new QHBoxLayout(previewTools);
+    previewToolsLayout->setContentsMargins(0, 0, 0, 0);
+    previewToolsLayout->addWidget(buttonFor(action(ActionId::LeftRotate), "rotateLeftButton"));
+    previewToolsLayout->addWidget(buttonFor(action(ActionId::RightRotate), "rotateRightButton"));
+    top->addWidget(previewTools, 0, Qt::AlignTop);
     // The two fit buttons one above the other: their captions run long in some languages.
     auto *fit = new QVBoxLayout;
     fit->setSpacing(0);
-    actualSizeRadio_ = named(new QRadioButton, "ActualSizeRadio");
-    bestFitRadio_ = named(new QRadioButton, "BestFitRadio");
+    actualSizeRadio_ = named(new QRadioButton, "actualSizeRadio");
+    bestFitRadio_ = named(new QRadioButton, "bestFitRadio");
     bestFitRadio_->setChecked(true);
     fit->addWidget(actualSizeRadio_);
     fit->addWidget(bestFitRadio_);
     top->addLayout(fit);
     top->addStretch(1);
     layout->addLayout(top);
-    connect(bestFitRadio_, &QRadioButton::clicked, this, &TForm1::ActionBestFitExecute);
-    connect(actualSizeRadio_, &QRadioButton::clicked, this, &TForm1::ActionActualSizeExecute);
+    connect(bestFitRadio_, &QRadioButton::clicked, this, &MainWindow::onBestFit);
+    connect(actualSizeRadio_, &QRadioButton::clicked, this, &MainWindow::onActualSize);
 
-    gammaPanel_ = named(new QWidget, "GammaPanel");
+    sizeSelector_ = named(new QWidget, "sizeSelector");
     // Three to a row, so the five sizes fit the panel's width.
-    auto *gamma = new QGridLayout(gammaPanel_);
-    gamma->setContentsMargins(0, 0, 0, 0);
-    gamma->setVerticalSpacing(0);
+    auto *sizeGrid = new QGridLayout(sizeSelector_);
+    sizeGrid->setContentsMargins(0, 0, 0, 0);
+    sizeGrid->setVerticalSpacing(0);
     const std::pair<const char *, const char *> sizes[] = {
-        {"RadioBtn32", "32x32"}, {"RadioBtn96", "96x96"}, {"RadioBtn256", "256x256"}, {"RadioBtn1024", "1024x1024"}, {"RadioBtnSR", "SR"}};
+        {"sizeButton32", "32x32"}, {"sizeButton96", "96x96"}, {"sizeButton256", "256x256"}, {"sizeButton1024", "1024x1024"}, {"sizeButtonSR", "SR"}};
     int n = 0;
     for (const auto &[name, caption] : sizes) {
         auto *radio = named(new QRadioButton(QLatin1String(caption)), name);
         radio->setEnabled(false);
-        gamma->addWidget(radio, n / 3, n % 3);
-        connect(radio, &QRadioButton::clicked, this, [this, n] { RadioBtn32_1024Click(n); });
+        sizeGrid->addWidget(radio, n / 3, n % 3);
+        connect(radio, &QRadioButton::clicked, this, [this, n] { onSizeChosen(n); });
         sizeButtons_[size_t(n++)] = radio;
     }
     // The later generations' sizes: their buttons are made for the layout of the open index.
-    moreSizesPanel_ = named(new QWidget, "MoreSizesPanel");
+    moreSizesPanel_ = named(new QWidget, "moreSizesPanel");
     auto *moreSizes = new QGridLayout(moreSizesPanel_);
     moreSizes->setContentsMargins(0, 0, 0, 0);
     moreSizes->setVerticalSpacing(0);
     moreSizesPanel_->hide();
-    gamma->addWidget(moreSizesPanel_, 2, 0, 1, 4);
-    gamma->setColumnStretch(3, 1);
-    gammaPanel_->hide();
-    layout->addWidget(gammaPanel_);
+    sizeGrid->addWidget(moreSizesPanel_, 2, 0, 1, 4);
+    sizeGrid->setColumnStretch(3, 1);
+    sizeSelector_->hide();
+    layout->addWidget(sizeSelector_);
 
-    preImage_ = named(new PictureWidget, "PreImage");
-    layout->addWidget(preImage_, 1);
+    previewPicture_ = named(new PictureWidget, "previewPicture");
+    layout->addWidget(previewPicture_, 1);
 
-    auto *bottom = named(new QWidget, "ImgBottomToolBar");
+    auto *bottom = named(new QWidget, "previewCommands");
     auto *bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 0, 0, 0);
-    bottomLayout->addWidget(buttonFor(action(ActionId::ExtractfromImage), "TeSpeedButton6"));
-    bottomLayout->addWidget(buttonFor(action(ActionId::ViewfromImage), "TeSpeedButton7"));
-    auto *more = buttonFor(action(ActionId::MoreDetails), "MoreDetailsSpeedBtn");
-    moreDetailsSpeedBtn_ = more;
+    bottomLayout->addWidget(buttonFor(action(ActionId::ExtractfromImage), "savePreviewButton"));
+    bottomLayout->addWidget(buttonFor(action(ActionId::ViewfromImage), "viewPreviewButton"));
+    auto *more = buttonFor(action(ActionId::MoreDetails), "moreDetailsButton");
+    moreDetailsButton_ = more;
     more->hide();
     bottomLayout->addWidget(more);
-    auto *orig = buttonFor(action(ActionId::OrigView), "OrgFileViewBtn");
-    orgFileViewBtn_ = orig;
+    auto *orig = buttonFor(action(ActionId::OrigView), "originalFileButton");
+    originalFileButton_ = orig;
     orig->setToolButtonStyle(Qt::ToolButtonTextOnly);
     orig->hide();
     bottomLayout->addWidget(orig, 1);
     bottomLayout->addStretch(1);
     layout->addWidget(bottom);
-    return imageViewTabSheet_;
+    return previewPage_;
 }
 
-void TForm1::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
-    bar->setObjectName("StatusBar1");
+    bar->setObjectName("statusBar");
     bar->setSizeGripEnabled(true);
     const int widths[4] = {150, 50, 50, 50};
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setObjectName(QStringLiteral("statusPanel%1").arg(i));
         panel->setMinimumWidth(widths[i]);
         panel->setFrameShape(QFrame::StyledPanel);
         bar->addWidget(panel, i == 3 ? 1 : 0);
@@ -334,60 +351,62 @@ void TForm1::buildStatusBar()
     }
 }
 
-QList<QSplitter *> TForm1::splitters() const
+QList<QSplitter *> MainWindow::splitters() const
 {
     return findChildren<QSplitter *>();
 }
 
-void TForm1::saveWindowLayout()
+void MainWindow::saveWindowLayout()
 {
     writeSetting(*settings_, settings::WindowGeometry, QString::fromLatin1(saveGeometry().toBase64()));
     QStringList states;
     for (const QSplitter *splitter : splitters())
-        states << splitter->objectName() + QLatin1Char('=') + QString::fromLatin1(splitter->saveState().toBase64());
+        states << savedName(splitter) + QLatin1Char('=') + QString::fromLatin1(splitter->saveState().toBase64());
     writeSetting(*settings_, settings::WindowSplitters, states.join(QLatin1Char(';')));
     QStringList widths;
     for (int c = 0; c < 3; ++c)
-        widths << QString::number(listView1_->columnWidth(c));
+        widths << QString::number(thumbnailList_->columnWidth(c));
     writeSetting(*settings_, settings::ListColumns, widths.join(QLatin1Char(',')));
 }
 
-bool TForm1::restoreWindowLayout()
+bool MainWindow::restoreWindowLayout()
 {
     const QByteArray geometry = QByteArray::fromBase64(readSetting(*settings_, settings::WindowGeometry).value_or(QString()).toLatin1());
     if (geometry.isEmpty() || !restoreGeometry(geometry))
         return false;
     const QStringList states = readSetting(*settings_, settings::WindowSplitters).value_or(QString()).split(QLatin1Char(';'));
-    for (QSplitter *splitter : splitters())
+    for (QSplitter *splitter : splitters()) {
+        const QString name = savedName(splitter) + QLatin1Char('=');
         for (const QString &state : states)
-            if (state.startsWith(splitter->objectName() + QLatin1Char('=')))
-                splitter->restoreState(QByteArray::fromBase64(state.mid(splitter->objectName().size() + 1).toLatin1()));
+            if (state.startsWith(name))
+                splitter->restoreState(QByteArray::fromBase64(state.mid(name.size()).toLatin1()));
+    }
     const QStringList widths = readSetting(*settings_, settings::ListColumns).value_or(QString()).split(QLatin1Char(','));
     if (widths.size() == 3) {
         for (int c = 0; c < 3; ++c)
-            listView1_->setColumnWidth(c, std::max(20, widths[c].toInt()));
+            thumbnailList_->setColumnWidth(c, std::max(20, widths[c].toInt()));
         columnsSized_ = true;
     }
     return true;
 }
 
-void TForm1::fitListColumns()
+void MainWindow::fitListColumns()
 {
     // No caption is cut: each column is at least as wide as its caption; the name column takes
     // the width of the names shown, as far as the list leaves room for the date beside it.
-    QHeaderView *header = listView1_->horizontalHeader();
-    const QAbstractItemView *view = listView1_; // public there
+    QHeaderView *header = thumbnailList_->horizontalHeader();
+    const QAbstractItemView *view = thumbnailList_; // public there
     for (int c = 0; c < 2; ++c)
-        listView1_->setColumnWidth(c, std::max(listView1_->columnWidth(c), header->sectionSizeHint(c)));
+        thumbnailList_->setColumnWidth(c, std::max(thumbnailList_->columnWidth(c), header->sectionSizeHint(c)));
     if (state_.list.isEmpty())
         return;
-    const int room = listView1_->viewport()->width() - listView1_->columnWidth(0)
+    const int room = thumbnailList_->viewport()->width() - thumbnailList_->columnWidth(0)
         - std::max(header->sectionSizeHint(2), view->sizeHintForColumn(2));
     const int names = std::max(header->sectionSizeHint(1), view->sizeHintForColumn(1));
-    listView1_->setColumnWidth(1, std::max(header->sectionSizeHint(1), std::min(names, room)));
+    thumbnailList_->setColumnWidth(1, std::max(header->sectionSizeHint(1), std::min(names, room)));
     // With the original paths beside it, the date column gives up the room it stretched over.
-    if (listView1_->model()->columnCount() > 3)
-        listView1_->setColumnWidth(2, std::max(header->sectionSizeHint(2), view->sizeHintForColumn(2)));
+    if (thumbnailList_->model()->columnCount() > 3)
+        thumbnailList_->setColumnWidth(2, std::max(header->sectionSizeHint(2), view->sizeHintForColumn(2)));
 }
 
 } // namespace glintra

@@ -20,57 +20,57 @@
 
 namespace glintra {
 
-int TForm1::currentRow() const
+int MainWindow::currentRow() const
 {
-    const QModelIndex current = listView1_->selectionModel()->currentIndex();
+    const QModelIndex current = thumbnailList_->selectionModel()->currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void TForm1::setCurrentRow(int row)
+void MainWindow::setCurrentRow(int row)
 {
-    if (row < 0 || row >= model_->rowCount())
+    if (row < 0 || row >= thumbnailModel_->rowCount())
         return;
-    const QModelIndex index = model_->index(row, 0);
-    listView1_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    listView1_->scrollTo(index);
+    const QModelIndex index = thumbnailModel_->index(row, 0);
+    thumbnailList_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    thumbnailList_->scrollTo(index);
 }
 
-void TForm1::onCurrentRowChanged()
+void MainWindow::onCurrentRowChanged()
 {
     state_.selectedRow = currentRow();
     if (handlerAttached_)
-        ListView1Change14();
+        onThumbnailSelected();
 }
 
-void TForm1::ListView1Change14()
+void MainWindow::onThumbnailSelected()
 {
     const int row = currentRow();
     if (state_.list.isEmpty() || row < 0)
         return;
     setBusyCursor(true);
     const int remembered = row;
-    SyncPageToSelection();
+    syncPageToSelection();
     if (currentRow() != remembered) {
         const bool attached = handlerAttached_;
         handlerAttached_ = false;
         setCurrentRow(remembered);
         handlerAttached_ = attached;
     }
-    MarkSmallImage(remembered);
-    const IndexRowView view = showListRow(state_, remembered, preImage_->size());
+    markStripRow(remembered);
+    const IndexRowView view = showListRow(state_, remembered, previewPicture_->size());
     if (const IndexLayout *layout = documentReader(state_).indexLayout())
         showSizeSelector(*layout, view);
     setBusyCursor(false);
     showState();
 }
 
-void TForm1::showSizeSelector(const IndexLayout &layout, const IndexRowView &view)
+void MainWindow::showSizeSelector(const IndexLayout &layout, const IndexRowView &view)
 {
     // Windows 8 records and rows without an available size keep the selector hidden. Vista and
     // 7 rows show the five fixed buttons; the later generations a button per size found.
     const bool shown = layout.sizeSelector && view.sizes.largest >= 0;
     const bool five = layout.sizes.size() == sizeButtons_.size();
-    gammaPanel_->setVisible(shown);
+    sizeSelector_->setVisible(shown);
     const int checked = view.shownSize >= 0 ? view.shownSize : view.sizes.largest;
     const auto setButton = [&](QRadioButton *button, int n, bool available) {
         const QSignalBlocker blocker(button);
@@ -95,7 +95,7 @@ void TForm1::showSizeSelector(const IndexLayout &layout, const IndexRowView &vie
     }
 }
 
-void TForm1::makeSizeButtons(const IndexLayout &layout)
+void MainWindow::makeSizeButtons(const IndexLayout &layout)
 {
     if (moreSizesLayout_ == &layout)
         return;
@@ -106,77 +106,77 @@ void TForm1::makeSizeButtons(const IndexLayout &layout)
     for (int n = 0; n < int(layout.sizes.size()); ++n) {
         const CacheSlot slot = layout.sizes[size_t(n)];
         auto *radio = new QRadioButton(QString::fromLatin1(sizeTextPart(slot)).trimmed(), moreSizesPanel_);
-        radio->setObjectName(QStringLiteral("SizeBtn") + QLatin1String(sizeFileTag(slot)));
+        radio->setObjectName(QStringLiteral("moreSizeButton") + QLatin1String(sizeFileTag(slot)));
         grid->addWidget(radio, n / 4, n % 4);
-        connect(radio, &QRadioButton::clicked, this, [this, n] { RadioBtn32_1024Click(n); });
+        connect(radio, &QRadioButton::clicked, this, [this, n] { onSizeChosen(n); });
         moreSizeButtons_.push_back(radio);
     }
     moreSizesLayout_ = &layout;
 }
 
-void TForm1::RadioBtn32_1024Click(int sizeNumber)
+void MainWindow::onSizeChosen(int sizeNumber)
 {
     const IndexLayout *layout = documentReader(state_).indexLayout();
     if (!layout || currentRow() < 0)
         return;
     setBusyCursor(true);
-    showIndexRowSize(state_, currentRow(), *layout, sizeNumber, preImage_->size());
+    showIndexRowSize(state_, currentRow(), *layout, sizeNumber, previewPicture_->size());
     setBusyCursor(false);
     showState();
 }
 
-void TForm1::ActionMoreDetailsExecute()
+void MainWindow::onMoreDetails()
 {
     setBusyCursor(true);
     glintra::ActionMoreDetailsExecute(state_, currentRow());
-    model_->rowTextsChanged(currentRow());
+    thumbnailModel_->rowTextsChanged(currentRow());
     setBusyCursor(false);
     showState();
 }
 
-void TForm1::ListView1ColumnClick(int column)
+void MainWindow::onThumbnailColumnClicked(int column)
 {
     if (state_.list.isEmpty())
         return;
     setBusyCursor(true);
     handlerAttached_ = false;
     const int selected = glintra::ListView1ColumnClick(state_, column, currentRow());
-    model_->captionsChanged();
+    thumbnailModel_->captionsChanged();
     if (selected >= 0)
         setCurrentRow(selected);
     // The rows moved under the strip: its page shows other rows now. When the selection's
     // page is another one, the change handler below turns to it and loads that instead.
     if (selected < 0 || PageStrip::pageOfRow(selected) == strip_.position)
-        LoadPageImages();
+        loadPagePictures();
     handlerAttached_ = true;
     setBusyCursor(false);
     if (selected >= 0)
-        ListView1Change14();
+        onThumbnailSelected();
     showState();
 }
 
-void TForm1::ActionSelectExecute(int tag)
+void MainWindow::runCheckCommand(int tag)
 {
     setBusyCursor(true);
     applyCheckCommand(state_.list, tag);
-    model_->checksChanged();
+    thumbnailModel_->checksChanged();
     setBusyCursor(false);
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
-void TForm1::ActionSelectAllExecute()
+void MainWindow::onCheckAll()
 {
-    ActionSelectExecute(CheckAll);
+    runCheckCommand(CheckAll);
 }
 
-void TForm1::ActionUnselectAllExecute()
+void MainWindow::onUncheckAll()
 {
-    ActionSelectExecute(ClearAll);
+    runCheckCommand(ClearAll);
 }
 
-void TForm1::ActionInvertExecute()
+void MainWindow::onInvertChecks()
 {
-    ActionSelectExecute(InvertChecks);
+    runCheckCommand(InvertChecks);
 }
 
 } // namespace glintra

@@ -19,7 +19,7 @@
 
 namespace glintra {
 
-void TForm1::offerHiddenFiles()
+void MainWindow::offerHiddenFiles()
 {
     const QString failure = OfferShowHiddenFiles(
         *settings_, state_.texts,
@@ -30,7 +30,7 @@ void TForm1::offerHiddenFiles()
     updateHiddenFileActions();
 }
 
-void TForm1::ActionOpenExecute()
+void MainWindow::onOpen()
 {
     state_.carvedList = false;
     offerHiddenFiles();
@@ -46,10 +46,10 @@ void TForm1::ActionOpenExecute()
     openDocument(QFileInfo(chosen).absoluteFilePath());
 }
 
-void TForm1::openDocument(const QString &path)
+void MainWindow::openDocument(const QString &path)
 {
-    pageControl1_->setCurrentWidget(mainTabSheet_);
-    pageControl1_->setTabVisible(2, false);
+    documentTabs_->setCurrentWidget(thumbnailPage_);
+    documentTabs_->setTabVisible(2, false);
     ThumbFileKind kind = ThumbFileKind::NotRecognised;
     attachRememberedSearchDatabase(path);
     fillList([&] { kind = OpenDocument(state_, path); });
@@ -57,33 +57,33 @@ void TForm1::openDocument(const QString &path)
         registerOpenedDocument(path);
 }
 
-void TForm1::fillList(const std::function<void()> &fill)
+void MainWindow::fillList(const std::function<void()> &fill)
 {
-    listViewPanel_->setToolTip(QString());
+    thumbnailPanel_->setToolTip(QString());
     handlerAttached_ = false;
-    gammaPanel_->hide();
+    sizeSelector_->hide();
     state_.commands.moreDetails = false;
     fill();
-    ResetPageStrip();
+    resetPageStrip();
     showState();
     // The selection made while the rows came ran without a handler; now the handler shows it.
     handlerAttached_ = true;
     if (!state_.list.isEmpty())
-        ListView1Change14();
+        onThumbnailSelected();
     showState();
     fitListColumns();
 }
 
-void TForm1::selectRow(int row)
+void MainWindow::selectRow(int row)
 {
     setCurrentRow(row);
 }
 
-void TForm1::showErrorSummary()
+void MainWindow::showErrorSummary()
 {
-    showTree(fileDetailsTreeView_, state_.fileDetails);
-    fileInfoHrPanel_->setRolledUp(false);
-    fileDetailsTreeView_->setFocus();
+    showTree(fileDetailsTree_, state_.fileDetails);
+    fileDetailsPanel_->setRolledUp(false);
+    fileDetailsTree_->setFocus();
 }
 
 } // namespace glintra

@@ -13,46 +13,46 @@
 
 namespace glintra {
 
-void TForm1::ResetPageStrip()
+void MainWindow::resetPageStrip()
 {
-    for (PictureWidget *image : smImages_)
+    for (PictureWidget *image : stripPictures_)
         image->setImage(QImage());
     for (StripCell &cell : strip_.cells)
         cell = StripCell{};
     if (strip_.setPosition(strip_.minimum))
-        smallTrackBarChange();
+        onStripPageChanged();
     strip_.reset();
     showStripState();
 }
 
-void TForm1::showStripState()
+void MainWindow::showStripState()
 {
-    pageNavPanel_->setVisible(state_.pageNav.visible);
-    const QSignalBlocker b1(smallTrackBar_), b2(pageSpinButton_);
-    smallTrackBar_->setRange(strip_.minimum, strip_.maximum);
-    smallTrackBar_->setValue(strip_.position);
-    pageSpinButton_->setRange(strip_.minimum, strip_.maximum);
-    pageSpinButton_->setValue(strip_.position);
-    smallThHPanel_->setCaption(strip_.caption);
-    smallThHPanel_->setRolledUp(strip_.rolledUp);
+    pageNavigator_->setVisible(state_.pageNav.visible);
+    const QSignalBlocker b1(pageSlider_), b2(pageSpinBox_);
+    pageSlider_->setRange(strip_.minimum, strip_.maximum);
+    pageSlider_->setValue(strip_.position);
+    pageSpinBox_->setRange(strip_.minimum, strip_.maximum);
+    pageSpinBox_->setValue(strip_.position);
+    stripPanel_->setCaption(strip_.caption);
+    stripPanel_->setRolledUp(strip_.rolledUp);
     for (int k = 0; k < kStripSlots; ++k) {
         const StripCell &cell = strip_.cells[size_t(k)];
-        smHPanels_[size_t(k)]->setVisible(cell.visible);
+        stripTiles_[size_t(k)]->setVisible(cell.visible);
         // Escaped, so a name's controls show; the panel elides the caption, the tip keeps it whole.
-        smHPanels_[size_t(k)]->setCaption(escapedText(cell.title));
-        smHPanels_[size_t(k)]->setToolTip(brokenIntoLines(escapedText(cell.hint), kTipLineLength));
-        smHPanels_[size_t(k)]->setHighlighted(cell.highlighted);
+        stripTiles_[size_t(k)]->setCaption(escapedText(cell.title));
+        stripTiles_[size_t(k)]->setToolTip(brokenIntoLines(escapedText(cell.hint), kTipLineLength));
+        stripTiles_[size_t(k)]->setHighlighted(cell.highlighted);
     }
 }
 
-void TForm1::LayoutPageStrip()
+void MainWindow::layoutPageStrip()
 {
-    const auto rects = glintra::LayoutPageStrip(smallPanel_->size());
+    const auto rects = glintra::LayoutPageStrip(stripGrid_->size());
     for (int k = 0; k < kStripSlots; ++k)
-        smHPanels_[size_t(k)]->setGeometry(rects[size_t(k)]);
+        stripTiles_[size_t(k)]->setGeometry(rects[size_t(k)]);
 }
 
-void TForm1::SyncPageToSelection()
+void MainWindow::syncPageToSelection()
 {
     const int page = PageStrip::pageOfRow(currentRow());
     strip_.minimum = state_.pageNav.minimum;
@@ -60,14 +60,14 @@ void TForm1::SyncPageToSelection()
     if (page != strip_.position) {
         strip_.mode = page < strip_.position ? PageChangeMode::KeepSelection : PageChangeMode::SelectFirstRow;
         if (strip_.setPosition(page))
-            smallTrackBarChange();
+            onStripPageChanged();
     } else if (strip_.mode == PageChangeMode::NotLoaded) {
         strip_.mode = PageChangeMode::SelectFirstRow;
-        smallTrackBarChange();
+        onStripPageChanged();
     }
 }
 
-void TForm1::smallTrackBarChange()
+void MainWindow::onStripPageChanged()
 {
     const bool rows = !state_.list.isEmpty();
     strip_.caption = state_.ui(TxtPage) + (rows ? QStringLiteral(": ") + QString::number(strip_.position) : QString());
@@ -78,14 +78,14 @@ void TForm1::smallTrackBarChange()
         setCurrentRow(strip_.firstRowOfPage());
         handlerAttached_ = attached;
     }
-    LoadPageImages();
+    loadPagePictures();
     strip_.mode = PageChangeMode::SelectFirstRow;
     if (selectFirst && handlerAttached_)
-        ListView1Change14();
+        onThumbnailSelected();
     showStripState();
 }
 
-void TForm1::LoadPageImages()
+void MainWindow::loadPagePictures()
 {
     setBusyCursor(true);
     strip_.rolledUp = state_.list.isEmpty();
@@ -98,23 +98,23 @@ void TForm1::LoadPageImages()
         else
             PageStrip::describe(cell, state_.list.row(i));
         cell.rowIndex = i;
-        smImages_[size_t(k)]->setImage(QImage());
+        stripPictures_[size_t(k)]->setImage(QImage());
     }
     // Every slot reads through one session: a Thumbs.db is opened once, not once per picture.
     forEachRowPicture(state_, first, first + kStripSlots - 1, [this, first](int row, int, const QImage &picture) {
-        smImages_[size_t(row - first)]->setImage(picture);
+        stripPictures_[size_t(row - first)]->setImage(picture);
     });
     setBusyCursor(false);
     showStripState();
 }
 
-void TForm1::MarkSmallImage(int rowIndex)
+void MainWindow::markStripRow(int rowIndex)
 {
     strip_.markRow(rowIndex);
     showStripState();
 }
 
-void TForm1::smImageClick(int slot)
+void MainWindow::onStripPictureClicked(int slot)
 {
     const int row = strip_.cells[size_t(slot)].rowIndex;
     if (row < 0 || row >= state_.list.rowCount())

@@ -25,21 +25,21 @@ void focusAfterFit(bool activated, QTabWidget *pages, QWidget *mainPage, QWidget
 }
 } // namespace
 
-void TForm1::setFitMode(bool bestFit)
+void MainWindow::setFitMode(bool bestFit)
 {
     state_.bestFit = bestFit;
     state_.commands.bestFitChecked = bestFit;
     state_.commands.actualSizeChecked = !bestFit;
     showState();
-    focusAfterFit(activated_, pageControl1_, mainTabSheet_, listView1_, richEdit2_);
+    focusAfterFit(activated_, documentTabs_, thumbnailPage_, thumbnailList_, searchErrorsText_);
 }
 
-void TForm1::ActionBestFitExecute()
+void MainWindow::onBestFit()
 {
     setFitMode(true);
 }
 
-void TForm1::ActionActualSizeExecute()
+void MainWindow::onActualSize()
 {
     if (action(ActionId::ActualSize)->isEnabled())
         setFitMode(false);
@@ -47,20 +47,20 @@ void TForm1::ActionActualSizeExecute()
         showState(); // a radio button clicked regardless goes back
 }
 
-void TForm1::rotatePreview(int quarterTurns)
+void MainWindow::rotatePreview(int quarterTurns)
 {
     RotatePicture(state_.preview, quarterTurns);
     AddItemRotation(state_, quarterTurns);
-    ShowItemDetails(state_, PreviewState::Refresh, preImage_->size());
+    ShowItemDetails(state_, PreviewState::Refresh, previewPicture_->size());
     showState();
 }
 
-void TForm1::ActionLeftRotateExecute()
+void MainWindow::onRotateLeft()
 {
     rotatePreview(1);
 }
 
-void TForm1::ActionRightRotateExecute()
+void MainWindow::onRotateRight()
 {
     rotatePreview(-1);
 }

@@ -1,4 +1,4 @@
-// The folder search and the found-files list: ActionSearchAll and its stop, the list's
+// The folder search and the found-files list: the search command and its stop, the list's
 // double-click, drag onto the thumbnail list, sorting, copy, move and shred. The deciding is in
 // search/; this file binds it to the widgets and the dialogs.
 
@@ -40,7 +40,7 @@ QList<QStandardItem *> foundItems(const TdbList &r)
 }
 
 // Mirrors the found-files rows into the list view's item model, row for row.
-class FoundRowsMirror : public FoundFilesList::Observer {
+class FoundRowsMirror : public ListObserver {
 public:
     FoundRowsMirror(const FoundFilesList &list, QStandardItemModel *model) : list_(list), model_(model) {}
     void wasReset() override { model_->removeRows(0, model_->rowCount()); }
@@ -66,8 +66,8 @@ private:
     QStandardItemModel *model_;
 };
 
-// A drag from ListView2 over the thumbnail list is taken only while ListView2 has rows; the drop
-// runs the list's double-click handler, which is detached while a search runs.
+// A drag from the found-files list over the thumbnail list is taken only while it has rows;
+// the drop runs the list's double-click handler, which is detached while a search runs.
 class FoundDropFilter : public QObject {
 public:
     FoundDropFilter(QObject *parent, QTreeView *source, std::function<void()> drop)
@@ -106,72 +106,72 @@ private:
 
 } // namespace
 
-void TForm1::buildFoundList()
+void MainWindow::buildFoundList()
 {
-    foundMirror_ = std::make_unique<FoundRowsMirror>(state_.found, foundModel_);
-    state_.found.observer = foundMirror_.get();
-    listView2_->setDragEnabled(true);
-    listView2_->setDragDropMode(QAbstractItemView::DragOnly);
-    listView2_->setUniformRowHeights(true);
-    listView2_->header()->setSectionsClickable(true);
-    connect(listView2_, &QAbstractItemView::doubleClicked, this, [this] {
-        if (foundDblClickAttached_)
-            ListView2DblClick();
+    foundMirror_ = std::make_unique<FoundRowsMirror>(state_.found, foundFilesModel_);
+    state_.found.setObserver(foundMirror_.get());
+    foundFilesList_->setDragEnabled(true);
+    foundFilesList_->setDragDropMode(QAbstractItemView::DragOnly);
+    foundFilesList_->setUniformRowHeights(true);
+    foundFilesList_->header()->setSectionsClickable(true);
+    connect(foundFilesList_, &QAbstractItemView::doubleClicked, this, [this] {
+        if (foundActivationAttached_)
+            onFoundFileActivated();
     });
-    connect(listView2_->header(), &QHeaderView::sectionClicked, this, &TForm1::ListView2ColumnClick);
-    connect(listView2_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { RefreshCommandState(); });
-    listView1_->setAcceptDrops(true);
-    listView1_->viewport()->setAcceptDrops(true);
-    listView1_->viewport()->installEventFilter(new FoundDropFilter(this, listView2_, [this] {
-        if (foundDblClickAttached_)
-            ListView2DblClick();
+    connect(foundFilesList_->header(), &QHeaderView::sectionClicked, this, &MainWindow::onFoundColumnClicked);
+    connect(foundFilesList_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { updateCommandFlags(); });
+    thumbnailList_->setAcceptDrops(true);
+    thumbnailList_->viewport()->setAcceptDrops(true);
+    thumbnailList_->viewport()->installEventFilter(new FoundDropFilter(this, foundFilesList_, [this] {
+        if (foundActivationAttached_)
+            onFoundFileActivated();
     }));
-    searchListPopup_ = new QMenu(this);
-    searchListPopup_->setObjectName("SearchListPopup");
-    searchListPopup_->addAction(action(ShowThumb));
-    searchListPopup_->addSeparator();
-    searchListPopup_->addAction(action(CopySelected));
-    searchListPopup_->addAction(action(MoveSelected));
-    searchListPopup_->addSeparator();
-    searchListPopup_->addAction(action(ActionId::ShredSelected));
-    listView2_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(listView2_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    foundFilesMenu_ = new QMenu(this);
+    foundFilesMenu_->setObjectName("foundFilesMenu");
+    foundFilesMenu_->addAction(action(ShowThumb));
+    foundFilesMenu_->addSeparator();
+    foundFilesMenu_->addAction(action(CopySelected));
+    foundFilesMenu_->addAction(action(MoveSelected));
+    foundFilesMenu_->addSeparator();
+    foundFilesMenu_->addAction(action(ActionId::ShredSelected));
+    foundFilesList_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(foundFilesList_, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         if (!state_.found.isEmpty())
-            searchListPopup_->popup(listView2_->viewport()->mapToGlobal(at));
+            foundFilesMenu_->popup(foundFilesList_->viewport()->mapToGlobal(at));
     });
     search_ = std::make_unique<SearchSession>(state_);
-    search_->ended = [this](const SearchOutcome &outcome) { SearchThreadTerminate(outcome); };
+    search_->ended = [this](const SearchOutcome &outcome) { onSearchEnded(outcome); };
     search_->progressed = [this] { showSearchStatus(); };
 }
 
-bool TForm1::searchRunning() const
+bool MainWindow::searchRunning() const
 {
     return search_ && search_->running();
 }
 
-int TForm1::foundCurrentRow() const
+int MainWindow::foundCurrentRow() const
 {
-    const QModelIndex current = listView2_->selectionModel()->currentIndex();
-    return current.isValid() && listView2_->selectionModel()->isRowSelected(current.row(), QModelIndex()) ? current.row() : -1;
+    const QModelIndex current = foundFilesList_->selectionModel()->currentIndex();
+    return current.isValid() && foundFilesList_->selectionModel()->isRowSelected(current.row(), QModelIndex()) ? current.row() : -1;
 }
 
-void TForm1::setFoundCurrentRow(int row)
+void MainWindow::setFoundCurrentRow(int row)
 {
-    if (row < 0 || row >= foundModel_->rowCount())
+    if (row < 0 || row >= foundFilesModel_->rowCount())
         return;
-    const QModelIndex index = foundModel_->index(row, 0);
-    listView2_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    listView2_->scrollTo(index);
+    const QModelIndex index = foundFilesModel_->index(row, 0);
+    foundFilesList_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    foundFilesList_->scrollTo(index);
 }
 
-void TForm1::SetDocumentCommandsEnabled(bool enabled)
+void MainWindow::setDocumentCommandsEnabled(bool enabled)
 {
     state_.searchRunning = !enabled;
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
 // The status panels at most every 50 ms: a search of many small folders sends thousands.
-void TForm1::showSearchStatus()
+void MainWindow::showSearchStatus()
 {
     if (searchStatusClock_.isValid() && searchStatusClock_.elapsed() < 50)
         return;
@@ -180,28 +180,28 @@ void TForm1::showSearchStatus()
         statusPanels_[i]->setText(state_.statusPanels[i]);
 }
 
-void TForm1::ActionSearchAllExecute()
+void MainWindow::onSearchFolder()
 {
     // While a search runs, the button and the menu item carry the stop command.
     if (searchRunning()) {
-        ActionStopSearchExecute();
+        onStopSearch();
         return;
     }
     state_.carvedList = false;
     savedFoundRows_ = savedFoundCurrent_ = -1;
-    const QString root = dialogs_->existingFolder(this, state_.ui(SelectRootDirectory), allDbPanel_->toolTip());
+    const QString root = dialogs_->existingFolder(this, state_.ui(SelectRootDirectory), foundFilesPanel_->toolTip());
     if (root.isEmpty())
         return;
     if (!state_.found.isEmpty()) {
         if (messageBox(state_.ui(ClearList), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
             state_.found.reset();
             // The new rows come unsorted: no arrow may claim otherwise.
-            listView2_->header()->setSortIndicatorShown(false);
+            foundFilesList_->header()->setSortIndicatorShown(false);
             ResetDocumentView(state_);
-            allDbPanel_->hide();
+            foundFilesPanel_->hide();
             state_.foundPanelShown = false;
             showState();
-            RefreshCommandState();
+            updateCommandFlags();
         } else {
             savedFoundRows_ = state_.found.rowCount();
             savedFoundCurrent_ = foundCurrentRow();
@@ -211,90 +211,90 @@ void TForm1::ActionSearchAllExecute()
     searchAll->setIcon(action(StopSearch)->icon());
     searchAll->setToolTip(action(StopSearch)->toolTip());
     searchAll->setText(state_.ui(TxtStop));
-    SetDocumentCommandsEnabled(false);
-    richEdit2_->clear();
-    pageControl1_->setTabVisible(pageControl1_->indexOf(errorsTabSheet_), false);
-    listView1_->setToolTip(QString());
-    foundDblClickAttached_ = false;
-    listView2_->setUpdatesEnabled(false);
-    allDbPanel_->setToolTip(root);
+    setDocumentCommandsEnabled(false);
+    searchErrorsText_->clear();
+    documentTabs_->setTabVisible(documentTabs_->indexOf(searchErrorsPage_), false);
+    thumbnailList_->setToolTip(QString());
+    foundActivationAttached_ = false;
+    foundFilesList_->setUpdatesEnabled(false);
+    foundFilesPanel_->setToolTip(root);
     searchStatusClock_.invalidate();
     search_->start(root, savedFoundRows_, savedFoundCurrent_);
     showSearchStatus();
 }
 
-void TForm1::ActionStopSearchExecute()
+void MainWindow::onStopSearch()
 {
     if (messageBox(state_.ui(TerminateSearch), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes)
         search_->requestStop();
 }
 
-void TForm1::SearchThreadTerminate(const SearchOutcome &outcome)
+void MainWindow::onSearchEnded(const SearchOutcome &outcome)
 {
-    SetDocumentCommandsEnabled(true);
-    allDbPanel_->setCaption(outcome.caption);
-    listView2_->setUpdatesEnabled(true);
-    listView1_->setToolTip(state_.ui(TxtDoubleClickToView));
-    foundDblClickAttached_ = true;
+    setDocumentCommandsEnabled(true);
+    foundFilesPanel_->setCaption(outcome.caption);
+    foundFilesList_->setUpdatesEnabled(true);
+    thumbnailList_->setToolTip(state_.ui(TxtDoubleClickToView));
+    foundActivationAttached_ = true;
     for (size_t i = 2; i < 4; ++i)
         statusPanels_[i]->setText(state_.statusPanels[i]);
     if (!state_.found.isEmpty()) {
-        allDbPanel_->show();
+        foundFilesPanel_->show();
         state_.foundPanelShown = true;
         fitFoundColumns();
-        listView2_->setFocus();
+        foundFilesList_->setFocus();
         if (outcome.rowToSelect >= 0) {
             setFoundCurrentRow(outcome.rowToSelect);
             if (outcome.openChosenRow)
-                ListView2DblClick();
+                onFoundFileActivated();
         }
     }
     if (outcome.hasErrors) {
-        richEdit2_->setPlainText(state_.searchErrorText);
+        searchErrorsText_->setPlainText(state_.searchErrorText);
         if (messageBox(state_.ui(SeeErrorDetails), MessageIcon::Question, MessageButtons::YesNo) == MessageAnswer::Yes) {
-            const int page = pageControl1_->indexOf(errorsTabSheet_);
-            pageControl1_->setTabText(page, state_.ui(TxtErrorsList) + QStringLiteral(":"));
-            pageControl1_->setTabVisible(page, true);
-            pageControl1_->setCurrentIndex(page);
+            const int page = documentTabs_->indexOf(searchErrorsPage_);
+            documentTabs_->setTabText(page, state_.ui(TxtErrorsList) + QStringLiteral(":"));
+            documentTabs_->setTabVisible(page, true);
+            documentTabs_->setCurrentIndex(page);
         }
     }
     QAction *searchAll = action(SearchAll);
     searchAll->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     searchAll->setText(state_.ui(TxtFileLocator));
     searchAll->setToolTip(state_.ui(TxtCollectAllThumbsDb));
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
 // A move or a shred takes its row out: the panel's count and the "Found" panel follow.
-void TForm1::showFoundCounts()
+void MainWindow::showFoundCounts()
 {
     const QString count = QString::number(state_.found.rowCount());
     const QRegularExpression counted(QRegularExpression::escape(state_.ui(ThumbsDbFiles) + QStringLiteral(": ")) + QStringLiteral("\\d+"));
-    allDbPanel_->setCaption(allDbPanel_->caption().replace(counted, state_.ui(ThumbsDbFiles) + QStringLiteral(": ") + count));
+    foundFilesPanel_->setCaption(foundFilesPanel_->caption().replace(counted, state_.ui(ThumbsDbFiles) + QStringLiteral(": ") + count));
     if (!state_.statusPanels[3].isEmpty())
         state_.statusPanels[3] = state_.ui(Found) + QStringLiteral(": ") + count;
 }
 
 // As the window's resize step sizes them, widened where a caption or a date would be cut;
 // the location takes the rest.
-void TForm1::fitFoundColumns()
+void MainWindow::fitFoundColumns()
 {
-    if (searchRunning() || !state_.foundPanelShown || listView2_->width() <= 0)
+    if (searchRunning() || !state_.foundPanelShown || foundFilesList_->width() <= 0)
         return;
-    const QHeaderView *header = listView2_->header();
-    const QAbstractItemView *view = listView2_; // sizeHintForColumn is public there
-    const int a = listView2_->contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 1;
+    const QHeaderView *header = foundFilesList_->header();
+    const QAbstractItemView *view = foundFilesList_; // sizeHintForColumn is public there
+    const int a = foundFilesList_->contentsRect().width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent) - 1;
     const auto atLeast = [&](int column, int width) {
         return std::max({width, header->sectionSizeHint(column), column == 0 ? 0 : view->sizeHintForColumn(column)});
     };
     const int c0 = atLeast(0, int(a * 0.2)), c1 = atLeast(1, int(a * 0.1)), c2 = atLeast(2, int(a * 0.2));
-    listView2_->setColumnWidth(0, c0);
-    listView2_->setColumnWidth(1, c1);
-    listView2_->setColumnWidth(2, c2);
-    listView2_->setColumnWidth(3, std::max(header->sectionSizeHint(3), a - (c0 + 1) - (c1 + 1) - (c2 + 1)));
+    foundFilesList_->setColumnWidth(0, c0);
+    foundFilesList_->setColumnWidth(1, c1);
+    foundFilesList_->setColumnWidth(2, c2);
+    foundFilesList_->setColumnWidth(3, std::max(header->sectionSizeHint(3), a - (c0 + 1) - (c1 + 1) - (c2 + 1)));
 }
 
-void TForm1::ListView2DblClick()
+void MainWindow::onFoundFileActivated()
 {
     state_.carvedList = false;
     const int row = foundCurrentRow();
@@ -303,33 +303,33 @@ void TForm1::ListView2DblClick()
     openDocument(state_.found.row(row).fullPath);
 }
 
-void TForm1::registerOpenedDocument(const QString &path)
+void MainWindow::registerOpenedDocument(const QString &path)
 {
     const int before = state_.found.rowCount();
     const int row = RegisterOpenedDocument(state_, path);
     if (row < 0)
         return;
     if (state_.found.rowCount() > before) {
-        allDbPanel_->setCaption(state_.ui(ThumbsDbFiles) + QStringLiteral(": ") + QString::number(state_.found.rowCount()));
+        foundFilesPanel_->setCaption(state_.ui(ThumbsDbFiles) + QStringLiteral(": ") + QString::number(state_.found.rowCount()));
         fitFoundColumns();
     }
     setFoundCurrentRow(row);
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
-void TForm1::ListView2ColumnClick(int column)
+void MainWindow::onFoundColumnClicked(int column)
 {
     if (state_.found.isEmpty())
         return;
     setBusyCursor(true);
-    const int selected = glintra::ListView2ColumnClick(state_.found, column, foundCurrentRow());
-    listView2_->header()->setSortIndicatorShown(true);
-    listView2_->header()->setSortIndicator(column, state_.found.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const int selected = glintra::sortFoundFilesByColumn(state_.found, column, foundCurrentRow());
+    foundFilesList_->header()->setSortIndicatorShown(true);
+    foundFilesList_->header()->setSortIndicator(column, state_.found.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     setFoundCurrentRow(selected);
     setBusyCursor(false);
 }
 
-void TForm1::runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &))
+void MainWindow::runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &))
 {
     const int row = foundCurrentRow();
     if (row < 0)
@@ -340,20 +340,20 @@ void TForm1::runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &
     command(state_, row, folder);
     showFoundCounts();
     showState();
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
-void TForm1::ActionCopySelectedExecute()
+void MainWindow::onCopyFoundFile()
 {
     runFoundFileCommand(CopySelected, &CopySelectedTo);
 }
 
-void TForm1::ActionMoveSelectedExecute()
+void MainWindow::onMoveFoundFile()
 {
     runFoundFileCommand(MoveSelected, &MoveSelectedTo);
 }
 
-void TForm1::ActionShredSelectedExecute()
+void MainWindow::onShredFoundFile()
 {
     const int row = foundCurrentRow();
     if (row < 0)
@@ -361,7 +361,7 @@ void TForm1::ActionShredSelectedExecute()
     glintra::ShredSelected(state_, row);
     showFoundCounts();
     showState();
-    RefreshCommandState();
+    updateCommandFlags();
 }
 
 } // namespace glintra

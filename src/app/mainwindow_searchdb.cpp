@@ -79,7 +79,7 @@ void waitInProgressDialog(QWidget *window, const QString &title, const QString &
 
 } // namespace
 
-SearchIndexLoad TForm1::readSearchDatabase(const QString &path)
+SearchIndexLoad MainWindow::readSearchDatabase(const QString &path)
 {
     auto shared = std::make_shared<ReadShared>();
     auto reader = options_.searchIndexReader;
@@ -115,7 +115,7 @@ SearchIndexLoad TForm1::readSearchDatabase(const QString &path)
     return load;
 }
 
-bool TForm1::attachSearchDatabase(const QString &path)
+bool MainWindow::attachSearchDatabase(const QString &path)
 {
     const SearchIndexLoad load = readSearchDatabase(path);
     if (!load.index) {
@@ -126,16 +126,16 @@ bool TForm1::attachSearchDatabase(const QString &path)
         return false;
     }
     state_.searchIndex = load.index;
-    model_->columnsChanged();
+    thumbnailModel_->columnsChanged();
     fitListColumns();
     ShowSearchSummary(state_);
     showState();
     if (!state_.list.isEmpty())
-        ListView1Change14();
+        onThumbnailSelected();
     return true;
 }
 
-void TForm1::attachRememberedSearchDatabase(const QString &documentPath)
+void MainWindow::attachRememberedSearchDatabase(const QString &documentPath)
 {
     const auto remembered = settings_->readString(Hive::HKCU, kSearchDbKey, folderValueName(documentPath));
     if (!remembered || remembered->isEmpty() || (state_.searchIndex && state_.searchIndex->sourcePath == *remembered))
@@ -145,10 +145,10 @@ void TForm1::attachRememberedSearchDatabase(const QString &documentPath)
     if (!load.index)
         return;
     state_.searchIndex = load.index;
-    model_->columnsChanged();
+    thumbnailModel_->columnsChanged();
 }
 
-void TForm1::ActionSearchDatabaseExecute()
+void MainWindow::onSearchDatabase()
 {
     const QList<FileFilter> filters = {{QStringLiteral("Windows Search (Windows.db, Windows.edb)"),
                                         {QStringLiteral("Windows.db"), QStringLiteral("Windows.edb"), QStringLiteral("*.db"), QStringLiteral("*.edb")}},

@@ -13,17 +13,17 @@
 
 namespace glintra {
 
-QString TForm1::programPath() const
+QString MainWindow::programPath() const
 {
     return options_.programPath.isEmpty() ? QCoreApplication::applicationFilePath() : options_.programPath;
 }
 
-QString TForm1::programFolder() const
+QString MainWindow::programFolder() const
 {
     return QFileInfo(programPath()).absolutePath();
 }
 
-void TForm1::RegisterFileAssociation()
+void MainWindow::registerFileAssociation()
 {
     const AssociationFiles files = options_.dataHome.isEmpty() ? AssociationFiles::standard() : AssociationFiles{options_.dataHome};
     glintra::RegisterFileAssociation(*settings_, files,
@@ -31,7 +31,7 @@ void TForm1::RegisterFileAssociation()
                                       programIcon(programFolder())});
 }
 
-void TForm1::createShortcut(ShortcutPlace place, int failureText)
+void MainWindow::createShortcut(ShortcutPlace place, int failureText)
 {
     const QString path = shortcutPath(place, state_.ui(TxtProductName));
     if (CreateShellLink(path, state_.ui(TxtProductName), programPath(), programIcon(programFolder()), programFolder()))
@@ -41,17 +41,17 @@ void TForm1::createShortcut(ShortcutPlace place, int failureText)
                    MessageButtons::Ok);
 }
 
-void TForm1::ActionDesktopIconExecute()
+void MainWindow::onCreateDesktopIcon()
 {
     createShortcut(ShortcutPlace::Desktop, TxtUnableDesktopIcon);
 }
 
-void TForm1::ActionQuickLaunchIconExecute()
+void MainWindow::onCreateQuickLaunchIcon()
 {
     createShortcut(ShortcutPlace::QuickLaunch, TxtUnableQuickLaunchIcon);
 }
 
-void TForm1::ActionHelpExecute()
+void MainWindow::onHelp()
 {
     // No guide beside the program or in its data folder: the command does nothing.
     const QString guide = findHelpFile(programFolder());

@@ -8,7 +8,7 @@
 
 namespace glintra {
 
-class ThumbnailModel : public QAbstractTableModel, public ThumbnailList::Observer {
+class ThumbnailModel : public QAbstractTableModel, public ListObserver {
     Q_OBJECT
 public:
     explicit ThumbnailModel(ViewerState &state, QObject *parent = nullptr);
@@ -29,7 +29,7 @@ public:
     void checksChanged();
     void rowTextsChanged(int row); // -1: every row
 
-    // ThumbnailList::Observer
+    // ListObserver
     void aboutToReset() override;
     void wasReset() override;
     void rowsAppended(int first, int last) override;

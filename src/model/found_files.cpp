@@ -16,8 +16,8 @@ int FoundFilesList::add(TdbList record)
     int at = rowCount();
     index_.insert(record.fullPath, at);
     rows_.push_back(std::move(record));
-    if (observer)
-        observer->rowsAppended(at, at);
+    if (observer_)
+        observer_->rowsAppended(at, at);
     return at;
 }
 
@@ -28,8 +28,8 @@ void FoundFilesList::update(int i, TdbList record)
     index_.remove(rows_[size_t(i)].fullPath);
     index_.insert(record.fullPath, i);
     rows_[size_t(i)] = std::move(record);
-    if (observer)
-        observer->rowChanged(i);
+    if (observer_)
+        observer_->rowChanged(i);
 }
 
 void FoundFilesList::removeRow(int i)
@@ -39,20 +39,20 @@ void FoundFilesList::removeRow(int i)
     index_.remove(rows_[size_t(i)].fullPath);
     rows_.erase(rows_.begin() + i);
     reindex(i);
-    if (observer)
-        observer->rowRemoved(i);
+    if (observer_)
+        observer_->rowRemoved(i);
 }
 
 void FoundFilesList::reset()
 {
-    if (observer)
-        observer->aboutToReset();
+    if (observer_)
+        observer_->aboutToReset();
     rows_.clear();
     index_.clear();
     sortColumn = -1;
     ascending = false;
-    if (observer)
-        observer->wasReset();
+    if (observer_)
+        observer_->wasReset();
 }
 
 void FoundFilesList::reindex(int from)
@@ -63,13 +63,13 @@ void FoundFilesList::reindex(int from)
 
 int FoundFilesList::sortRows(const std::function<bool(const TdbList &, const TdbList &)> &less, int keep)
 {
-    if (observer)
-        observer->aboutToReorder();
+    if (observer_)
+        observer_->aboutToReorder();
     QString kept = keep >= 0 && keep < rowCount() ? rows_[size_t(keep)].fullPath : QString();
     std::stable_sort(rows_.begin(), rows_.end(), less);
     reindex(0);
-    if (observer)
-        observer->rowsReordered();
+    if (observer_)
+        observer_->rowsReordered();
     return kept.isNull() ? -1 : find(kept);
 }
 
@@ -121,13 +121,13 @@ int byColumn(int column, const TdbList &a, const TdbList &b)
 
 } // namespace
 
-int ListView2Compare(const FoundFilesList &list, const TdbList &a, const TdbList &b)
+int compareFoundFiles(const FoundFilesList &list, const TdbList &a, const TdbList &b)
 {
     int r = byColumn(list.sortColumn, a, b);
     return list.ascending ? r : -r;
 }
 
-int ListView2ColumnClick(FoundFilesList &list, int column, int selectedRow)
+int sortFoundFilesByColumn(FoundFilesList &list, int column, int selectedRow)
 {
     if (list.isEmpty() || column < 0 || column > 3)
         return selectedRow;
@@ -137,7 +137,7 @@ int ListView2ColumnClick(FoundFilesList &list, int column, int selectedRow)
         list.sortColumn = column;
         list.ascending = true;
     }
-    return list.sortRows([&](const TdbList &a, const TdbList &b) { return ListView2Compare(list, a, b) < 0; },
+    return list.sortRows([&](const TdbList &a, const TdbList &b) { return compareFoundFiles(list, a, b) < 0; },
                          selectedRow);
 }
 

@@ -3,6 +3,7 @@
 // owning its record; no two rows share a full path. Its sort state and the column order.
 
 #include "model/item_records.h"
+#include "model/list_observer.h"
 
 #include <QHash>
 #include <QString>
@@ -14,17 +15,6 @@ namespace glintra {
 
 class FoundFilesList {
 public:
-    struct Observer {
-        virtual ~Observer() = default;
-        virtual void aboutToReset() {}
-        virtual void wasReset() {}
-        virtual void rowsAppended(int /*first*/, int /*last*/) {}
-        virtual void rowRemoved(int /*row*/) {}
-        virtual void rowChanged(int /*row*/) {}
-        virtual void aboutToReorder() {}
-        virtual void rowsReordered() {}
-    };
-
     int rowCount() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
     const TdbList &row(int i) const { return rows_[size_t(i)]; }
@@ -43,24 +33,27 @@ public:
     // The cells of the four columns: name, size, modified (" - " deleted), location.
     static QString cell(const TdbList &record, int column);
 
+    void setObserver(ListObserver *observer) { observer_ = observer; }
+
     int sortColumn = -1;
     bool ascending = false;
-    Observer *observer = nullptr;
 
 private:
     void reindex(int from);
+
+    ListObserver *observer_ = nullptr;
 
     std::vector<TdbList> rows_;
     QHash<QString, int> index_;
 };
 
-// ListView2Compare: negative, zero or positive as the sort column orders the rows, negated
-// when descending. Name and columns past the date compare as text without case, size as a
-// number (9 before 10), the date by its time before a " - " (day.month.year hour:minute:second).
-int ListView2Compare(const FoundFilesList &list, const TdbList &a, const TdbList &b);
-// ListView2ColumnClick: starts or reverses the sort on column and sorts; the new index of
-// the row that was selected, or -1.
-int ListView2ColumnClick(FoundFilesList &list, int column, int selectedRow);
+// Negative, zero or positive as the sort column orders the rows, negated when descending.
+// Name and columns past the date compare as text without case, size as a number (9 before
+// 10), the date by its time before a " - " (day.month.year hour:minute:second).
+int compareFoundFiles(const FoundFilesList &list, const TdbList &a, const TdbList &b);
+// Starts or reverses the sort on column and sorts; the new index of the row that was
+// selected, or -1.
+int sortFoundFilesByColumn(FoundFilesList &list, int column, int selectedRow);
 
 // The date text of a found file: d.M.yyyy H:m:s in local time, without leading zeros.
 QString foundFileDateText(qint64 secondsSinceEpoch);

@@ -5,6 +5,7 @@
 // written out only when they are read.
 
 #include "model/item_records.h"
+#include "model/list_observer.h"
 
 #include <QStringList>
 
@@ -32,15 +33,6 @@ struct SortState {
 
 class ThumbnailList {
 public:
-    struct Observer {
-        virtual ~Observer() = default;
-        virtual void aboutToReset() {}
-        virtual void wasReset() {}
-        virtual void rowsAppended(int /*first*/, int /*last*/) {}
-        virtual void aboutToReorder() {}
-        virtual void rowsReordered() {}
-    };
-
     int rowCount() const { return int(rows_.size()); }
     bool isEmpty() const { return rows_.empty(); }
     const ThumbnailRow &row(int i) const { return rows_[size_t(i)]; }
@@ -65,7 +57,7 @@ public:
     // a permutation of the rows.
     void reorder(const std::vector<quint32> &order);
 
-    void setObserver(Observer *observer) { observer_ = observer; }
+    void setObserver(ListObserver *observer) { observer_ = observer; }
     // Appended rows are announced in batches so a view is not told once per row.
     void flushAppends();
 
@@ -73,7 +65,7 @@ public:
 
 private:
     Rows rows_;
-    Observer *observer_ = nullptr;
+    ListObserver *observer_ = nullptr;
     int announced_ = 0;
 };
 

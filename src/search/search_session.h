@@ -18,7 +18,7 @@ struct ViewerState;
 QString folderStatusText(const UiTexts &texts, qint32 fileCount, qint32 folderCount, const QString &name);
 // "Files: N. Folders: M" (third status panel at the end).
 QString finalCountsText(const UiTexts &texts, qint32 fileCount, qint32 folderCount);
-// "Root: R. Thumbs.db files: N. Time: S sec." (Panel2's caption at the end).
+// "Root: R. Thumbs.db files: N. Time: S sec." (the found-files panel's caption at the end).
 QString searchReportCaption(const UiTexts &texts, const QString &root, int rows, qint64 seconds);
 // The row to select after a search: row 0 when no count was saved, the first new row when
 // rows were added, else the row current before (-1: none).
@@ -35,7 +35,7 @@ int RegisterOpenedDocument(ViewerState &state, const QString &path);
 
 struct SearchOutcome {
     QString root;
-    QString caption;        // Panel2's caption
+    QString caption;        // the found-files panel's caption
     int rowToSelect = -1;
     bool openChosenRow = false; // the chosen row differs from the one current before
     bool hasErrors = false;

@@ -46,7 +46,7 @@ QString OfferShowHiddenFiles(SettingsStore &store, const UiTexts &texts, const A
     return failure;
 }
 
-QString ActionShowHiddenFilesExecute(SettingsStore &store, int tag, HiddenFilesMenu &menu)
+QString SetShowHiddenFiles(SettingsStore &store, int tag, HiddenFilesMenu &menu)
 {
     if ((tag != 1 && tag != 2) || int(menu.checked) == tag)
         return {};

@@ -34,7 +34,7 @@ QString OfferShowHiddenFiles(SettingsStore &store, const UiTexts &texts, const A
 
 // The handler of both actions (tag 1 show, 2 hide); choosing the checked one does nothing.
 // Returns the text for an error box, empty when all went well.
-QString ActionShowHiddenFilesExecute(SettingsStore &store, int tag, HiddenFilesMenu &menu);
+QString SetShowHiddenFiles(SettingsStore &store, int tag, HiddenFilesMenu &menu);
 
 // Whether our file dialogs list hidden files.
 bool fileDialogsShowHidden(const SettingsStore &store);

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
         if (argument.startsWith(QStringLiteral("--answer=")))
             answer = argument.mid(9).toLower();
 
-    uninstall::TForm1 window(uninstall::Places::standard());
+    uninstall::UninstallWindow window(uninstall::Places::standard());
     if (!answer.isEmpty()) {
         window.onLabel = [](const QString &text) {
             std::fputs(text.toUtf8().constData(), stdout);

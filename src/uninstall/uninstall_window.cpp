@@ -12,85 +12,85 @@
 
 namespace uninstall {
 
-TForm1::TForm1(Places places, QWidget *parent)
+UninstallWindow::UninstallWindow(Places places, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint),
       places_(std::move(places))
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("uninstallWindow"));
     setWindowTitle(QStringLiteral("Glintra 3 Uninstall"));
-    image1_ = new QLabel(this);
-    image1_->setObjectName(QStringLiteral("Image1"));
-    image1_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
-    image1_->setFixedSize(32, 32);
-    label1_ = new QLabel(QStringLiteral("Are you sure you want to completely remove Glintra 3 and all of its components?"), this);
-    label1_->setObjectName(QStringLiteral("Label1"));
-    label1_->setWordWrap(true);
-    label1_->setMinimumWidth(300);
-    progressBar1_ = new QProgressBar(this);
-    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
-    progressBar1_->setRange(0, 100);
-    progressBar1_->setValue(0);
-    progressBar1_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0, 128, 0); }"));
-    progressBar1_->hide();
-    yesBitBtn_ = new QPushButton(QStringLiteral("&Yes"), this);
-    yesBitBtn_->setObjectName(QStringLiteral("YesBitBtn"));
-    yesBitBtn_->setDefault(true);
+    questionIcon_ = new QLabel(this);
+    questionIcon_->setObjectName(QStringLiteral("questionIcon"));
+    questionIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(32, 32));
+    questionIcon_->setFixedSize(32, 32);
+    messageLabel_ = new QLabel(QStringLiteral("Are you sure you want to completely remove Glintra 3 and all of its components?"), this);
+    messageLabel_->setObjectName(QStringLiteral("messageLabel"));
+    messageLabel_->setWordWrap(true);
+    messageLabel_->setMinimumWidth(300);
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(QStringLiteral("progressBar"));
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: rgb(0, 128, 0); }"));
+    progressBar_->hide();
+    yesButton_ = new QPushButton(QStringLiteral("&Yes"), this);
+    yesButton_->setObjectName(QStringLiteral("yesButton"));
+    yesButton_->setDefault(true);
     noButton_ = new QPushButton(QStringLiteral("&No"), this);
-    noButton_->setObjectName(QStringLiteral("NoButton"));
-    okBitBtn_ = new QPushButton(QStringLiteral("OK"), this);
-    okBitBtn_->setObjectName(QStringLiteral("OKBitBtn"));
-    okBitBtn_->hide();
-    connect(yesBitBtn_, &QPushButton::clicked, this, &TForm1::YesBitBtnClick);
+    noButton_->setObjectName(QStringLiteral("noButton"));
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->hide();
+    connect(yesButton_, &QPushButton::clicked, this, &UninstallWindow::onYes);
     connect(noButton_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(okBitBtn_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *text = new QHBoxLayout;
-    text->addWidget(image1_, 0, Qt::AlignTop);
-    text->addWidget(label1_, 1);
+    text->addWidget(questionIcon_, 0, Qt::AlignTop);
+    text->addWidget(messageLabel_, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(yesBitBtn_);
+    buttons->addWidget(yesButton_);
     buttons->addWidget(noButton_);
-    buttons->addWidget(okBitBtn_);
+    buttons->addWidget(okButton_);
     buttons->addStretch();
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(text);
-    layout->addWidget(progressBar1_);
+    layout->addWidget(progressBar_);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void TForm1::showEvent(QShowEvent *event)
+void UninstallWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // No is the cancel button and has the focus, so Enter alone never removes anything.
     noButton_->setFocus();
 }
 
-void TForm1::setLabel(const QString &text)
+void UninstallWindow::setLabel(const QString &text)
 {
-    label1_->setText(text);
+    messageLabel_->setText(text);
     if (onLabel)
         onLabel(text);
 }
 
-void TForm1::setProgress(int percent)
+void UninstallWindow::setProgress(int percent)
 {
     if (percent >= 0) {
-        progressBar1_->setValue(percent);
+        progressBar_->setValue(percent);
         setLabel(QStringLiteral("%1%").arg(percent));
     }
     QApplication::processEvents();
 }
 
-void TForm1::YesBitBtnClick()
+void UninstallWindow::onYes()
 {
     // One run per window: the buttons stay until the end, but a second click does nothing.
-    yesBitBtn_->setEnabled(false);
+    yesButton_->setEnabled(false);
     noButton_->setEnabled(false);
-    image1_->clear();
-    progressBar1_->show();
+    questionIcon_->clear();
+    progressBar_->show();
     setLabel(QString());
     repaint();
     try {
@@ -103,18 +103,18 @@ void TForm1::YesBitBtnClick()
     finish();
 }
 
-void TForm1::finish()
+void UninstallWindow::finish()
 {
-    yesBitBtn_->hide();
+    yesButton_->hide();
     noButton_->hide();
-    progressBar1_->hide();
+    progressBar_->hide();
     // A package's programs are still there: the window must not say all went.
     setLabel(packaged_ ? QStringLiteral("Your settings, association and shortcuts are removed; the programs themselves are "
                                         "removed with the package manager (apt remove glintra3).")
                        : QStringLiteral("Operation complete!"));
-    okBitBtn_->show();
-    okBitBtn_->setDefault(true);
-    okBitBtn_->setFocus();
+    okButton_->show();
+    okButton_->setDefault(true);
+    okButton_->setFocus();
     repaint();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The uninstaller's one window: the question, Yes and No; then the progress; then
 // "Operation complete!" and OK (for a package's programs, a line saying they are the package
-// manager's to remove). Named as the dialog's layout names its controls.
+// manager's to remove).
 
 #include "uninstall/removal.h"
 
@@ -13,18 +13,18 @@ class QPushButton;
 
 namespace uninstall {
 
-class TForm1 : public QDialog {
+class UninstallWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm1(Places places, QWidget *parent = nullptr);
+    explicit UninstallWindow(Places places, QWidget *parent = nullptr);
 
     // Every text the label shows, as it shows it; the tests' way of watching the window.
     std::function<void(const QString &)> onLabel;
 
-    void YesBitBtnClick();
-    QPushButton *yesButton() const { return yesBitBtn_; }
+    void onYes();
+    QPushButton *yesButton() const { return yesButton_; }
     QPushButton *noButton() const { return noButton_; }
-    QPushButton *okButton() const { return okBitBtn_; }
+    QPushButton *okButton() const { return okButton_; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -36,10 +36,10 @@ private:
 
     Places places_;
     bool packaged_ = false;
-    QLabel *label1_ = nullptr;
-    QLabel *image1_ = nullptr;
-    QPushButton *yesBitBtn_ = nullptr, *noButton_ = nullptr, *okBitBtn_ = nullptr;
-    QProgressBar *progressBar1_ = nullptr;
+    QLabel *messageLabel_ = nullptr;
+    QLabel *questionIcon_ = nullptr;
+    QPushButton *yesButton_ = nullptr, *noButton_ = nullptr, *okButton_ = nullptr;
+    QProgressBar *progressBar_ = nullptr;
 };
 
 } // namespace uninstall

@@ -49,25 +49,25 @@ class MainWindowSearchTest : public QObject {
     fx::SearchTree tree;
     int treeRows = 0;
 
-    std::unique_ptr<TForm1> makeWindow(FolderDialogs &dialogs)
+    std::unique_ptr<MainWindow> makeWindow(FolderDialogs &dialogs)
     {
         WindowOptions options;
         options.settingsFolder = dir.filePath("settings");
         options.dialogs = &dialogs;
-        auto w = std::make_unique<TForm1>(options);
+        auto w = std::make_unique<MainWindow>(options);
         w->resize(1000, 700);
         w->show();
         return w;
     }
-    QAbstractItemModel *found(TForm1 &w) { return w.findChild<QTreeView *>("ListView2")->model(); }
-    QStringList column(TForm1 &w, int c)
+    QAbstractItemModel *found(MainWindow &w) { return w.findChild<QTreeView *>("foundFilesList")->model(); }
+    QStringList column(MainWindow &w, int c)
     {
         QStringList cells;
         for (int r = 0; r < found(w)->rowCount(); ++r)
             cells << found(w)->index(r, c).data().toString();
         return cells;
     }
-    void search(TForm1 &w, FolderDialogs &dialogs, const QString &root)
+    void search(MainWindow &w, FolderDialogs &dialogs, const QString &root)
     {
         dialogs.folder = root;
         w.action(ActionId::SearchAll)->trigger();
@@ -91,7 +91,7 @@ private slots:
     {
         FolderDialogs dialogs;
         auto w = makeWindow(dialogs);
-        auto *panel = w->findChild<HeaderPanel *>("AllDbPanel");
+        auto *panel = w->findChild<HeaderPanel *>("foundFilesPanel");
         QVERIFY(!panel->isVisible());
         search(*w, dialogs, dir.filePath("tree"));
         QCOMPARE(found(*w)->rowCount(), treeRows);
@@ -104,7 +104,7 @@ private slots:
         if (::geteuid() != 0)
             QVERIFY(dialogs.messages.contains("Do you want to see error details?"));
 
-        w->findChild<QTreeView *>("ListView2")->setCurrentIndex(found(*w)->index(3, 0));
+        w->findChild<QTreeView *>("foundFilesList")->setCurrentIndex(found(*w)->index(3, 0));
         const QString current = w->state().documentPath;
         dialogs.messages.clear();
         dialogs.answers = {MessageAnswer::No}; // "Clear list?": keep it
@@ -126,7 +126,7 @@ private slots:
         for (ActionId id : {ActionId::Open, ActionId::SearchAll, ActionId::BruteForce})
             QVERIFY2(w->action(id)->isEnabled(), w->action(id)->objectName().toLatin1());
         QCOMPARE(w->action(ActionId::ExtractNew)->isEnabled(), !w->state().list.isEmpty());
-        auto *list = w->findChild<QTreeView *>("ListView2");
+        auto *list = w->findChild<QTreeView *>("foundFilesList");
         const QAbstractItemView *view = list; // sizeHintForColumn is public there
         for (const QSize size : {QSize(1000, 700), QSize(1500, 800), QSize(800, 600)}) {
             w->resize(size);
@@ -142,7 +142,7 @@ private slots:
             QVERIFY(list->columnWidth(2) >= view->sizeHintForColumn(2));
         }
 
-        w->ListView2ColumnClick(1);
+        w->onFoundColumnClicked(1);
         QVERIFY(list->header()->isSortIndicatorShown());
         dialogs.answers = {MessageAnswer::Yes}; // "Clear list?"
         search(*w, dialogs, dir.filePath("tree"));
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(found(*w)->rowCount(), treeRows);
         w->carveDocument(images);
         QVERIFY(w->state().found.find(images) >= 0);
-        QVERIFY(w->findChild<HeaderPanel *>("AllDbPanel")->caption().endsWith(QString(": %1").arg(treeRows + 1)));
+        QVERIFY(w->findChild<HeaderPanel *>("foundFilesPanel")->caption().endsWith(QString(": %1").arg(treeRows + 1)));
     }
 
     // Sorting by size puts 9 before 10; a second click reverses; the selected row stays selected.
@@ -170,16 +170,16 @@ private slots:
         FolderDialogs dialogs;
         auto w = makeWindow(dialogs);
         search(*w, dialogs, dir.filePath("tree"));
-        auto *list = w->findChild<QTreeView *>("ListView2");
+        auto *list = w->findChild<QTreeView *>("foundFilesList");
         const QString selected = found(*w)->index(2, 3).data().toString() + found(*w)->index(2, 0).data().toString();
         list->setCurrentIndex(found(*w)->index(2, 0));
-        w->ListView2ColumnClick(1);
+        w->onFoundColumnClicked(1);
         QStringList sizes = column(*w, 1);
         QVERIFY(sizes.indexOf("9") < sizes.indexOf("10"));
         QVERIFY(sizes.indexOf("10") < sizes.indexOf("1000"));
         const int row = w->foundCurrentRow();
         QCOMPARE(found(*w)->index(row, 3).data().toString() + found(*w)->index(row, 0).data().toString(), selected);
-        w->ListView2ColumnClick(1);
+        w->onFoundColumnClicked(1);
         std::reverse(sizes.begin(), sizes.end());
         QCOMPARE(column(*w, 1), sizes);
         QCOMPARE(list->header()->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -197,10 +197,10 @@ private slots:
         const QString document = copy.cacheFiles.first(); // a/Thumbs.db, a real one
         const int row = w->state().found.find(document);
         QVERIFY(row >= 0);
-        w->findChild<QTreeView *>("ListView2")->setCurrentIndex(found(*w)->index(row, 0));
+        w->findChild<QTreeView *>("foundFilesList")->setCurrentIndex(found(*w)->index(row, 0));
         w->action(ActionId::ShowThumb)->trigger();
         QCOMPARE(w->state().documentPath, document);
-        QVERIFY(w->findChild<QTableView *>("ListView1")->model()->rowCount() > 0);
+        QVERIFY(w->findChild<QTableView *>("thumbnailList")->model()->rowCount() > 0);
         dialogs.messages.clear();
         dialogs.answers = {MessageAnswer::Yes};
         w->action(ActionId::ShredSelected)->trigger();
@@ -209,12 +209,12 @@ private slots:
         QVERIFY(!QFileInfo::exists(document));
         QCOMPARE(w->state().found.find(document), -1);
         QCOMPARE(found(*w)->rowCount(), w->state().found.rowCount());
-        QCOMPARE(w->findChild<QTableView *>("ListView1")->model()->rowCount(), 0);
+        QCOMPARE(w->findChild<QTableView *>("thumbnailList")->model()->rowCount(), 0);
         // The counts follow the row taken out.
         const QString left = QString::number(w->state().found.rowCount());
-        QVERIFY2(w->findChild<HeaderPanel *>("AllDbPanel")->caption().contains(". Thumbs.db files: " + left + ". "),
-                 qPrintable(w->findChild<HeaderPanel *>("AllDbPanel")->caption()));
-        QCOMPARE(w->findChild<QLabel *>("StatusPanel3")->text(), "Found: " + left);
+        QVERIFY2(w->findChild<HeaderPanel *>("foundFilesPanel")->caption().contains(". Thumbs.db files: " + left + ". "),
+                 qPrintable(w->findChild<HeaderPanel *>("foundFilesPanel")->caption()));
+        QCOMPARE(w->findChild<QLabel *>("statusPanel3")->text(), "Found: " + left);
         fx::restoreSearchTree(copy);
     }
 

@@ -47,7 +47,7 @@ class MainWindowSearchDbTest : public QObject {
     QTemporaryDir dir;
     QString cache;
 
-    std::unique_ptr<TForm1> makeWindow(Dialogs &dialogs, const QString &settings,
+    std::unique_ptr<MainWindow> makeWindow(Dialogs &dialogs, const QString &settings,
                                        std::function<SearchIndexLoad(const QString &, const SearchLoadControl &)> reader = {})
     {
         WindowOptions options;
@@ -55,12 +55,12 @@ class MainWindowSearchDbTest : public QObject {
         options.dialogs = &dialogs;
         options.arguments = {cache};
         options.searchIndexReader = std::move(reader);
-        auto w = std::make_unique<TForm1>(options);
+        auto w = std::make_unique<MainWindow>(options);
         w->resize(1000, 700);
         w->show();
         return w;
     }
-    int columns(TForm1 &w) { return w.findChild<QTableView *>("ListView1")->model()->columnCount(); }
+    int columns(MainWindow &w) { return w.findChild<QTableView *>("thumbnailList")->model()->columnCount(); }
 
 private slots:
     void initTestCase()

@@ -116,7 +116,7 @@ private:
     QString programPath; // the viewer as the window believes it runs
     bool resizeNewWindows = true;
 
-    std::unique_ptr<TForm1> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates),
+    std::unique_ptr<MainWindow> makeWindow(ScriptedDialogs &dialogs, QStringList args = {}, QLocale locale = QLocale(QLocale::English, QLocale::UnitedStates),
                                        int windowsVersion = 0, QString explorerFolder = {})
     {
         WindowOptions options;
@@ -128,7 +128,7 @@ private:
         options.dialogs = &dialogs;
         options.arguments = args;
         options.programPath = programPath;
-        auto window = std::make_unique<TForm1>(options);
+        auto window = std::make_unique<MainWindow>(options);
         if (resizeNewWindows)
             window->resize(1000, 700);
         window->show();
@@ -137,21 +137,21 @@ private:
         return window;
     }
     template <typename T>
-    T *child(TForm1 &w, const char *name)
+    T *child(MainWindow &w, const char *name)
     {
         T *found = w.findChild<T *>(QLatin1String(name));
         if (!found)
             qFatal("no widget %s", name);
         return found;
     }
-    QString cell(TForm1 &w, int row, int column)
+    QString cell(MainWindow &w, int row, int column)
     {
-        auto *list = child<QTableView>(w, "ListView1");
+        auto *list = child<QTableView>(w, "thumbnailList");
         return list->model()->index(row, column).data().toString();
     }
-    QString header(TForm1 &w, int column)
+    QString header(MainWindow &w, int column)
     {
-        return child<QTableView>(w, "ListView1")->model()->headerData(column, Qt::Horizontal).toString();
+        return child<QTableView>(w, "thumbnailList")->model()->headerData(column, Qt::Horizontal).toString();
     }
 
 private slots:
@@ -256,49 +256,49 @@ private slots:
         const QString missing = dir.filePath("no-such.db");
         auto w = makeWindow(dialogs, {missing});
         QCOMPARE(dialogs.messages.value(0), QStringLiteral("Some error(s) occures, see File Details"));
-        QCOMPARE(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")),
+        QCOMPARE(treeLines(child<QTreeWidget>(*w, "fileDetailsTree")),
                  (QStringList{"Errors List", "  Fatal error!", "  " + missing, "  Details: No such file"}));
-        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0 (No such file)"));
+        QCOMPARE(child<QLabel>(*w, "statusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0 (No such file)"));
     }
 
     void openShowsRowsCaptionsAndDetails()
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 20);
+        QCOMPARE(child<QTableView>(*w, "thumbnailList")->model()->rowCount(), 20);
         QCOMPARE(cell(*w, 0, 0), QStringLiteral("1"));
         QCOMPARE(cell(*w, 1, 1), QStringLiteral("zebra.jpg"));
         QVERIFY(!cell(*w, 1, 2).isEmpty());
-        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 20"));
-        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("Thumbs.db"));
-        QCOMPARE(child<HeaderPanel>(*w, "ListViewPanel")->caption(), thumbs);
-        const QStringList details = treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        QCOMPARE(child<QLabel>(*w, "statusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 20"));
+        QCOMPARE(child<QTabWidget>(*w, "documentTabs")->tabText(0), QStringLiteral("Thumbs.db"));
+        QCOMPARE(child<HeaderPanel>(*w, "thumbnailPanel")->caption(), thumbs);
+        const QStringList details = treeLines(child<QTreeWidget>(*w, "fileDetailsTree"));
         QVERIFY(details.contains("File Info"));
         QVERIFY(details.contains("  Thumbnails: 20"));
         QVERIFY(details.contains("  Image dimension: 96 x 96"));
         // Row 0 is selected and shown.
-        QCOMPARE(child<PictureWidget>(*w, "PreImage")->image().size(), QSize(96, 48));
-        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0), QStringLiteral("#1"));
-        QCOMPARE(child<QLabel>(*w, "StatusPanel1")->text(), QStringLiteral("Image dimension: 96 x 48"));
-        const QStringList thumbDetails = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        QCOMPARE(child<PictureWidget>(*w, "previewPicture")->image().size(), QSize(96, 48));
+        QCOMPARE(child<QTabWidget>(*w, "previewTabs")->tabText(0), QStringLiteral("#1"));
+        QCOMPARE(child<QLabel>(*w, "statusPanel1")->text(), QStringLiteral("Image dimension: 96 x 48"));
+        const QStringList thumbDetails = treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree"));
         QVERIFY(thumbDetails.contains("Thumbnail Header"));
         QVERIFY(thumbDetails.contains("  12 (0x0000000C)"));
         QVERIFY(thumbDetails.contains("Thumbnail Info"));
         // Raw values tell in their tip which field they are and where it lies; other lines have none.
-        const QTreeWidgetItem *fileHeader = child<QTreeWidget>(*w, "FileDetailsTreeView")->topLevelItem(0);
+        const QTreeWidgetItem *fileHeader = child<QTreeWidget>(*w, "fileDetailsTree")->topLevelItem(0);
         QCOMPARE(fileHeader->child(0)->toolTip(0), QString::fromUtf8("signature \u2014 offset 0x0, 8 bytes"));
         QCOMPARE(fileHeader->child(3)->toolTip(0), QString::fromUtf8("major version \u2014 offset 0x1A, 2 bytes"));
-        const QTreeWidgetItem *streamHeader = child<QTreeWidget>(*w, "ThumbDetailsTreeView")->topLevelItem(0);
+        const QTreeWidgetItem *streamHeader = child<QTreeWidget>(*w, "thumbnailDetailsTree")->topLevelItem(0);
         QVERIFY(QRegularExpression(QString::fromUtf8("^header length \u2014 offset 0x[0-9A-F]+, 4 bytes \\(offset 0x0 in stream 1\\)$"))
                     .match(streamHeader->child(0)->toolTip(0))
                     .hasMatch());
-        QVERIFY(child<QTreeWidget>(*w, "ThumbDetailsTreeView")->topLevelItem(1)->child(0)->toolTip(0).isEmpty());
+        QVERIFY(child<QTreeWidget>(*w, "thumbnailDetailsTree")->topLevelItem(1)->child(0)->toolTip(0).isEmpty());
         QVERIFY(dialogs.messages.isEmpty());
         // More than fifteen rows: the page navigation is shown with two pages.
-        QVERIFY(child<QWidget>(*w, "pageNavPanel")->isVisible());
-        QCOMPARE(child<QSlider>(*w, "smallTrackBar")->maximum(), 2);
-        QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 1"));
-        QVERIFY(child<HeaderPanel>(*w, "smHPanel01")->highlighted());
+        QVERIFY(child<QWidget>(*w, "pageNavigator")->isVisible());
+        QCOMPARE(child<QSlider>(*w, "pageSlider")->maximum(), 2);
+        QCOMPARE(child<HeaderPanel>(*w, "stripPanel")->caption(), QStringLiteral("Page: 1"));
+        QVERIFY(child<HeaderPanel>(*w, "stripTile01")->highlighted());
     }
 
     void openCommandAndErrorSummary()
@@ -312,10 +312,10 @@ private slots:
         QCOMPARE(dialogs.messages.value(0), QStringLiteral("Show hidden files and folders?"));
         QVERIFY(!dialogs.lastShowHidden);
         QCOMPARE(dialogs.messages.value(1), QStringLiteral("Some error(s) occures, see File Details"));
-        const QStringList details = treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        const QStringList details = treeLines(child<QTreeWidget>(*w, "fileDetailsTree"));
         QCOMPARE(details, (QStringList{"Errors List", "  Fatal error!", "  " + damaged, "  Details: not a recognised thumbnail file"}));
-        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0 (not a recognised thumbnail file)"));
-        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("File"));
+        QCOMPARE(child<QLabel>(*w, "statusPanel0")->text(), QStringLiteral("0 sec. Thumbnails: 0 (not a recognised thumbnail file)"));
+        QCOMPARE(child<QTabWidget>(*w, "documentTabs")->tabText(0), QStringLiteral("File"));
         QVERIFY(!w->action(ActionId::SelectAll)->isEnabled());
 
         // Yes to the question shows hidden files in our dialogs from then on.
@@ -337,7 +337,7 @@ private slots:
         for (ActionId id : {ActionId::ExtractNew, ActionId::ExtractSelected, ActionId::View, ActionId::OpenWith,
                             ActionId::ViewfromImage, ActionId::ExtractfromImage})
             QVERIFY2(w->action(id)->isEnabled(), w->action(id)->objectName().toLatin1());
-        const int rows = child<QTableView>(*w, "ListView1")->model()->rowCount();
+        const int rows = child<QTableView>(*w, "thumbnailList")->model()->rowCount();
         w->action(ActionId::SelectAll)->trigger();
         dialogs.folderToChoose = dir.filePath("extracted/new");
         w->action(ActionId::ExtractNew)->trigger();
@@ -372,7 +372,7 @@ private slots:
         QVERIFY(dialogs.openedPaths.value(2).endsWith(QStringLiteral("%1x%2.jpg").arg(shown.width()).arg(shown.height())));
         QCOMPARE(QImage(dialogs.openedPaths.value(2)).size(), shown);
         // A script goes to the Open With dialog, never to its default program.
-        w->OpenFileWithShell(dir.filePath("x.JS"));
+        w->openOnDesktop(dir.filePath("x.JS"));
         QCOMPARE(dialogs.openedWith.size(), 2);
         QCOMPARE(dialogs.openedPaths.size(), 3);
         for (const QString &path : w->state().temporaryFiles) {
@@ -394,7 +394,7 @@ private slots:
         QVERIFY(fx::writeThumbsDb(share, db));
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {share});
-        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 1);
+        QCOMPARE(child<QTableView>(*w, "thumbnailList")->model()->rowCount(), 1);
         dialogs.folderToChoose = dir.filePath("share/one");
         w->action(ActionId::ExtractSelected)->trigger();
         const QString written = QDir(dialogs.folderToChoose).filePath("256_65ad275398e897c8_thmb.png");
@@ -422,7 +422,7 @@ private slots:
         auto w = makeWindow(dialogs, {thumbs});
         dialogs.fileToOpen = carved;
         // The bar is shown while the scan runs, and reaches 100.
-        auto *bar = child<QProgressBar>(*w, "newProgressBar1");
+        auto *bar = child<QProgressBar>(*w, "progressBar");
         QList<int> shownValues;
         connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
             if (bar->isVisible())
@@ -435,29 +435,29 @@ private slots:
         QCOMPARE(dialogs.lastFilters.size(), 3);
         QCOMPARE(dialogs.lastFilters[1].text, QStringLiteral("Swap and Hibernation files "));
         QCOMPARE(dialogs.lastFilters[1].patterns, (QStringList{"pagefile.sys", "win386.swp", "hiber*.sys"}));
-        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 3);
+        QCOMPARE(child<QTableView>(*w, "thumbnailList")->model()->rowCount(), 3);
         QCOMPARE((QStringList{cell(*w, 2, 0), cell(*w, 2, 1), cell(*w, 2, 2)}), (QStringList{"3", "---", "---"}));
-        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
-        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), QStringLiteral("hiberfil.sys"));
-        QCOMPARE(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")),
+        QCOMPARE(child<QLabel>(*w, "statusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
+        QCOMPARE(child<QTabWidget>(*w, "documentTabs")->tabText(0), QStringLiteral("hiberfil.sys"));
+        QCOMPARE(treeLines(child<QTreeWidget>(*w, "fileDetailsTree")),
                  (QStringList{"File Name: hiberfil.sys", "Directory Name: " + QDir::toNativeSeparators(dir.path() + "/"), "Size: 40000"}));
         QVERIFY(!bar->isVisible());
-        QVERIFY(!child<QWidget>(*w, "pageNavPanel")->isVisible());
+        QVERIFY(!child<QWidget>(*w, "pageNavigator")->isVisible());
         // The first row is shown; selecting another previews its range.
-        auto *preview = child<PictureWidget>(*w, "PreImage");
+        auto *preview = child<PictureWidget>(*w, "previewPicture");
         QCOMPARE(preview->image().size(), QSize(96, 72));
-        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("Image Info"));
-        auto *list = child<QTableView>(*w, "ListView1");
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree")).contains("Image Info"));
+        auto *list = child<QTableView>(*w, "thumbnailList");
         list->setCurrentIndex(list->model()->index(2, 0));
         QCOMPARE(preview->image().size(), QSize(64, 64));
-        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0), QStringLiteral("#3"));
+        QCOMPARE(child<QTabWidget>(*w, "previewTabs")->tabText(0), QStringLiteral("#3"));
 
         dialogs.messages.clear();
         dialogs.fileToOpen = damaged;
         w->action(ActionId::BruteForce)->trigger();
         QCOMPARE(dialogs.messages.value(1), QStringLiteral("Sorry!"));
         QCOMPARE(list->model()->rowCount(), 0);
-        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 0"));
+        QCOMPARE(child<QLabel>(*w, "statusPanel0")->text(), QStringLiteral("0 sec. Files: 0"));
         QVERIFY(preview->image().isNull());
 
         dialogs.messages.clear();
@@ -465,7 +465,7 @@ private slots:
         dialogs.fileToOpen = gone;
         w->action(ActionId::BruteForce)->trigger();
         QCOMPARE(dialogs.messages.value(1), QStringLiteral("Some error(s) occures, see File Details"));
-        QCOMPARE(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")),
+        QCOMPARE(treeLines(child<QTreeWidget>(*w, "fileDetailsTree")),
                  (QStringList{"Errors List", "  Fatal error!", "  " + gone + " : No such file or directory"}));
 
         // A cancelled dialog changes nothing.
@@ -474,7 +474,7 @@ private slots:
         dialogs.fileToOpen.clear();
         w->action(ActionId::BruteForce)->trigger();
         QCOMPARE(list->model()->rowCount(), 3);
-        QCOMPARE(child<QLabel>(*w, "StatusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
+        QCOMPARE(child<QLabel>(*w, "statusPanel0")->text(), QStringLiteral("0 sec. Files: 3"));
     }
 
     // Every run ends with the commands it switched off back on: File Locator and the others
@@ -559,13 +559,13 @@ private slots:
         QCOMPARE(w->state().list.rowCount(), rows);
         QVERIFY(!dialogs.messages.contains("Sorry!"));
         QVERIFY(w->action(ActionId::ExtractNew)->isEnabled());
-        auto *list = child<QTableView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "thumbnailList");
         list->setCurrentIndex(list->model()->index(rows - 1, 0));
         const QStringList range = lastRange.split('|');
-        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree"));
         for (const QString &line : {"  Start Offset: " + range[0], "  End Offset: " + range[1], "  Size: " + range[2]})
             QVERIFY2(lines.contains(line), qPrintable(lines.join('\n')));
-        QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+        QVERIFY(!child<PictureWidget>(*w, "previewPicture")->image().isNull());
     }
 
     // The hint below a carved row's details is read whole at the window's default size, in
@@ -581,9 +581,9 @@ private slots:
         QFETCH(QString, code);
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs);
-        w->LangClick(code);
+        w->onLanguageChosen(code);
         w->carveDocument(carved);
-        auto *tree = child<QTreeWidget>(*w, "ThumbDetailsTreeView");
+        auto *tree = child<QTreeWidget>(*w, "thumbnailDetailsTree");
         const QString hint = w->state().ui(TxtWhiteImageHint);
         QTreeWidgetItem *shown = nullptr;
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -596,7 +596,7 @@ private slots:
         QVERIFY(rect.height() >= lines.size() * tree->fontMetrics().height());
         for (const QString &line : lines)
             QVERIFY2(rect.left() + tree->fontMetrics().horizontalAdvance(line) <= tree->viewport()->width(), qPrintable(line));
-        w->LangClick("ENU");
+        w->onLanguageChosen("ENU");
     }
 
     // An index row whose cache entries keep no image data shows the card, which is no picture
@@ -614,42 +614,42 @@ private slots:
         }
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {QDir(folder).filePath("thumbcache_idx.db")});
-        auto *list = child<QTableView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "thumbnailList");
         list->setCurrentIndex(list->model()->index(1, 0));
-        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
-        QCOMPARE(child<PictureWidget>(*w, "PreImage")->image().size(), noImageDataPicture().size());
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree"));
+        QCOMPARE(child<PictureWidget>(*w, "previewPicture")->image().size(), noImageDataPicture().size());
         QVERIFY2(lines.filter("Image dimension").isEmpty(), qPrintable(lines.join('\n')));
         QVERIFY2(lines.contains("  Image Data is absent"), qPrintable(lines.join('\n')));
-        QCOMPARE(child<QLabel>(*w, "StatusPanel1")->text(), QStringLiteral("Image Data is absent"));
+        QCOMPARE(child<QLabel>(*w, "statusPanel1")->text(), QStringLiteral("Image Data is absent"));
         QVERIFY(!w->action(ActionId::View)->isEnabled());
         // A row with image data still reports its own size.
         list->setCurrentIndex(list->model()->index(0, 0));
-        QVERIFY(child<QLabel>(*w, "StatusPanel1")->text().startsWith("Image dimension: "));
+        QVERIFY(child<QLabel>(*w, "statusPanel1")->text().startsWith("Image dimension: "));
     }
 
     void sortingAndMarks()
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        w->ListView1ColumnClick(1);
+        w->onThumbnailColumnClicked(1);
         QCOMPARE(header(*w, 1), QStringLiteral("Original Name v"));
         QCOMPARE(cell(*w, 0, 1), QStringLiteral("Apple.jpg"));
         QCOMPARE(cell(*w, 19, 1), QStringLiteral("zebra.jpg"));
-        w->ListView1ColumnClick(1);
+        w->onThumbnailColumnClicked(1);
         QCOMPARE(header(*w, 1), QStringLiteral("Original Name ^"));
         QCOMPARE(cell(*w, 0, 1), QStringLiteral("zebra.jpg"));
-        w->ListView1ColumnClick(0);
+        w->onThumbnailColumnClicked(0);
         QCOMPARE(header(*w, 1), QStringLiteral("Original Name"));
         QCOMPARE(header(*w, 0), QStringLiteral("Number v"));
         QCOMPARE(cell(*w, 1, 0), QStringLiteral("2"));
         QCOMPARE(cell(*w, 9, 0), QStringLiteral("10"));
-        w->ListView1ColumnClick(2);
+        w->onThumbnailColumnClicked(2);
         QCOMPARE(header(*w, 2), QStringLiteral("Modified v"));
         // FILETIME 0 sorts first, the 2040 entry last.
         QCOMPARE(cell(*w, 0, 2), QString());
         QVERIFY(cell(*w, 19, 2).contains("2040"));
         // Row tips show name and date on two lines.
-        const QString tip = child<QTableView>(*w, "ListView1")->model()->index(5, 0).data(Qt::ToolTipRole).toString();
+        const QString tip = child<QTableView>(*w, "thumbnailList")->model()->index(5, 0).data(Qt::ToolTipRole).toString();
         QVERIFY(tip.contains("\n\r"));
     }
 
@@ -657,8 +657,8 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        auto *preview = child<PictureWidget>(*w, "PreImage");
-        auto *list = child<QTableView>(*w, "ListView1");
+        auto *preview = child<PictureWidget>(*w, "previewPicture");
+        auto *list = child<QTableView>(*w, "thumbnailList");
         QCOMPARE(preview->image().size(), QSize(96, 48));
         w->action(ActionId::LeftRotate)->trigger();
         QCOMPARE(preview->image().size(), QSize(48, 96));
@@ -694,13 +694,13 @@ private slots:
         // A 96 x 48 picture fits the preview: Actual Size may be chosen.
         QVERIFY(w->action(ActualSize)->isEnabled());
         w->action(ActualSize)->trigger();
-        QVERIFY(!child<PictureWidget>(*w, "PreImage")->stretch());
-        QVERIFY(child<QRadioButton>(*w, "ActualSizeRadio")->isChecked());
+        QVERIFY(!child<PictureWidget>(*w, "previewPicture")->stretch());
+        QVERIFY(child<QRadioButton>(*w, "actualSizeRadio")->isChecked());
         w->action(BestFit)->trigger();
-        QVERIFY(child<PictureWidget>(*w, "PreImage")->stretch());
+        QVERIFY(child<PictureWidget>(*w, "previewPicture")->stretch());
 
         // Check commands: invert rows 1 and 3 checked leaves the others checked.
-        auto *model = child<QTableView>(*w, "ListView1")->model();
+        auto *model = child<QTableView>(*w, "thumbnailList")->model();
         model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
         model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
         w->action(Invert)->trigger();
@@ -716,21 +716,21 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        QMenu *lang = w->menuBar()->findChild<QMenu *>("LangItem");
+        QMenu *lang = w->menuBar()->findChild<QMenu *>("languageMenu");
         QVERIFY(lang);
         QStringList codes;
         for (QAction *a : lang->actions())
             codes << a->data().toString();
         QCOMPARE(codes, (QStringList{"DEU", "ESN", "FRA", "RUS", "ENU"}));
         QVERIFY(lang->actions().last()->isChecked());
-        w->LangClick("DEU");
+        w->onLanguageChosen("DEU");
         QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("Ö&ffnen"));
         QCOMPARE(lang->title(), QStringLiteral("&Sprache"));
         QVERIFY(lang->actions().first()->isChecked());
         QVERIFY(!lang->actions().last()->isChecked());
         SettingsStore store(settingsDir);
         QCOMPARE(store.readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Sys", "Language").value_or(""), QStringLiteral("DEU"));
-        w->LangClick("ENU");
+        w->onLanguageChosen("ENU");
         QCOMPARE(w->action(ActionId::Open)->text(), QStringLiteral("&Open"));
         QCOMPARE(header(*w, 0), QStringLiteral("Number"));
     }
@@ -751,24 +751,24 @@ private slots:
         QFETCH(QLocale, locale);
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        auto *list = child<QTableView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "thumbnailList");
         list->setCurrentIndex(list->model()->index(1, 0));
         const quint64 filetime = w->state().list.row(1).record->timeKey.toString().toULongLong();
         QVERIFY(filetime != 0);
         const QString before = fileTimeText(filetime);
-        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("  Modified: " + before));
-        w->LangClick(code);
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree")).contains("  Modified: " + before));
+        w->onLanguageChosen(code);
         const QString date = fileTimeText(filetime, locale);
         QVERIFY(date != before);
         QCOMPARE(cell(*w, 1, 2), date);
-        const QStringList lines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        const QStringList lines = treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree"));
         QVERIFY2(lines.contains("  " + w->state().ui(TxtModified) + ": " + date), qPrintable(lines.join('\n')));
-        QStringList shown = lines + treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        QStringList shown = lines + treeLines(child<QTreeWidget>(*w, "fileDetailsTree"));
         for (int row = 0; row < list->model()->rowCount(); ++row)
             shown << cell(*w, row, 2);
         for (const QString &text : shown)
             QVERIFY2(!QRegularExpression("\\(\\s*\\)|\\[\\s*\\]").match(text).hasMatch(), qPrintable(text));
-        w->LangClick("ENU");
+        w->onLanguageChosen("ENU");
     }
 
     // Alt and a letter reach every menu and item, in every language: each has an accelerator
@@ -789,14 +789,14 @@ private slots:
             }
         };
         for (const char *code : {"DEU", "ESN", "FRA", "RUS", "ENU"}) {
-            w->LangClick(code);
+            w->onLanguageChosen(code);
             check(QStringLiteral("%1 menu bar").arg(code), w->menuBar()->actions());
             for (QAction *title : w->menuBar()->actions())
                 check(QStringLiteral("%1 %2").arg(code, title->text()), title->menu()->actions());
-            for (const char *popup : {"ListBoxPopupMenu", "smallImagePopupMenu1"})
+            for (const char *popup : {"thumbnailListMenu", "stripPictureMenu"})
                 check(QStringLiteral("%1 %2").arg(code, popup), w->findChild<QMenu *>(popup)->actions());
             QVERIFY(!header(*w, 0).contains('&'));
-            QVERIFY(!child<QTabWidget>(*w, "PageControl1")->tabText(0).contains('&'));
+            QVERIFY(!child<QTabWidget>(*w, "documentTabs")->tabText(0).contains('&'));
             QVERIFY(!w->action(ActionId::Open)->toolTip().contains('&'));
         }
     }
@@ -828,7 +828,7 @@ private slots:
         for (const ActionRow &command : kActionTable)
             QVERIFY2(w->action(command.id)->isEnabled() == (command.availability == Availability::Now), command.name);
 
-        w->LangClick("DEU");
+        w->onLanguageChosen("DEU");
         UiTexts german;
         QVERIFY(german.loadLanguage("DEU", langDir));
         for (const ActionRow &command : kActionTable) {
@@ -842,20 +842,20 @@ private slots:
     {
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
-        auto *list = child<QTableView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "thumbnailList");
         list->setCurrentIndex(list->model()->index(16, 0));
-        QCOMPARE(child<QSlider>(*w, "smallTrackBar")->value(), 2);
+        QCOMPARE(child<QSlider>(*w, "pageSlider")->value(), 2);
         QCOMPARE(list->currentIndex().row(), 16);
-        QVERIFY(child<HeaderPanel>(*w, "smHPanel02")->highlighted());
-        QVERIFY(child<HeaderPanel>(*w, "smHPanel05")->isVisible());
-        QVERIFY(!child<HeaderPanel>(*w, "smHPanel06")->isVisible());
+        QVERIFY(child<HeaderPanel>(*w, "stripTile02")->highlighted());
+        QVERIFY(child<HeaderPanel>(*w, "stripTile05")->isVisible());
+        QVERIFY(!child<HeaderPanel>(*w, "stripTile06")->isVisible());
         list->setCurrentIndex(list->model()->index(14, 0));
-        QCOMPARE(child<QSlider>(*w, "smallTrackBar")->value(), 1);
+        QCOMPARE(child<QSlider>(*w, "pageSlider")->value(), 1);
         QCOMPARE(list->currentIndex().row(), 14);
-        QVERIFY(child<HeaderPanel>(*w, "smHPanel15")->highlighted());
-        child<QSlider>(*w, "smallTrackBar")->setValue(2);
+        QVERIFY(child<HeaderPanel>(*w, "stripTile15")->highlighted());
+        child<QSlider>(*w, "pageSlider")->setValue(2);
         QCOMPARE(list->currentIndex().row(), 15);
-        QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), QStringLiteral("Page: 2"));
+        QCOMPARE(child<HeaderPanel>(*w, "stripPanel")->caption(), QStringLiteral("Page: 2"));
     }
 
     // Started with no file on a fresh profile or on a saved layout, the strip gets its geometry
@@ -879,10 +879,10 @@ private slots:
         auto w = makeWindow(dialogs);
         resizeNewWindows = true;
         w->openDocument(thumbs);
-        auto *strip = child<QWidget>(*w, "smallPanel");
+        auto *strip = child<QWidget>(*w, "stripGrid");
         QTRY_VERIFY(strip->isVisible() && strip->width() > 300);
         for (int k = 1; k <= 15; ++k) {
-            auto *tile = child<HeaderPanel>(*w, QStringLiteral("smHPanel%1").arg(k, 2, 10, QLatin1Char('0')).toLatin1().constData());
+            auto *tile = child<HeaderPanel>(*w, QStringLiteral("stripTile%1").arg(k, 2, 10, QLatin1Char('0')).toLatin1().constData());
             QVERIFY(tile->isVisible());
             QVERIFY2(tile->width() >= strip->width() / 5 - 8, qPrintable(QStringLiteral("%1: %2 of %3").arg(k).arg(tile->width()).arg(strip->width())));
             QVERIFY(tile->height() >= strip->height() / 3 - 8);
@@ -891,8 +891,8 @@ private slots:
             QVERIFY2(strip->rect().adjusted(0, 0, 1, 1).contains(tile->geometry()), qPrintable(QStringLiteral("%1: %2,%3 %4x%5 in %6x%7").arg(k).arg(tile->x()).arg(tile->y()).arg(tile->width()).arg(tile->height()).arg(strip->width()).arg(strip->height())));
             QVERIFY(!tile->caption().isEmpty());
         }
-        QVERIFY(child<QSlider>(*w, "smallTrackBar")->isVisible());
-        QVERIFY(child<QSlider>(*w, "smallTrackBar")->width() > 100);
+        QVERIFY(child<QSlider>(*w, "pageSlider")->isVisible());
+        QVERIFY(child<QSlider>(*w, "pageSlider")->width() > 100);
     }
 
     // The window's title and the application's: the product name after start and after each
@@ -908,8 +908,8 @@ private slots:
         QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Glintra"));
         QStringList titles, captions, appTitles;
         QList<int> bar;
-        auto *header = child<HeaderPanel>(*w, "FileInfoHrPanel");
-        auto *progress = child<QProgressBar>(*w, "newProgressBar1");
+        auto *header = child<HeaderPanel>(*w, "fileDetailsPanel");
+        auto *progress = child<QProgressBar>(*w, "progressBar");
         connect(w.get(), &QWidget::windowTitleChanged, this, [&](const QString &t) {
             titles << t;
             captions << header->caption();
@@ -953,44 +953,44 @@ private slots:
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {QDir(folder).filePath("win7_set/thumbcache_idx.db")});
         QCOMPARE(header(*w, 1), QStringLiteral("Available Max Size"));
-        auto *gamma = child<QWidget>(*w, "GammaPanel");
-        QVERIFY(gamma->isVisible());
-        auto *r1024 = child<QRadioButton>(*w, "RadioBtn1024");
-        auto *r32 = child<QRadioButton>(*w, "RadioBtn32");
+        auto *sizeSelector = child<QWidget>(*w, "sizeSelector");
+        QVERIFY(sizeSelector->isVisible());
+        auto *r1024 = child<QRadioButton>(*w, "sizeButton1024");
+        auto *r32 = child<QRadioButton>(*w, "sizeButton32");
         QVERIFY(r1024->isChecked());
         QVERIFY(r32->isEnabled());
         QVERIFY(r32->toolTip().endsWith("thumbcache_32.db"));
-        auto *preview = child<PictureWidget>(*w, "PreImage");
+        auto *preview = child<PictureWidget>(*w, "previewPicture");
         const QSize large = preview->image().size();
         QVERIFY(!large.isEmpty());
         r32->click();
         QVERIFY(preview->image().width() < large.width());
-        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("Entry Header (thumbcache_32.db)"));
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree")).contains("Entry Header (thumbcache_32.db)"));
         QVERIFY(!w->state().list.row(0).record->entryName.isEmpty());
 
         // Windows 8 records never show the selector.
         w->openDocument(QDir(folder).filePath("win8_set/thumbcache_idx.db"));
-        QVERIFY(!gamma->isVisible());
-        QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+        QVERIFY(!sizeSelector->isVisible());
+        QVERIFY(!child<PictureWidget>(*w, "previewPicture")->image().isNull());
 
         // Windows 10 records offer the sizes found for the row, the largest chosen.
         w->openDocument(QDir(folder).filePath("win10_set/thumbcache_idx.db"));
-        QVERIFY(gamma->isVisible());
+        QVERIFY(sizeSelector->isVisible());
         QVERIFY(!r32->isVisible());
-        QVERIFY(child<QWidget>(*w, "MoreSizesPanel")->isVisible());
-        auto *s2560 = child<QRadioButton>(*w, "SizeBtn2560");
+        QVERIFY(child<QWidget>(*w, "moreSizesPanel")->isVisible());
+        auto *s2560 = child<QRadioButton>(*w, "moreSizeButton2560");
         QVERIFY(s2560->isVisible() && s2560->isChecked());
         QVERIFY(s2560->toolTip().endsWith("thumbcache_2560.db"));
-        QVERIFY(!child<QRadioButton>(*w, "SizeBtn1920")->isVisible());
+        QVERIFY(!child<QRadioButton>(*w, "moreSizeButton1920")->isVisible());
         const QSize largest = preview->image().size();
-        child<QRadioButton>(*w, "SizeBtn32")->click();
+        child<QRadioButton>(*w, "moreSizeButton32")->click();
         QVERIFY(preview->image().width() < largest.width());
-        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("Entry Header (thumbcache_32.db)"));
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree")).contains("Entry Header (thumbcache_32.db)"));
 
         // And a Windows 7 index has its five buttons back.
         w->openDocument(QDir(folder).filePath("win7_set/thumbcache_idx.db"));
         QVERIFY(r32->isVisible() && r1024->isChecked());
-        QVERIFY(!child<QWidget>(*w, "MoreSizesPanel")->isVisible());
+        QVERIFY(!child<QWidget>(*w, "moreSizesPanel")->isVisible());
     }
 
     // View > Show Entries Without Image Data lists an open cache again with them, marked; a
@@ -1006,26 +1006,26 @@ private slots:
             auto w = makeWindow(dialogs, {cache});
             QAction *item = w->action(ActionId::EntriesWithoutImage);
             QVERIFY(item->isCheckable() && !item->isChecked());
-            QVERIFY(w->menuBar()->findChild<QMenu *>("ViewItem")->actions().contains(item));
-            auto *list = child<QTableView>(*w, "ListView1");
+            QVERIFY(w->menuBar()->findChild<QMenu *>("viewMenu")->actions().contains(item));
+            auto *list = child<QTableView>(*w, "thumbnailList");
             QCOMPARE(list->model()->rowCount(), 11);
             item->trigger();
             QCOMPARE(list->model()->rowCount(), 15);
             QCOMPARE(cell(*w, 4, 2), QStringLiteral("Image Data is absent"));
             list->setCurrentIndex(list->model()->index(3, 0));
-            QVERIFY(!child<PictureWidget>(*w, "PreImage")->image().isNull());
+            QVERIFY(!child<PictureWidget>(*w, "previewPicture")->image().isNull());
             list->setCurrentIndex(list->model()->index(4, 0));
-            QCOMPARE(child<PictureWidget>(*w, "PreImage")->image(), noImageDataPicture());
+            QCOMPARE(child<PictureWidget>(*w, "previewPicture")->image(), noImageDataPicture());
             QVERIFY(!w->action(ActionId::View)->isEnabled());
-            QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("  Image Data is absent"));
+            QVERIFY(treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree")).contains("  Image Data is absent"));
         }
         SettingsStore store(settingsDir);
         QCOMPARE(store.readInt(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "EntriesWithoutImage").value_or(0), 1);
         auto w = makeWindow(dialogs, {cache});
         QVERIFY(w->action(ActionId::EntriesWithoutImage)->isChecked());
-        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 15);
+        QCOMPARE(child<QTableView>(*w, "thumbnailList")->model()->rowCount(), 15);
         w->action(ActionId::EntriesWithoutImage)->trigger();
-        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->rowCount(), 11);
+        QCOMPARE(child<QTableView>(*w, "thumbnailList")->model()->rowCount(), 11);
         QCOMPARE(w->state().entriesWithoutImage, 4);
     }
 
@@ -1048,21 +1048,21 @@ private slots:
             auto w = makeWindow(dialogs, {cache});
             QAction *item = w->action(ActionId::FieldColumn);
             QVERIFY(item->isCheckable() && item->isChecked());
-            QVERIFY(w->menuBar()->findChild<QMenu *>("ViewItem")->actions().contains(item));
-            auto *tree = child<QTreeWidget>(*w, "ThumbDetailsTreeView");
-            child<QTableView>(*w, "ListView1")->setCurrentIndex(child<QTableView>(*w, "ListView1")->model()->index(0, 0));
+            QVERIFY(w->menuBar()->findChild<QMenu *>("viewMenu")->actions().contains(item));
+            auto *tree = child<QTreeWidget>(*w, "thumbnailDetailsTree");
+            child<QTableView>(*w, "thumbnailList")->setCurrentIndex(child<QTableView>(*w, "thumbnailList")->model()->index(0, 0));
             const QStringList lines = fieldTexts(tree);
             QVERIFY2(lines.contains(QRegularExpression("^Header checksum 0x[0-9A-F]+: OK \\| header checksum  @0x[0-9A-F]+ 8$")), qPrintable(lines.join('\n')));
             QVERIFY2(lines.contains(QRegularExpression("^Number: 1 \\| $")), qPrintable(lines.join('\n')));
             QVERIFY(!tree->isColumnHidden(1));
             item->trigger();
-            QVERIFY(tree->isColumnHidden(1) && child<QTreeWidget>(*w, "FileDetailsTreeView")->isColumnHidden(1));
+            QVERIFY(tree->isColumnHidden(1) && child<QTreeWidget>(*w, "fileDetailsTree")->isColumnHidden(1));
         }
         SettingsStore store(settingsDir);
         QCOMPARE(store.readInt(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "FieldColumn").value_or(1), 0);
         auto w = makeWindow(dialogs, {cache});
         QVERIFY(!w->action(ActionId::FieldColumn)->isChecked());
-        QVERIFY(child<QTreeWidget>(*w, "ThumbDetailsTreeView")->isColumnHidden(1));
+        QVERIFY(child<QTreeWidget>(*w, "thumbnailDetailsTree")->isColumnHidden(1));
     }
 
     void hostileNamesShowOnOneLine()
@@ -1073,7 +1073,7 @@ private slots:
                 QVERIFY(f.write(cache));
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {cache});
-        auto *list = child<QTableView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "thumbnailList");
         // Tab, line feed and the right-to-left override show escaped on their row; the rows keep the names as read.
         QCOMPARE(cell(*w, 5, 1), QStringLiteral("tab\\there.jpg"));
         QCOMPARE(cell(*w, 6, 1), QStringLiteral("line\\nfeed.jpg"));
@@ -1086,10 +1086,10 @@ private slots:
         QVERIFY(longName.size() >= 2048);
         QCOMPARE(list->model()->index(16, 1).data(Qt::ToolTipRole).toString().remove('\n'), longName);
         list->setCurrentIndex(list->model()->index(16, 0));
-        QVERIFY(treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView")).contains("  External File Reference: " + longName));
-        auto *panel = child<HeaderPanel>(*w, "smHPanel02");
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree")).contains("  External File Reference: " + longName));
+        auto *panel = child<HeaderPanel>(*w, "stripTile02");
         QCOMPARE(panel->caption(), longName);
-        const QLabel *caption = child<QLabel>(*w, "smHPanel02Caption");
+        const QLabel *caption = child<QLabel>(*w, "stripTile02Caption");
         QVERIFY(caption->text().size() < 200);
         QVERIFY(caption->text().contains(QChar(0x2026)));
         QCOMPARE(panel->toolTip().remove('\n'), "17.   " + longName + "   ");
@@ -1102,25 +1102,25 @@ private slots:
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {thumbs});
         const auto stripMatchesList = [&] {
-            const int first = (child<QSlider>(*w, "smallTrackBar")->value() - 1) * 15;
+            const int first = (child<QSlider>(*w, "pageSlider")->value() - 1) * 15;
             for (int k = 0; k < 15 && first + k < 20; ++k) {
-                const QString panel = QStringLiteral("smHPanel%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+                const QString panel = QStringLiteral("stripTile%1").arg(k + 1, 2, 10, QLatin1Char('0'));
                 if (child<HeaderPanel>(*w, qPrintable(panel))->caption() != cell(*w, first + k, 1))
                     return false;
             }
             return true;
         };
         for (int column : {2, 2, 1, 1, 0}) {
-            w->ListView1ColumnClick(column);
+            w->onThumbnailColumnClicked(column);
             QVERIFY2(stripMatchesList(), qPrintable(header(*w, column)));
         }
-        w->ListView1ColumnClick(1);
-        child<QSlider>(*w, "smallTrackBar")->setValue(1);
-        w->smImageClick(2);
-        auto *list = child<QTableView>(*w, "ListView1");
+        w->onThumbnailColumnClicked(1);
+        child<QSlider>(*w, "pageSlider")->setValue(1);
+        w->onStripPictureClicked(2);
+        auto *list = child<QTableView>(*w, "thumbnailList");
         QCOMPARE(list->currentIndex().row(), 2);
-        QCOMPARE(child<HeaderPanel>(*w, "smHPanel03")->caption(), cell(*w, 2, 1));
-        QVERIFY(child<HeaderPanel>(*w, "smHPanel03")->highlighted());
+        QCOMPARE(child<HeaderPanel>(*w, "stripTile03")->caption(), cell(*w, 2, 1));
+        QVERIFY(child<HeaderPanel>(*w, "stripTile03")->highlighted());
     }
 
     // Commands follow each open and reset; nothing that looks clickable does nothing.
@@ -1132,11 +1132,11 @@ private slots:
         const auto enabled = [&](ActionId id) { return w->action(id)->isEnabled(); };
         for (ActionId id : {SelectAll, LeftRotate, RightRotate, BestFit, ActualSize, View, ViewfromImage, MoreDetails})
             QVERIFY2(!enabled(id), qPrintable(w->action(id)->objectName()));
-        for (const char *button : {"TeSpeedButton4", "TeSpeedButton7"})
+        for (const char *button : {"rotateLeftButton", "viewPreviewButton"})
             QVERIFY2(!child<QWidget>(*w, button)->isEnabled(), button);
         QVERIFY(enabled(HelpAbout) && enabled(Open) && enabled(Exit) && enabled(BruteForce) && enabled(SearchAll));
-        QVERIFY(child<QWidget>(*w, "ToolButton1")->isEnabled());
-        QVERIFY(child<QWidget>(*w, "BruteForceBtn")->isEnabled());
+        QVERIFY(child<QWidget>(*w, "searchFolderButton")->isEnabled());
+        QVERIFY(child<QWidget>(*w, "carveButton")->isEnabled());
         // A disabled button also looks disabled: its icon is drawn faint.
         const auto opacity = [](const QImage &image) {
             qint64 sum = 0;
@@ -1152,13 +1152,13 @@ private slots:
         w->openDocument(damaged);
         for (ActionId id : {SelectAll, Invert, LeftRotate, BestFit, ActualSize})
             QVERIFY2(!enabled(id), qPrintable(w->action(id)->objectName()));
-        QVERIFY(child<PictureWidget>(*w, "PreImage")->image().isNull());
+        QVERIFY(child<PictureWidget>(*w, "previewPicture")->image().isNull());
 
         // A row without a picture unchecks both fit buttons; the next picture checks Best Fit again.
         w->openDocument(withoutPicture);
-        auto *list = child<QTableView>(*w, "ListView1");
-        auto *bestFit = child<QRadioButton>(*w, "BestFitRadio");
-        auto *actual = child<QRadioButton>(*w, "ActualSizeRadio");
+        auto *list = child<QTableView>(*w, "thumbnailList");
+        auto *bestFit = child<QRadioButton>(*w, "bestFitRadio");
+        auto *actual = child<QRadioButton>(*w, "actualSizeRadio");
         list->setCurrentIndex(list->model()->index(1, 0));
         QVERIFY(!bestFit->isChecked() && !actual->isChecked() && !bestFit->isEnabled());
         list->setCurrentIndex(list->model()->index(0, 0));
@@ -1166,7 +1166,7 @@ private slots:
 
         w->action(HelpAbout)->trigger();
         QCOMPARE(dialogs.aboutBoxes, 1);
-        emit child<QLabel>(*w, "wwwImage")->linkActivated(QString());
+        emit child<QLabel>(*w, "webAddressLink")->linkActivated(QString());
         QCOMPARE(dialogs.openedAddresses.size(), 1);
     }
 
@@ -1174,10 +1174,10 @@ private slots:
     void aboutBoxShowsTheWholeAddress()
     {
         const QString address = QStringLiteral("https://www.example.invalid/products/glintra/version-3.1/support/index.html");
-        TAbout1 box(address, QStringLiteral("ver. 3.1"), nullptr, QStringLiteral("\u00DCber..."));
+        AboutBox box(address, QStringLiteral("ver. 3.1"), nullptr, QStringLiteral("\u00DCber..."));
         QCOMPARE(box.windowTitle(), QStringLiteral("\u00DCber..."));
         box.show();
-        auto *link = box.findChild<QLabel *>("Panel2");
+        auto *link = box.findChild<QLabel *>("webAddressLink");
         QVERIFY(link->sizeHint().width() <= box.width());
         QVERIFY(link->geometry().bottom() <= box.height());
         QTextDocument shown;
@@ -1187,14 +1187,14 @@ private slots:
 
     void aboutBox()
     {
-        TAbout1 box(QStringLiteral("https://example.invalid/"), QStringLiteral("ver. 3.1"));
+        AboutBox box(QStringLiteral("https://example.invalid/"), QStringLiteral("ver. 3.1"));
         QCOMPARE(box.size(), QSize(233, 314));
         QCOMPARE(box.windowTitle(), QStringLiteral("About..."));
-        QCOMPARE(box.findChild<QLabel *>("VersionLabel")->text(), QStringLiteral("ver. 3.1"));
-        auto *picture = box.findChild<QLabel *>("ImgAbout1");
+        QCOMPARE(box.findChild<QLabel *>("versionLabel")->text(), QStringLiteral("ver. 3.1"));
+        auto *picture = box.findChild<QLabel *>("picture");
         QVERIFY(picture);
         QCOMPARE(picture->toolTip(), QStringLiteral("ver. 3.1"));
-        QCOMPARE(box.findChild<QLabel *>("Panel2")->text(), QStringLiteral("https://example.invalid/"));
+        QCOMPARE(box.findChild<QLabel *>("webAddressLink")->text(), QStringLiteral("https://example.invalid/"));
         const QImage first = picture->pixmap().toImage();
         QTest::mouseClick(picture, Qt::LeftButton, Qt::ShiftModifier);
         QVERIFY(box.showsSecondPicture());
@@ -1254,14 +1254,14 @@ private slots:
         QCOMPARE(QDir(dir.filePath("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList({"Glintra.desktop"}));
 
         // In German the message is translated; the product name, and so the file, stays.
-        w->LangClick("DEU");
+        w->onLanguageChosen("DEU");
         dialogs.messages.clear();
         w->action(ActionId::DesktopIcon)->trigger();
         UiTexts german;
         QVERIFY(german.loadLanguage("DEU", langDir));
         QCOMPARE(dialogs.messages, QStringList({german.text(TxtOperationComplete)}));
         QCOMPARE(QDir(dir.filePath("home/Desktop")).entryList(QDir::Files | QDir::Hidden), QStringList({"Glintra.desktop"}));
-        w->LangClick("ENU");
+        w->onLanguageChosen("ENU");
 
         // Something in the way that is no file: the error message of each command.
         QVERIFY(QFile::remove(desktop) && QFile::remove(quickLaunch));
@@ -1329,7 +1329,7 @@ private slots:
         QCOMPARE(dialogs.lastFilters[1].text, QStringLiteral("All files (*.*)"));
         QCOMPARE(dialogs.lastFilters[1].patterns, QStringList{"*"});
 
-        auto *popup = w->findChild<QMenu *>("smallImagePopupMenu1");
+        auto *popup = w->findChild<QMenu *>("stripPictureMenu");
         QVERIFY(popup);
         QStringList items;
         for (QAction *a : popup->actions()) {
@@ -1337,7 +1337,7 @@ private slots:
             QVERIFY(a->isSeparator() || !a->isEnabled());
         }
         QCOMPARE(items, (QStringList{"ActionExtractSelected", "-", "ActionView", "ActionOpenWith", "-", "ActionOrigView"}));
-        QAbstractItemModel *found = child<QTreeView>(*w, "ListView2")->model();
+        QAbstractItemModel *found = child<QTreeView>(*w, "foundFilesList")->model();
         QStringList headers;
         for (int c = 0; c < found->columnCount(); ++c)
             headers << found->headerData(c, Qt::Horizontal).toString();
@@ -1353,29 +1353,29 @@ private slots:
         QVERIFY(russian.loadLanguage("RUS", langDir));
         ScriptedDialogs dialogs;
         auto w = makeWindow(dialogs, {}, QLocale(QLocale::German, QLocale::Germany));
-        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0), german.text(TxtImageView));
-        QCOMPARE(child<QTabWidget>(*w, "PageControl1")->tabText(0), german.text(TxtFile));
+        QCOMPARE(child<QTabWidget>(*w, "previewTabs")->tabText(0), german.text(TxtImageView));
+        QCOMPARE(child<QTabWidget>(*w, "documentTabs")->tabText(0), german.text(TxtFile));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
 
         w->openDocument(thumbs);
-        w->ListView1ColumnClick(1);
-        w->LangClick("RUS");
+        w->onThumbnailColumnClicked(1);
+        w->onLanguageChosen("RUS");
         QCOMPARE(header(*w, 1), russian.text(TxtOriginalName) + " v");
-        QCOMPARE(child<QTabWidget>(*w, "PageControl2")->tabText(0).left(1), QStringLiteral("#"));
-        const QStringList details = treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView"));
+        QCOMPARE(child<QTabWidget>(*w, "previewTabs")->tabText(0).left(1), QStringLiteral("#"));
+        const QStringList details = treeLines(child<QTreeWidget>(*w, "fileDetailsTree"));
         QVERIFY2(details.contains(russian.text(TxtFileInfo)), qPrintable(details.join('|')));
         QVERIFY(details.contains("  " + russian.text(TxtThumbnails) + ": 20"));
-        const QStringList thumbDetails = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+        const QStringList thumbDetails = treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree"));
         QVERIFY(thumbDetails.contains(russian.text(TxtThumbnailInfo)));
-        QVERIFY(child<QLabel>(*w, "StatusPanel0")->text().contains(russian.text(TxtSec) + ". " + russian.text(TxtThumbnails) + ": 20"));
-        QVERIFY(child<QLabel>(*w, "StatusPanel1")->text().startsWith(russian.text(TxtImageDimension) + ": "));
-        QCOMPARE(child<HeaderPanel>(*w, "smallThHPanel")->caption(), russian.text(TxtPage) + ": 1");
+        QVERIFY(child<QLabel>(*w, "statusPanel0")->text().contains(russian.text(TxtSec) + ". " + russian.text(TxtThumbnails) + ": 20"));
+        QVERIFY(child<QLabel>(*w, "statusPanel1")->text().startsWith(russian.text(TxtImageDimension) + ": "));
+        QCOMPARE(child<HeaderPanel>(*w, "stripPanel")->caption(), russian.text(TxtPage) + ": 1");
         const ThumbnailRow &row = w->state().list.row(5);
         QCOMPARE(cell(*w, 5, 2), fileTimeText(row.record->timeKey.toULongLong(), QLocale(QLocale::Russian, QLocale::Russia)));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Отмена"));
-        w->LangClick("ENU");
+        w->onLanguageChosen("ENU");
         QCOMPARE(header(*w, 1), QStringLiteral("Original Name v"));
-        QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Thumbnails: 20"));
+        QVERIFY(treeLines(child<QTreeWidget>(*w, "fileDetailsTree")).contains("  Thumbnails: 20"));
     }
 
     // At the size the window starts with on a 1024 x 768 screen, in every shipped language,
@@ -1396,19 +1396,19 @@ private slots:
             ScriptedDialogs dialogs;
             auto w = makeWindow(dialogs, {index});
             w->resize(921, 691);
-            w->LangClick(code);
+            w->onLanguageChosen(code);
             QTest::qWait(20);
             for (const QRadioButton *radio : w->findChildren<QRadioButton *>())
                 if (radio->isVisible())
                     QVERIFY2(radio->width() >= radio->sizeHint().width(), qPrintable(QStringLiteral("%1 %2").arg(code, radio->text())));
-            auto *list = child<QTableView>(*w, "ListView1");
+            auto *list = child<QTableView>(*w, "thumbnailList");
             for (int c = 0; c < 3; ++c)
                 QVERIFY2(list->horizontalHeader()->sectionSize(c) >= list->horizontalHeader()->sectionSizeHint(c),
                          qPrintable(QStringLiteral("%1 %2").arg(code, header(*w, c))));
-            const QLabel *summary = child<QLabel>(*w, "StatusPanel0");
+            const QLabel *summary = child<QLabel>(*w, "statusPanel0");
             QVERIFY2(summary->width() >= summary->fontMetrics().horizontalAdvance(summary->text()), qPrintable(summary->text()));
             // The grid of three rows is whole on screen, and each row has room for a picture.
-            const QWidget *grid = child<QWidget>(*w, "smallPanel");
+            const QWidget *grid = child<QWidget>(*w, "stripGrid");
             QCOMPARE(grid->visibleRegion().boundingRect().size(), grid->size());
             QVERIFY(grid->height() >= 3 * 60);
         }
@@ -1419,18 +1419,22 @@ private slots:
         {
             auto w = makeWindow(dialogs);
             w->resize(850, 640);
-            auto *splitter = child<QSplitter>(*w, "TeSplitter1");
+            auto *splitter = child<QSplitter>(*w, "mainSplitter");
             splitter->setSizes({400, 430});
             sizes = splitter->sizes();
-            child<QTableView>(*w, "ListView1")->setColumnWidth(0, 77);
+            child<QTableView>(*w, "thumbnailList")->setColumnWidth(0, 77);
             w->close();
         }
+        // Under the names earlier versions saved them by, so that a layout saved then still applies.
+        const QString saved = SettingsStore(settingsDir).readString(Hive::HKCU, "Software\\Corvane\\Glintra3\\Window", "Splitters").value_or("");
+        for (const char *name : {"AllDbSplitter=", "TeSplitter1=", "TeSplitter2=", "RightSplitter="})
+            QVERIFY2(saved.contains(QLatin1String(name)), qPrintable(saved));
         resizeNewWindows = false;
         auto w = makeWindow(dialogs);
         resizeNewWindows = true;
         QCOMPARE(w->size(), QSize(850, 640));
-        QCOMPARE(child<QSplitter>(*w, "TeSplitter1")->sizes(), sizes);
-        QCOMPARE(child<QTableView>(*w, "ListView1")->columnWidth(0), 77);
+        QCOMPARE(child<QSplitter>(*w, "mainSplitter")->sizes(), sizes);
+        QCOMPARE(child<QTableView>(*w, "thumbnailList")->columnWidth(0), 77);
     }
 
     // A Windows Search database names the rows of a cache: the fourth column, the details, the
@@ -1447,7 +1451,7 @@ private slots:
         ScriptedDialogs dialogs;
         {
             auto w = makeWindow(dialogs, {cache});
-            auto *list = child<QTableView>(*w, "ListView1");
+            auto *list = child<QTableView>(*w, "thumbnailList");
             QCOMPARE(list->model()->columnCount(), 3);
             dialogs.fileToOpen = cache; // no database: nothing changes
             w->action(ActionId::SearchDatabase)->trigger();
@@ -1462,17 +1466,17 @@ private slots:
             QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Original Path"));
             QCOMPARE(list->model()->index(0, 3).data().toString(), QStringLiteral("C:\\Users\\examiner\\Pictures\\picture 0.jpg"));
             QVERIFY(list->model()->index(5, 3).data().toString().isEmpty());
-            QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Named by Windows Search: 4 / 6, 1 by the id reversed"));
+            QVERIFY(treeLines(child<QTreeWidget>(*w, "fileDetailsTree")).contains("  Named by Windows Search: 4 / 6, 1 by the id reversed"));
             list->setCurrentIndex(list->model()->index(2, 0));
             // The tree shows every text escaped; a Windows path reads as written.
-            const QStringList thumbLines = treeLines(child<QTreeWidget>(*w, "ThumbDetailsTreeView"));
+            const QStringList thumbLines = treeLines(child<QTreeWidget>(*w, "thumbnailDetailsTree"));
             QVERIFY2(thumbLines.contains("  Original Path: C:\\Users\\examiner\\Pictures\\picture 2.jpg"), qPrintable(thumbLines.join('\n')));
             QVERIFY(thumbLines.contains("  Original Size: 3000"));
             // A language switch writes the count again in the new language, all of it.
-            w->LangClick("DEU");
-            QVERIFY(treeLines(child<QTreeWidget>(*w, "FileDetailsTreeView")).contains("  Von Windows Search benannt: 4 / 6, 1 über die umgekehrte Kennung"));
+            w->onLanguageChosen("DEU");
+            QVERIFY(treeLines(child<QTreeWidget>(*w, "fileDetailsTree")).contains("  Von Windows Search benannt: 4 / 6, 1 über die umgekehrte Kennung"));
             QCOMPARE(list->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Originalpfad"));
-            w->LangClick("ENU");
+            w->onLanguageChosen("ENU");
             // Sorted by the path, the rows without one come first.
             list->horizontalHeader()->sectionClicked(3);
             QVERIFY(list->model()->index(0, 3).data().toString().isEmpty());
@@ -1480,7 +1484,7 @@ private slots:
         }
         // The next window opening a document of that folder names its rows again.
         auto w = makeWindow(dialogs, {folder + "/thumbcache_32.db"});
-        QCOMPARE(child<QTableView>(*w, "ListView1")->model()->columnCount(), 4);
+        QCOMPARE(child<QTableView>(*w, "thumbnailList")->model()->columnCount(), 4);
     }
 
     void screenshot()
@@ -1494,7 +1498,7 @@ private slots:
         const QStringList size = qEnvironmentVariable("GLINTRA_SCREENSHOT_SIZE", "1100x720").split('x');
         w->resize(size.value(0).toInt(), size.value(1).toInt());
         if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_LANG"))
-            w->LangClick(qEnvironmentVariable("GLINTRA_SCREENSHOT_LANG"));
+            w->onLanguageChosen(qEnvironmentVariable("GLINTRA_SCREENSHOT_LANG"));
         // GLINTRA_SCREENSHOT_SEARCHDB=DB names the rows after a Windows Search database.
         if (qEnvironmentVariableIsSet("GLINTRA_SCREENSHOT_SEARCHDB")) {
             dialogs.fileToOpen = qEnvironmentVariable("GLINTRA_SCREENSHOT_SEARCHDB");
@@ -1505,7 +1509,7 @@ private slots:
             dialogs.fileToOpen = qEnvironmentVariable("GLINTRA_SCREENSHOT_CARVE");
             w->action(ActionId::BruteForce)->trigger();
         }
-        auto *list = child<QTableView>(*w, "ListView1");
+        auto *list = child<QTableView>(*w, "thumbnailList");
         list->setCurrentIndex(list->model()->index(qEnvironmentVariable("GLINTRA_SCREENSHOT_ROW", "3").toInt(), 0));
         QTest::qWait(100);
         QVERIFY(w->grab().save(path));

@@ -110,7 +110,7 @@ TEST(HiddenFiles, ChoosingAnOptionWritesItsValuesChoosingTheCheckedOneNothing)
         Explorer e;
         HiddenFilesMenu menu;
         menu.checked = c.checkedBefore;
-        EXPECT_TRUE(ActionShowHiddenFilesExecute(e.store, c.tag, menu).isEmpty()) << c.what;
+        EXPECT_TRUE(SetShowHiddenFiles(e.store, c.tag, menu).isEmpty()) << c.what;
         EXPECT_EQ(menu.checked, c.checkedAfter) << c.what;
         EXPECT_EQ(e.value("Hidden"), c.hidden) << c.what;
         EXPECT_EQ(e.value("HideFileExt"), c.hideExt) << c.what;

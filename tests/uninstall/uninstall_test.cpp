@@ -83,7 +83,7 @@ class UninstallTest : public QObject {
         options.languageFolders = languageFolders(QFileInfo(options.programPath).absolutePath());
         options.locale = QLocale(QLocale::German, QLocale::Germany);
         options.dialogs = &answers;
-        TForm1 window(options);
+        MainWindow window(options);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(window.firstRun());
