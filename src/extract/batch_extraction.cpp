@@ -51,7 +51,8 @@ struct RowLabel {
     QString caption; // the line under the picture
 };
 
-RowLabel rowLabel(const DocumentState &document, const WindowPanels &panels, const UiTexts &texts, const ThumbnailRow &row, const QString &documentFolder)
+RowLabel rowLabel(const DocumentState &document, const WindowPanels &panels, const UiTexts &texts, const ThumbnailRow &row,
+                  const QString &documentFolder)
 {
     const qint32 kind = row.record->kind;
     const bool nameless = kind == cacheLayout(CacheGeneration::Vista).kind || kind == indexLayout(IndexGeneration::Vista).kind;

@@ -31,7 +31,8 @@ bool isWholeBitmap(const QByteArray &image)
 } // namespace
 
 std::optional<WrittenFile> ExportCacheEntry(const DocumentState &document, SessionState &session, qint64 entryOffset,
-                                            const QString &cachePath, const QString &folder, const CacheLayout &layout, CacheFileSession *caches)
+                                            const QString &cachePath, const QString &folder, const CacheLayout &layout,
+                                            CacheFileSession *caches)
 {
     const auto fail = [&](Failure failure) -> std::optional<WrittenFile> {
         if (failure.file.isEmpty() && failure.offset >= 0)
@@ -76,8 +77,8 @@ std::optional<WrittenFile> ExportCacheEntry(const DocumentState &document, Sessi
     return out;
 }
 
-std::optional<WrittenFile> exportIndexRow(const DocumentState &document, SessionState &session, const TVistaList &record, const IndexLayout &layout,
-                                          const QString &folder, CacheFileSession &caches, IndexExportMiss *miss)
+std::optional<WrittenFile> exportIndexRow(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                          const IndexLayout &layout, const QString &folder, CacheFileSession &caches, IndexExportMiss *miss)
 {
     const CacheLayout &cacheLayout = cacheLayoutForIndex(layout);
     IndexExportMiss reached = IndexExportMiss::NoEntryNamed;

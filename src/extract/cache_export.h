@@ -48,7 +48,8 @@ enum class IndexExportMiss {
 
 // An index row's image from the caches beside the index, the largest size first, down to the
 // first export that writes a file; miss, when given, says why none was written.
-std::optional<WrittenFile> exportIndexRow(const DocumentState &document, SessionState &session, const TVistaList &record, const IndexLayout &layout,
+std::optional<WrittenFile> exportIndexRow(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                          const IndexLayout &layout,
                                           const QString &folder, CacheFileSession &caches, IndexExportMiss *miss = nullptr);
 
 } // namespace glintra

@@ -111,7 +111,8 @@ std::vector<quint32> sortedOrder(const DocumentState &document, SessionState &se
             progress.pump();
     };
     const auto ordered = [&](int result) { return (ascending ? result : -result) < 0; };
-    const auto byRows = [&](quint32 a, quint32 b) { return ListView1Compare(document, session, list.row(int(a)), list.row(int(b))) < 0; };
+    const auto byRows = [&](quint32 a,
+                            quint32 b) { return ListView1Compare(document, session, list.row(int(a)), list.row(int(b))) < 0; };
     const auto each = [&](auto key) {
         using Key = typename decltype(key(0))::value_type;
         std::vector<Key> keys(order.size());

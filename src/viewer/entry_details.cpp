@@ -80,7 +80,8 @@ void showErrorsInTree(DocumentState &document, const SessionState &session)
 
 } // namespace
 
-void ShowIndexEntryDetails(DocumentState &document, SessionState &session, const TVistaList &record, const QString &indexPath, const IndexLayout &layout)
+void ShowIndexEntryDetails(DocumentState &document, SessionState &session, const TVistaList &record, const QString &indexPath,
+                           const IndexLayout &layout)
 {
     DetailsTree &tree = document.thumbDetails;
     tree.clear();
@@ -112,7 +113,8 @@ void ShowIndexEntryDetails(DocumentState &document, SessionState &session, const
             p.file = indexPath;
         return p;
     };
-    DetailsNode &root = tree.addRoot(entryHeaderTitle(session.texts, indexPath), place(QStringLiteral("index entry"), 0, layout.entryLength));
+    DetailsNode &root = tree.addRoot(entryHeaderTitle(session.texts, indexPath),
+                                     place(QStringLiteral("index entry"), 0, layout.entryLength));
     root.addChild(hexBytesText(e.first(8)), place(QStringLiteral("entry hash"), 0, 8));
     if (layout.timeAt >= 0)
         root.addChild(textWithBytes(record.detailText, e.subspan(size_t(layout.timeAt), 8)),
@@ -124,7 +126,8 @@ void ShowIndexEntryDetails(DocumentState &document, SessionState &session, const
     tree.changed();
 }
 
-void ShowCacheEntryHeader(DocumentState &document, const UiTexts &texts, Bytes header, Bytes nameBytes, const QString &cachePath, const CacheLayout &layout,
+void ShowCacheEntryHeader(DocumentState &document, const UiTexts &texts, Bytes header, Bytes nameBytes,
+                          const QString &cachePath, const CacheLayout &layout,
                           qint64 entryOffset)
 {
     DetailsTree &tree = document.thumbDetails;
@@ -161,7 +164,8 @@ void ShowCacheEntryHeader(DocumentState &document, const UiTexts &texts, Bytes h
     tree.changed();
 }
 
-void ShowEntryChecksums(DocumentState &document, const UiTexts &texts, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
+void ShowEntryChecksums(DocumentState &document, const UiTexts &texts, const ByteSource &file, qint64 entryOffset,
+                        const CacheLayout &layout,
                         const QString &cachePath)
 {
     const auto sums = verifyEntryChecksums(file, entryOffset, layout);
@@ -186,12 +190,14 @@ void ShowEntryChecksums(DocumentState &document, const UiTexts &texts, const Byt
     tree.changed();
 }
 
-void ShowMoreDetails(DocumentState &document, const UiTexts &texts, Bytes indexEntry, const QString &dateText, const QString &indexPath, qint64 entryOffset)
+void ShowMoreDetails(DocumentState &document, const UiTexts &texts, Bytes indexEntry, const QString &dateText,
+                     const QString &indexPath, qint64 entryOffset)
 {
     const IndexLayout &layout = indexLayout(IndexGeneration::Vista);
     DetailsTree &tree = document.thumbDetails;
     auto &roots = tree.roots();
-    const auto old = std::find_if(roots.begin(), roots.end(), [&](const DetailsNode &n) { return n.text == texts.text(TxtMoreDetails); });
+    const auto old = std::find_if(roots.begin(), roots.end(),
+                                  [&](const DetailsNode &n) { return n.text == texts.text(TxtMoreDetails); });
     if (old != roots.end())
         roots.erase(old);
     DetailsNode &root = tree.addRoot(texts.text(TxtMoreDetails));

@@ -27,7 +27,8 @@ SizeOutcome showSize(DocumentState &document, SessionState &session, QImage &tar
         return SizeOutcome::NotFound;
     document.lastEntryName = entry->entryName;
     if (showHeader) {
-        ShowCacheEntryHeader(document, session.texts, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout, entryOffset);
+        ShowCacheEntryHeader(document, session.texts, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout,
+                             entryOffset);
         ByteSource own;
         if (const ByteSource *file = caches ? caches->file(cachePath) : (own.open(cachePath) ? &own : nullptr))
             ShowEntryChecksums(document, session.texts, *file, entryOffset, layout, cachePath);
@@ -51,7 +52,8 @@ struct LargestSize {
 // From the largest size down, the first whose image shows; every entry tried shows its header
 // below the index entry. When none shows and no size had image data, target gets the "no
 // image data" picture. The name is the shown entry's, else the first entry read.
-LargestSize showLargestSize(DocumentState &document, SessionState &session, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
+LargestSize showLargestSize(DocumentState &document, SessionState &session, QImage &target, const AvailableSizes &sizes,
+                            const CacheLayout &layout,
                             bool showHeader, QString *entryName, bool *animated, CacheFileSession *caches = nullptr)
 {
     LargestSize result;
@@ -63,7 +65,8 @@ LargestSize showLargestSize(DocumentState &document, SessionState &session, QIma
         document.thumbDetails.keepContents = keep;
         document.lastEntryName.clear();
         const SizeOutcome outcome =
-            showSize(document, session, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated, nullptr, caches);
+            showSize(document, session, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader,
+                     animated, nullptr, caches);
         if (outcome == SizeOutcome::Shown) {
             if (entryName)
                 *entryName = document.lastEntryName;
@@ -104,7 +107,8 @@ IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout
     view.sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
     QString name;
-    view.shownSize = showLargestSize(state, state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated).shown;
+    view.shownSize = showLargestSize(state, state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name,
+                                     &animated).shown;
     // The name of the entry found, shown or empty, is the row's external file reference.
     if (!name.isEmpty())
         record->entryName = name;
@@ -123,7 +127,8 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
     const AvailableSizes sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
     if (sizeNumber >= 0 && sizeNumber < sizes.count && sizes.offsets[size_t(sizeNumber)] != 0) {
-        const SizeOutcome outcome = showSize(state, state, state.preview, sizes.offsets[size_t(sizeNumber)], cacheLayoutForIndex(layout),
+        const SizeOutcome outcome = showSize(state, state, state.preview, sizes.offsets[size_t(sizeNumber)],
+                                             cacheLayoutForIndex(layout),
                                              sizes.paths[size_t(sizeNumber)], true, &animated);
         if (outcome == SizeOutcome::NoImageData)
             state.preview = noImageDataPicture();
@@ -131,13 +136,15 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
 }
 
-int indexRowPicture(DocumentState &document, SessionState &session, const TVistaList &record, const IndexLayout &layout, QImage &picture,
+int indexRowPicture(DocumentState &document, SessionState &session, const TVistaList &record, const IndexLayout &layout,
+                    QImage &picture,
                     CacheFileSession *caches)
 {
     CacheFileSession own(caches ? QString() : document.documentPath);
     CacheFileSession &files = caches ? *caches : own;
     const AvailableSizes sizes = FindCachedSizes(record, layout, files);
-    const LargestSize largest = showLargestSize(document, session, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr, &files);
+    const LargestSize largest = showLargestSize(document, session, picture, sizes, cacheLayoutForIndex(layout), false,
+                                                nullptr, nullptr, &files);
     if (largest.shown >= 0)
         return 0;
     return largest.noImageData ? kIndexRowNoImageData : int(ThumbStreamMissing);

@@ -68,7 +68,8 @@ quint64 rowFileTime(const TAList &record, const QString &modified)
     return ok && filetime != 0 && fileTimeText(quint64(filetime)) == modified ? quint64(filetime) : 0;
 }
 
-void addRecordLines(const DocumentState &document, const WindowPanels &panels, const UiTexts &texts, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
+void addRecordLines(const DocumentState &document, const WindowPanels &panels, const UiTexts &texts, DetailsNode &root,
+                    const ThumbnailRow &row, const QString &extension)
 {
     const QString sep = QStringLiteral(": ");
     const TAList &record = *row.record;

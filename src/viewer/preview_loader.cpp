@@ -67,7 +67,8 @@ bool drawFrames(const DocumentState &document, SessionState &session, DecodedIma
     return !out.isNull();
 }
 
-int showDecoded(const DocumentState &document, SessionState &session, QImage &target, const QByteArray &bytes, bool &animated, bool logUndecodable)
+int showDecoded(const DocumentState &document, SessionState &session, QImage &target, const QByteArray &bytes, bool &animated,
+                bool logUndecodable)
 {
     DecodedImage image(bytes);
     if (!image.decodeFirst()) {
@@ -112,7 +113,8 @@ int LoadPictureFromBytes(const DocumentState &document, SessionState &session, Q
     }
 }
 
-int PreviewFromSource(const DocumentState &document, SessionState &session, QImage &target, qint64 start, qint64 size, qint32 kind, qint64 headerOffset,
+int PreviewFromSource(const DocumentState &document, SessionState &session, QImage &target, qint64 start, qint64 size,
+                      qint32 kind, qint64 headerOffset,
                       bool forPreview, bool &animated, const std::function<void(QByteArrayView)> &showVistaHeader)
 {
     target = QImage();

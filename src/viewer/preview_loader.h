@@ -29,7 +29,8 @@ bool DrawImageFrames(const DocumentState &document, SessionState &session, Decod
 
 // Decodes bytes into target; an undecodable picture clears target and logs 100 with the
 // document path. Result: the frame count, 0 when nothing was decoded. animated is only ever set.
-int LoadPictureFromBytes(const DocumentState &document, SessionState &session, QImage &target, const QByteArray &bytes, bool &animated);
+int LoadPictureFromBytes(const DocumentState &document, SessionState &session, QImage &target, const QByteArray &bytes,
+                         bool &animated);
 // The whole state's form, for callers that hold it.
 int LoadPictureFromBytes(ViewerState &state, QImage &target, const QByteArray &bytes, bool &animated);
 

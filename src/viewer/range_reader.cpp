@@ -110,7 +110,8 @@ std::unique_ptr<QFile> createOutput(const QString &path, ExistingOutput existing
 
 } // namespace
 
-bool LoadSourceRange(const DocumentState &document, SessionState &session, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
+bool LoadSourceRange(const DocumentState &document, SessionState &session, QByteArray &previewStream, qint64 start,
+                     qint64 size, bool forPreview,
                      qint32 kind, qint64 headerOffset, const std::function<void(QByteArrayView header)> &showVistaHeader)
 {
     const BusyCursor busy(*session.host);
@@ -127,7 +128,8 @@ bool LoadSourceRange(const DocumentState &document, SessionState &session, QByte
     }
 }
 
-bool CopySourceRange(const DocumentState &document, SessionState &session, const QString &outputPath, qint64 start, qint64 size, ExistingOutput existing)
+bool CopySourceRange(const DocumentState &document, SessionState &session, const QString &outputPath, qint64 start,
+                     qint64 size, ExistingOutput existing)
 {
     const BusyCursor busy(*session.host);
     std::unique_ptr<QFile> output;

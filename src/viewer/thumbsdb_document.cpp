@@ -130,7 +130,9 @@ std::unique_ptr<CompoundStream> openUnnamedStream(const DocumentState &document,
 // null for any other name or when it cannot be opened.
 std::unique_ptr<CompoundStream> openNamedStream(const DocumentState &document, SessionState &session, const QString &streamName)
 {
-    return catalogNames(document, session, streamName) ? document.catalog->storage->openStream(streamName) : openUnnamedStream(document, session, streamName);
+    if (catalogNames(document, session, streamName))
+        return document.catalog->storage->openStream(streamName);
+    return openUnnamedStream(document, session, streamName);
 }
 
 // A field of a thumbnail stream: where it lies in the stream, and in the file when the stream is open.
