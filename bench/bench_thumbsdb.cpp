@@ -74,8 +74,8 @@ void BM_ShowOneThumbnail(benchmark::State &bench)
     const QString last = state.list.row(state.list.rowCount() - 1).record->streamName;
     for (auto _ : bench) {
         QImage image;
-        if (OpenCatalogStorage(state, path))
-            ShowThumbnail(state, image, last);
+        if (OpenCatalogStorage(state, state, path))
+            ShowThumbnail(state, state, image, last);
         CloseCatalogStorage(state);
         benchmark::DoNotOptimize(image.width());
     }

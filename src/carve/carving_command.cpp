@@ -37,7 +37,7 @@ void presentResult(ViewerState &state, const QString &path, bool found, bool sto
 {
     if (found) {
         state.headerPanelCaption = state.headerPanelHint = path;
-        ShowCarvedFileDetails(state, path);
+        ShowCarvedFileDetails(state, state.texts, path);
     } else if (state.errors.isEmpty()) {
         // The user stopped it: no news to give.
         if (stopped)
@@ -99,18 +99,18 @@ bool CarveDocument(ViewerState &state, const QString &path, const CarveOptions &
     return found;
 }
 
-void ShowCarvedFileDetails(ViewerState &state, const QString &path)
+void ShowCarvedFileDetails(DocumentState &document, const UiTexts &texts, const QString &path)
 {
     const QFileInfo info(path);
     const QString sep = QStringLiteral(": ");
-    DetailsTree &tree = state.fileDetails;
+    DetailsTree &tree = document.fileDetails;
     tree.clear();
-    tree.addRoot(state.ui(TxtFileName) + sep + info.fileName());
-    tree.addRoot(state.ui(TxtDirectoryName) + sep + folderText(info));
+    tree.addRoot(texts.text(TxtFileName) + sep + info.fileName());
+    tree.addRoot(texts.text(TxtDirectoryName) + sep + folderText(info));
     // Through the byte source, which knows a disk's size as well as a file's.
     const ByteSource file(path, ByteSource::Access::PlainReads);
     if (file.isOpen())
-        tree.addRoot(state.ui(TxtSize) + sep + QString::number(file.size()));
+        tree.addRoot(texts.text(TxtSize) + sep + QString::number(file.size()));
     tree.changed();
 }
 

@@ -7,6 +7,8 @@
 
 namespace glintra {
 
+class UiTexts;
+
 // What ActionBruteForceExecute does after its file dialog. The window detaches its selection
 // handler around the call and shows the first row after it. The result is the scan's, except
 // that a scan stopped through options.stop keeps its rows as a carved list and is true when
@@ -16,6 +18,6 @@ bool CarveDocument(ViewerState &state, const QString &path, const CarveOptions &
 
 // The file-details tree of a carved file: its name, its folder and its size. Failures are
 // ignored (a size that cannot be read is left out).
-void ShowCarvedFileDetails(ViewerState &state, const QString &path);
+void ShowCarvedFileDetails(DocumentState &document, const UiTexts &texts, const QString &path);
 
 } // namespace glintra

@@ -42,49 +42,49 @@ QString failureMessage(int errorNumber)
     }
 }
 
-void logScanFailure(ViewerState &state, const QString &path, const ScanFailure &f)
+void logScanFailure(SessionState &session, const QString &path, const ScanFailure &f)
 {
     const QString message = failureMessage(f.errorNumber);
     const QString subject = message.isEmpty() ? path : path + QStringLiteral(" : ") + message;
     Failure failure{f.code, {}, f.offset, f.detail, {}};
     if (f.offset >= 0)
         failure.structure = f.code == code::Read ? QStringLiteral("file data") : QStringLiteral("JFIF identifier");
-    state.errors.logFailure(failure, subject);
+    session.errors.logFailure(failure, subject);
 }
 
-TAList *lastRecord(ViewerState &state)
+TAList *lastRecord(DocumentState &document)
 {
-    return state.list.isEmpty() ? nullptr : state.list.row(state.list.rowCount() - 1).record.get();
+    return document.list.isEmpty() ? nullptr : document.list.row(document.list.rowCount() - 1).record.get();
 }
 
 // The last row's record while it is an open carved item.
-TAList *openItem(ViewerState &state)
+TAList *openItem(DocumentState &document)
 {
-    TAList *record = lastRecord(state);
+    TAList *record = lastRecord(document);
     return record && record->dataSize == 0 && record->typeTag == kCarvedMarker ? record : nullptr;
 }
 
-void removeLastRow(ViewerState &state)
+void removeLastRow(DocumentState &document)
 {
-    state.list.removeRow(state.list.rowCount() - 1);
+    document.list.removeRow(document.list.rowCount() - 1);
 }
 
 // A row ends where the next starts (endOffset, like the end of the file for the last row, is
 // one past its last byte): two images side by side each keep their closing FF D9.
-void closeBefore(ViewerState &state, qint64 start)
+void closeBefore(DocumentState &document, qint64 start)
 {
-    TAList *record = openItem(state);
+    TAList *record = openItem(document);
     if (!record)
         return;
     record->endOffset = start;
     record->dataSize = std::min(start - record->startOffset, kCarvedSizeCap);
     if (record->dataSize == 0)
-        removeLastRow(state);
+        removeLastRow(document);
 }
 
-void appendItem(ViewerState &state, qint64 start)
+void appendItem(DocumentState &document, qint64 start)
 {
-    const CompactText number = CompactText::number(state.list.rowCount() + 1);
+    const CompactText number = CompactText::number(document.list.rowCount() + 1);
     auto record = std::make_unique<TAList>();
     record->numberText = number;
     record->startOffset = start;
@@ -93,13 +93,13 @@ void appendItem(ViewerState &state, qint64 start)
     row.caption = number;
     row.subItems = RowTexts{QString(kCarvedMarker), QString(kCarvedMarker)};
     row.record = std::move(record);
-    state.list.appendRow(std::move(row));
+    document.list.appendRow(std::move(row));
 }
 
 class Scan {
 public:
-    Scan(ViewerState &state, const ByteSource &file, const CarveOptions &options, CarveOutcome &out)
-        : state_(state), file_(file), options_(options), out_(out), search_(options.blockSize)
+    Scan(DocumentState &document, SessionState &session, const ByteSource &file, const CarveOptions &options, CarveOutcome &out)
+        : document_(document), session_(session), file_(file), options_(options), out_(out), search_(options.blockSize)
     {
     }
 
@@ -148,19 +148,19 @@ private:
     bool foundAt(qint64 identifier)
     {
         const qint64 start = identifier - kJfifStartBefore;
-        if (state_.list.rowCount() >= options_.maxItems) {
-            closeBefore(state_, start);
+        if (document_.list.rowCount() >= options_.maxItems) {
+            closeBefore(document_, start);
             full_ = true;
             fullAt_ = identifier;
             return false;
         }
-        StartCarvedItem(state_, start);
+        StartCarvedItem(document_, start);
         return true;
     }
 
     void afterBlock()
     {
-        Progress &progress = *state_.progress;
+        Progress &progress = *session_.progress;
         const int percent = out_.size > 0 ? int(out_.scanned * 100 / out_.size) : 100;
         if (progress.active() && progress.position() < percent)
             progress.set(percent);
@@ -169,7 +169,8 @@ private:
         progress.pump();
     }
 
-    ViewerState &state_;
+    DocumentState &document_;
+    SessionState &session_;
     const ByteSource &file_;
     const CarveOptions &options_;
     CarveOutcome &out_;
@@ -181,15 +182,15 @@ private:
 
 } // namespace
 
-void StartCarvedItem(ViewerState &state, qint64 start)
+void StartCarvedItem(DocumentState &document, qint64 start)
 {
-    closeBefore(state, start);
-    appendItem(state, start);
+    closeBefore(document, start);
+    appendItem(document, start);
 }
 
-void EndCarvedItem(ViewerState &state, const QString &tag, qint64 offset)
+void EndCarvedItem(DocumentState &document, const QString &tag, qint64 offset)
 {
-    TAList *record = lastRecord(state);
+    TAList *record = lastRecord(document);
     if (!record || record->dataSize != 0)
         return;
     if (record->typeTag == tag) {
@@ -202,7 +203,7 @@ void EndCarvedItem(ViewerState &state, const QString &tag, qint64 offset)
     record->endOffset = offset;
     record->dataSize = std::min(offset - record->startOffset, kCarvedSizeCap);
     if (record->dataSize == 0)
-        removeLastRow(state);
+        removeLastRow(document);
 }
 
 bool BruteForceScan(ViewerState &state, const QString &path, const CarveOptions &options, CarveOutcome *outcome)
@@ -222,7 +223,7 @@ bool BruteForceScan(ViewerState &state, const QString &path, const CarveOptions 
             throw ScanFailure{code::Open, file.errorNumber(), -1, {}};
         }
         out.size = file.size();
-        Scan(state, file, options, out).run();
+        Scan(state, state, file, options, out).run();
         EndCarvedItem(state, kEndOfFileTag, out.stopped ? out.scanned : out.size);
         if (out.stopped)
             return false;

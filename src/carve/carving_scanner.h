@@ -15,6 +15,7 @@
 
 namespace glintra {
 
+struct DocumentState;
 struct ViewerState;
 
 // A JPEG segment list stands this far before its JFIF identifier.
@@ -56,10 +57,10 @@ bool BruteForceScan(ViewerState &state, const QString &path, const CarveOptions 
                     CarveOutcome *outcome = nullptr);
 
 // Closes the open row, if any, at start, then appends an open row at start.
-void StartCarvedItem(ViewerState &state, qint64 start);
+void StartCarvedItem(DocumentState &document, qint64 start);
 // Closes the open row at offset: a row tagged tag as it is; any open row for "eof", capped at
 // kCarvedSizeCap and removed when empty. Carved rows are tagged "---", so an end-of-image
 // marker (tag "jpg") never ends one, and the scan does not look for them.
-void EndCarvedItem(ViewerState &state, const QString &tag, qint64 offset);
+void EndCarvedItem(DocumentState &document, const QString &tag, qint64 offset);
 
 } // namespace glintra

@@ -51,7 +51,8 @@ struct RowLabel {
     QString caption; // the line under the picture
 };
 
-RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QString &documentFolder)
+RowLabel rowLabel(const DocumentState &document, const WindowPanels &panels, const UiTexts &texts, const ThumbnailRow &row,
+                  const QString &documentFolder)
 {
     const qint32 kind = row.record->kind;
     const bool nameless = kind == cacheLayout(CacheGeneration::Vista).kind || kind == indexLayout(IndexGeneration::Vista).kind;
@@ -60,7 +61,7 @@ RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QStri
     RowLabel out;
     out.label = name;
     if (!date.isEmpty())
-        out.label += QStringLiteral(". ") + StripSortMark(state.columnCaptions[2]) + QStringLiteral(": ") + date;
+        out.label += QStringLiteral(". ") + StripSortMark(panels.columnCaptions[2]) + QStringLiteral(": ") + date;
     // A name with a folder in it is resolved against the document's folder, never the working
     // folder; a row without a name has no original.
     if (!name.isEmpty())
@@ -68,8 +69,8 @@ RowLabel rowLabel(const ViewerState &state, const ThumbnailRow &row, const QStri
     // The file a search database names for the row: a Windows path, so shown, not linked.
     QString captionName = name == kNoNameText ? QString() : name;
     if (row.record) {
-        if (const auto match = SearchMatchForRecord(state, *row.record)) {
-            out.label += QStringLiteral(". ") + state.ui(TxtOriginalPath) + QStringLiteral(": ") + match.file->path;
+        if (const auto match = SearchMatchForRecord(document, *row.record)) {
+            out.label += QStringLiteral(". ") + texts.text(TxtOriginalPath) + QStringLiteral(": ") + match.file->path;
             if (captionName.isEmpty())
                 captionName = match.file->path;
         }
@@ -241,7 +242,7 @@ ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &optio
         if (result.file && !row.subItems.value(1).isEmpty())
             stampFileDate(result.file->path, parseRowDate(row.subItems.value(1)));
         ExtractedRow done{i, ++reportRow, result.file};
-        const RowLabel label = rowLabel(state, row, documentFolder);
+        const RowLabel label = rowLabel(state, state, state.texts, row, documentFolder);
         outcome.failure = report.addRow(reportRow, result.file ? result.file->path : result.triedPath, label.originalPath,
                                         label.label, label.caption);
         outcome.rows.push_back(std::move(done));

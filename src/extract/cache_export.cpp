@@ -30,13 +30,14 @@ bool isWholeBitmap(const QByteArray &image)
 
 } // namespace
 
-std::optional<WrittenFile> ExportCacheEntry(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                            const QString &folder, const CacheLayout &layout, CacheFileSession *caches)
+std::optional<WrittenFile> ExportCacheEntry(const DocumentState &document, SessionState &session, qint64 entryOffset,
+                                            const QString &cachePath, const QString &folder, const CacheLayout &layout,
+                                            CacheFileSession *caches)
 {
     const auto fail = [&](Failure failure) -> std::optional<WrittenFile> {
         if (failure.file.isEmpty() && failure.offset >= 0)
             failure.file = cachePath;
-        state.errors.logFailure(failure, state.documentPath);
+        session.errors.logFailure(failure, document.documentPath);
         return std::nullopt;
     };
     ByteSource own;
@@ -76,8 +77,8 @@ std::optional<WrittenFile> ExportCacheEntry(ViewerState &state, qint64 entryOffs
     return out;
 }
 
-std::optional<WrittenFile> exportIndexRow(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
-                                          const QString &folder, CacheFileSession &caches, IndexExportMiss *miss)
+std::optional<WrittenFile> exportIndexRow(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                          const IndexLayout &layout, const QString &folder, CacheFileSession &caches, IndexExportMiss *miss)
 {
     const CacheLayout &cacheLayout = cacheLayoutForIndex(layout);
     IndexExportMiss reached = IndexExportMiss::NoEntryNamed;
@@ -90,7 +91,7 @@ std::optional<WrittenFile> exportIndexRow(ViewerState &state, const TVistaList &
             continue;
         }
         reached = IndexExportMiss::NoImage;
-        if (auto written = ExportCacheEntry(state, offset, caches.path(*slot), folder, cacheLayout, &caches))
+        if (auto written = ExportCacheEntry(document, session, offset, caches.path(*slot), folder, cacheLayout, &caches))
             return written;
     }
     if (miss)

@@ -10,7 +10,8 @@
 
 namespace glintra {
 
-struct ViewerState;
+struct DocumentState;
+struct SessionState;
 struct TVistaList;
 class CacheFileSession;
 
@@ -34,8 +35,8 @@ inline constexpr int ExportClose = 613;
 // Nothing without a signature, without data, or for a bitmap that is not a whole "BM" file
 // (silently); other failures are logged under the document path. With caches, the cache file
 // comes from the session.
-std::optional<WrittenFile> ExportCacheEntry(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                            const QString &folder, const CacheLayout &layout,
+std::optional<WrittenFile> ExportCacheEntry(const DocumentState &document, SessionState &session, qint64 entryOffset,
+                                            const QString &cachePath, const QString &folder, const CacheLayout &layout,
                                             CacheFileSession *caches = nullptr);
 
 // How far an index row's export got when it wrote no file.
@@ -47,7 +48,8 @@ enum class IndexExportMiss {
 
 // An index row's image from the caches beside the index, the largest size first, down to the
 // first export that writes a file; miss, when given, says why none was written.
-std::optional<WrittenFile> exportIndexRow(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
+std::optional<WrittenFile> exportIndexRow(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                          const IndexLayout &layout,
                                           const QString &folder, CacheFileSession &caches, IndexExportMiss *miss = nullptr);
 
 } // namespace glintra

@@ -100,7 +100,7 @@ RowExport RowExporter::fromIndex(int row)
     RowExport out;
     const qsizetype errorsBefore = state_.errors.entries().size();
     IndexExportMiss miss = IndexExportMiss::NoEntryNamed;
-    out.file = exportIndexRow(state_, record, *documentReader(state_).indexLayout(), folder_, *caches_, &miss);
+    out.file = exportIndexRow(state_, state_, record, *documentReader(state_).indexLayout(), folder_, *caches_, &miss);
     if (!out.file)
         out.reason = indexMissReason(miss, state_.errors.entries().size() > errorsBefore);
     return out;
@@ -120,7 +120,7 @@ RowExport RowExporter::fromStream(int row)
     const ThumbnailRow &listRow = state_.list.row(row);
     RowExport out;
     if (catalog_ == Catalog::NotOpened) {
-        OpenCatalogStorage(state_, state_.documentPath, &catalogFailure_);
+        OpenCatalogStorage(state_, state_, state_.documentPath, &catalogFailure_);
         // A Thumbs.db of a network share has no Catalog; its streams are read all the same.
         catalog_ = thumbsStorageOpen(state_) ? Catalog::Open : Catalog::Failed;
     }
@@ -133,7 +133,7 @@ RowExport RowExporter::fromStream(int row)
     if (parseShareStreamName(streamName))
         return fromShareStream(row);
     out.triedPath = MakeOutputName(listRow, folder_);
-    const auto stored = findThumbStream(state_, streamName);
+    const auto stored = findThumbStream(state_, state_, streamName);
     QImage picture;
     if (stored)
         decodeThumbStream(asBytes(*stored), state_.lastCatalogKey, picture);
@@ -161,7 +161,7 @@ RowExport RowExporter::fromShareStream(int row)
 {
     const QString streamName = state_.list.row(row).record->streamName;
     RowExport out;
-    const auto stored = findThumbStream(state_, streamName);
+    const auto stored = findThumbStream(state_, state_, streamName);
     const Bytes picture = stored ? shareStreamPicture(asBytes(*stored)) : Bytes();
     const QString type = storedPictureType(picture);
     out.triedPath = folder_ + safeFileName(streamName) + kThumbSuffix + (type.isEmpty() ? QStringLiteral(".jpg") : type);
@@ -197,7 +197,7 @@ RowExport RowExporter::fromRange(int row)
     const bool hashNamed = purpose_ == Purpose::Batch && record.kind == cacheLayout(CacheGeneration::Vista).kind;
     out.triedPath = hashNamed ? freeName(hashOutputName(record.entryHash, record.typeTag, folder_))
                               : MakeOutputName(listRow, folder_);
-    if (!CopySourceRange(state_, out.triedPath, record.startOffset, record.dataSize, ExistingOutput::Keep)) {
+    if (!CopySourceRange(state_, state_, out.triedPath, record.startOffset, record.dataSize, ExistingOutput::Keep)) {
         out.dropped = true;
         out.reason = QStringLiteral("its range could not be copied");
         return out;

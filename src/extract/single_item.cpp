@@ -19,9 +19,9 @@ QString exportSingleRow(ViewerState &state, int row, const QString &folder)
     return result.file ? result.file->path : QString();
 }
 
-QString previewOutputName(const ViewerState &state, int row, const QString &folder, QSize pictureSize)
+QString previewOutputName(const DocumentState &document, int row, const QString &folder, QSize pictureSize)
 {
-    const ThumbnailRow &listRow = state.list.row(row);
+    const ThumbnailRow &listRow = document.list.row(row);
     const QString size = QStringLiteral("%1x%2").arg(pictureSize.width()).arg(pictureSize.height());
     const qint32 kind = listRow.record ? listRow.record->kind : 0;
     if (kind == cacheLayout(CacheGeneration::Vista).kind || kind == indexLayout(IndexGeneration::Vista).kind) {
@@ -47,10 +47,10 @@ bool opensDirectly(const QString &path)
     return QFileInfo(path).suffix().compare(QLatin1String("js"), Qt::CaseInsensitive) != 0;
 }
 
-void noteTemporaryFile(ViewerState &state, const QString &path)
+void noteTemporaryFile(SessionState &session, const QString &path)
 {
-    if (!path.isEmpty() && !state.temporaryFiles.contains(path))
-        state.temporaryFiles << path;
+    if (!path.isEmpty() && !session.temporaryFiles.contains(path))
+        session.temporaryFiles << path;
 }
 
 } // namespace glintra

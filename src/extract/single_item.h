@@ -7,6 +7,8 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
 
 // Writes the row's image into folder under a free name: an index row from the largest cache
@@ -16,7 +18,7 @@ QString exportSingleRow(ViewerState &state, int row, const QString &folder);
 
 // Where the preview of the row is saved: "_" + hash + "_thmb" + "WxH.jpg" for Vista cache and
 // index rows, else MakeOutputName's name without its extension + "WxH.jpg"; a free name.
-QString previewOutputName(const ViewerState &state, int row, const QString &folder, QSize pictureSize);
+QString previewOutputName(const DocumentState &document, int row, const QString &folder, QSize pictureSize);
 // The picture as a JPEG at quality 90 into a new file at path (a free variant when taken, path
 // updated); false when it cannot be encoded or written.
 bool savePreviewJpeg(const QImage &picture, QString &path);
@@ -26,6 +28,6 @@ bool savePreviewJpeg(const QImage &picture, QString &path);
 bool opensDirectly(const QString &path);
 
 // Notes a file written into the temporary folder, which the exit offers to shred.
-void noteTemporaryFile(ViewerState &state, const QString &path);
+void noteTemporaryFile(SessionState &session, const QString &path);
 
 } // namespace glintra

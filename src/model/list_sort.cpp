@@ -97,21 +97,22 @@ std::optional<unsigned __int128> packedTimeKey(const CompactText &key)
 // can paint them) while the sort runs, and the window's events are let through every few
 // thousand comparisons. The number and time columns compare keys taken once per row; a pair
 // without keys compares as ListView1Compare does, logging what it logs.
-std::vector<quint32> sortedOrder(ViewerState &state)
+std::vector<quint32> sortedOrder(const DocumentState &document, SessionState &session)
 {
-    const ThumbnailList &list = state.list;
+    const ThumbnailList &list = document.list;
     const int column = list.sort.column;
     const bool ascending = list.sort.ascending;
     std::vector<quint32> order(size_t(list.rowCount()));
     std::iota(order.begin(), order.end(), 0u);
-    Progress &progress = *state.progress;
+    Progress &progress = *session.progress;
     quint32 compared = 0;
     const auto pump = [&] {
         if ((++compared & 0x3FFF) == 0)
             progress.pump();
     };
     const auto ordered = [&](int result) { return (ascending ? result : -result) < 0; };
-    const auto byRows = [&](quint32 a, quint32 b) { return ListView1Compare(state, list.row(int(a)), list.row(int(b))) < 0; };
+    const auto byRows = [&](quint32 a,
+                            quint32 b) { return ListView1Compare(document, session, list.row(int(a)), list.row(int(b))) < 0; };
     const auto each = [&](auto key) {
         using Key = typename decltype(key(0))::value_type;
         std::vector<Key> keys(order.size());
@@ -173,30 +174,30 @@ QString StripSortMark(const QString &caption)
 }
 
 // The path a search database gives the row's file; empty when none.
-static QString originalPathOf(const ViewerState &state, const ThumbnailRow &row)
+static QString originalPathOf(const DocumentState &document, const ThumbnailRow &row)
 {
-    if (!state.searchIndex || !row.record)
+    if (!document.searchIndex || !row.record)
         return {};
-    const auto match = state.searchIndex->find(row.record->entryHash);
+    const auto match = document.searchIndex->find(row.record->entryHash);
     return match ? match.file->path : QString();
 }
 
-int ListView1Compare(ViewerState &state, const ThumbnailRow &a, const ThumbnailRow &b)
+int ListView1Compare(const DocumentState &document, SessionState &session, const ThumbnailRow &a, const ThumbnailRow &b)
 {
+    const SortState &sort = document.list.sort;
     try {
-        const int result = state.list.sort.column == 3
-            ? originalPathOf(state, a).compare(originalPathOf(state, b), Qt::CaseInsensitive)
-            : compareColumn(a, b, state.list.sort.column);
-        return state.list.sort.ascending ? result : -result;
+        const int result = sort.column == 3 ? originalPathOf(document, a).compare(originalPathOf(document, b), Qt::CaseInsensitive)
+                                            : compareColumn(a, b, sort.column);
+        return sort.ascending ? result : -result;
     } catch (const std::exception &e) {
-        state.errors.logError(code::Handler, state.documentPath, exceptionText(e));
+        session.errors.logError(code::Handler, document.documentPath, exceptionText(e));
         return 0;
     }
 }
 
-void UpdateSortMarks(ViewerState &state, int previousColumn, bool ascending, int column)
+void UpdateSortMarks(WindowPanels &panels, int previousColumn, bool ascending, int column)
 {
-    auto &captions = state.columnCaptions;
+    auto &captions = panels.columnCaptions;
     if (previousColumn >= 0 && previousColumn < int(captions.size()))
         captions[size_t(previousColumn)] = StripSortMark(captions[size_t(previousColumn)]);
     if (column < 0 || column >= int(captions.size()))
@@ -219,7 +220,7 @@ int ListView1ColumnClick(ViewerState &state, int column, int selectedRow)
     UpdateSortMarks(state, previous, sort.ascending, column);
     const bool tracked = selectedRow >= 0 && selectedRow < state.list.rowCount() && state.list.row(selectedRow).record;
     // A comparison that failed counts as equal, so the order stays a strict weak one.
-    const std::vector<quint32> order = sortedOrder(state);
+    const std::vector<quint32> order = sortedOrder(state, state);
     state.list.reorder(order);
     if (!tracked)
         return -1;

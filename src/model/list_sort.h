@@ -5,7 +5,10 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
+struct WindowPanels;
 struct ThumbnailRow;
 
 // The column caption without its sort mark.
@@ -13,9 +16,9 @@ QString StripSortMark(const QString &caption);
 
 // Negative, zero or positive as the list's sort column orders the two rows; negated when
 // the sort is descending. A caption that is not a number is logged and compares equal.
-int ListView1Compare(ViewerState &state, const ThumbnailRow &a, const ThumbnailRow &b);
+int ListView1Compare(const DocumentState &document, SessionState &session, const ThumbnailRow &a, const ThumbnailRow &b);
 // Moves the " v" (ascending) or " ^" (descending) mark to the clicked column's caption.
-void UpdateSortMarks(ViewerState &state, int previousColumn, bool ascending, int column);
+void UpdateSortMarks(WindowPanels &panels, int previousColumn, bool ascending, int column);
 // The column-click command: toggles or starts the sort and sorts the rows once, letting the
 // window's events through while it runs (Progress::pump). Returns the new index of the row
 // that was selected (or -1).

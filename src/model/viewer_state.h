@@ -1,6 +1,6 @@
 #pragma once
-// The viewer's whole state without a window: the window binds its widgets to one instance,
-// the CLI and the tests own theirs.
+// The viewer's state without a window, in named parts: the window binds its widgets to one
+// instance, the CLI and the tests own theirs.
 
 #include "formats/searchdb/search_index.h"
 #include "i18n/ui_texts.h"
@@ -39,16 +39,38 @@ struct EmptyListReason {
     bool unreadable = false; // the file could not be read as a thumbnail file at all (not only empty)
 };
 
-struct ViewerState {
-    ViewerState();
-    explicit ViewerState(std::unique_ptr<Progress> progressDisplay);
-    ~ViewerState();
+// The viewer's state is four parts; a routine takes the part (or the two) it uses, so that its
+// signature says what it may change. ViewerState joins them for the window, the CLI and the
+// tests, and for the few routines that span them (opening and resetting a document).
+
+// The program's run rather than any one document: the texts of the chosen language, the error
+// log, progress, the window's host, and the temporary files written for viewing.
+struct SessionState {
+    SessionState();
+    explicit SessionState(std::unique_ptr<Progress> progressDisplay);
+    ~SessionState();
+    // The error log and progress hold references to the texts, and the log calls back into
+    // the host: the session stays where it was made.
+    SessionState(const SessionState &) = delete;
+    SessionState &operator=(const SessionState &) = delete;
 
     UiTexts texts;
     ErrorLog errors{texts};
     std::unique_ptr<Progress> progress;
     ViewHost defaultHost;
     ViewHost *host = &defaultHost;
+    bool firstRun = false;
+    QStringList temporaryFiles; // every temporary file written for viewing, shredded on request at exit
+
+    const QString &ui(int n) const { return texts.text(n); }
+};
+
+// The open document: its reader, its rows and details, and what its selected row shows.
+struct DocumentState {
+    DocumentState();
+    ~DocumentState();
+    DocumentState(const DocumentState &) = delete;
+    DocumentState &operator=(const DocumentState &) = delete;
 
     ThumbnailList list;
     DetailsTree fileDetails;
@@ -64,20 +86,12 @@ struct ViewerState {
     std::shared_ptr<CatalogStorage> catalog;
     quint32 lastCatalogKey = 0; // key of the catalog read last, consulted when decoding streams
     bool carvedList = false;
-    bool firstRun = false;
     TAList *currentItem = nullptr; // non-owning
     QString lastEntryName;         // name of the cache entry read last by a lookup
     EmptyListReason emptyList;     // set by the open when the document lists no rows
     // A Windows Search database that names the files behind rows' cache ids; kept across
     // documents, since one database serves every cache of its machine.
     std::shared_ptr<const SearchIndex> searchIndex;
-    // Called by a cache listing for each row it adds, in order, with the entry's bytes while
-    // the walk holds them (empty for an entry too large to hold): whoever verifies checksums
-    // does it here, so the images are read once. Unset, the walk reads headers only. A large
-    // cache is walked on a thread of its own, which makes these calls while this thread makes
-    // the rows: it must touch nothing but its own data, which is the caller's again once the
-    // open returns.
-    std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
     // Cache entries the listing passes over (Windows keeps a hash and a name for files it could
     // not picture; Vista and 7 pass nameless entries over too): listed when set, those without a
     // picture marked noImageData. Their count, listed or not, is the open cache's
@@ -85,8 +99,15 @@ struct ViewerState {
     bool listEntriesWithoutImage = false;
     int entriesWithoutImage = 0;
 
-    QImage preview;
-    QImage extrImage;
+    int selectedRow = -1;
+    QImage preview;   // the selected row's picture
+    QImage extrImage; // a Thumbs.db stream's picture as decoded for the preview
+};
+
+// The window's texts and switches outside the lists: column and tab captions, status panels,
+// the header panel, the page strip's navigation, the command flags and the preview's fit mode.
+struct WindowPanels {
+    explicit WindowPanels(const UiTexts &texts);
 
     std::array<QString, 4> columnCaptions; // the fourth shows while a search database is attached
     std::array<QString, 4> statusPanels;
@@ -96,17 +117,31 @@ struct ViewerState {
     QString headerPanelCaption;
     QString headerPanelHint;
     PageNavigation pageNav;
-
-    int selectedRow = -1;
-    bool searchRunning = false;
-    bool foundPanelShown = false;
-    FoundFilesList found;     // ListView2's rows, sort state and their records
-    QString searchErrorText;  // the search's error lines (RichEdit2), one per line
-    QStringList temporaryFiles; // every temporary file written for viewing, shredded on request at exit
     bool bestFit = true; // the preview's fit mode
     CommandFlags commands;
+};
 
-    const QString &ui(int n) const { return texts.text(n); }
+// The folder search's panel: its found files and its errors.
+struct SearchPanelState {
+    bool searchRunning = false;
+    bool foundPanelShown = false;
+    FoundFilesList found;    // ListView2's rows, sort state and their records
+    QString searchErrorText; // the search's error lines (RichEdit2), one per line
+};
+
+// The session comes first: the panels' captions are made from its texts.
+struct ViewerState : SessionState, DocumentState, WindowPanels, SearchPanelState {
+    ViewerState();
+    explicit ViewerState(std::unique_ptr<Progress> progressDisplay);
+    ~ViewerState();
+
+    // Called by a cache listing for each row it adds, in order, with the entry's bytes while
+    // the walk holds them (empty for an entry too large to hold): whoever verifies checksums
+    // does it here, so the images are read once. Unset, the walk reads headers only. A large
+    // cache is walked on a thread of its own, which makes these calls while this thread makes
+    // the rows: it must touch nothing but its own data, which is the caller's again once the
+    // open returns.
+    std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
 };
 
 } // namespace glintra

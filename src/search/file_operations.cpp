@@ -207,62 +207,67 @@ QString foundFileDestination(const QString &folder, const TdbList &record)
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
 }
 
-void UpdateFoundRow(ViewerState &state, const QString &path, bool remove)
+void UpdateFoundRow(SearchPanelState &panel, const QString &path, bool remove)
 {
-    int row = state.found.find(path);
+    int row = panel.found.find(path);
     if (remove) {
-        state.found.removeRow(row);
+        panel.found.removeRow(row);
         return;
     }
     auto record = foundFileRecord(path);
     if (row >= 0 && record)
-        state.found.update(row, *record);
+        panel.found.update(row, *record);
 }
 
 namespace {
 
-const TdbList *recordOf(const ViewerState &state, int row)
+const TdbList *recordOf(const SearchPanelState &panel, int row)
 {
-    return row >= 0 && row < state.found.rowCount() ? &state.found.row(row) : nullptr;
+    return row >= 0 && row < panel.found.rowCount() ? &panel.found.row(row) : nullptr;
 }
 
-void showFailure(ViewerState &state, const FileResult &r, const QString &path)
+void showFailure(SessionState &session, const FileResult &r, const QString &path)
 {
-    state.host->messageBox(fileResultMessage(r, path, state.texts), MessageIcon::Error, MessageButtons::Ok);
+    session.host->messageBox(fileResultMessage(r, path, session.texts), MessageIcon::Error, MessageButtons::Ok);
 }
 
-void showDone(ViewerState &state)
+void showDone(SessionState &session)
 {
-    state.host->messageBox(state.ui(OperationComplete), MessageIcon::Information, MessageButtons::Ok);
+    session.host->messageBox(session.ui(OperationComplete), MessageIcon::Information, MessageButtons::Ok);
 }
 
 // The copy shared by copy and move; false when it failed (shown) or was declined (silent).
-bool copyRow(ViewerState &state, const TdbList &record, const QString &destination)
+bool copyRow(SessionState &session, const TdbList &record, const QString &destination)
 {
     if (destination.isEmpty()) {
-        showFailure(state, failed(copy_code::DestinationCreate, EINVAL), destination);
+        showFailure(session, failed(copy_code::DestinationCreate, EINVAL), destination);
         return false;
     }
-    FileResult r = CopyFileWithProgress(record.fullPath, destination, true, *state.host,
-                                        state.ui(ConfirmFileOverwrite), state.progress.get());
+    FileResult r = CopyFileWithProgress(record.fullPath, destination, true, *session.host,
+                                        session.ui(ConfirmFileOverwrite), session.progress.get());
     if (!r.ok() && r.code != copy_code::Declined)
-        showFailure(state, r, r.code == copy_code::Link || r.code == copy_code::SameFile ? destination : record.fullPath);
+        showFailure(session, r, r.code == copy_code::Link || r.code == copy_code::SameFile ? destination : record.fullPath);
     return r.ok();
 }
 
 } // namespace
 
-bool CopySelectedTo(ViewerState &state, int row, const QString &folder)
+bool CopySelectedTo(SearchPanelState &panel, SessionState &session, int row, const QString &folder)
 {
-    const TdbList *record = recordOf(state, row);
+    const TdbList *record = recordOf(panel, row);
     if (!record)
         return false;
     QString destination = foundFileDestination(folder, *record);
-    if (!copyRow(state, *record, destination))
+    if (!copyRow(session, *record, destination))
         return false;
-    UpdateFoundRow(state, destination, false);
-    showDone(state);
+    UpdateFoundRow(panel, destination, false);
+    showDone(session);
     return true;
+}
+
+bool CopySelectedTo(ViewerState &state, int row, const QString &folder)
+{
+    return CopySelectedTo(state, state, row, folder);
 }
 
 bool MoveSelectedTo(ViewerState &state, int row, const QString &folder)
@@ -316,33 +321,33 @@ bool ShredSelected(ViewerState &state, int row)
     return true;
 }
 
-QStringList ShredTemporaryFiles(ViewerState &state)
+QStringList ShredTemporaryFiles(SessionState &session)
 {
-    if (state.temporaryFiles.isEmpty())
+    if (session.temporaryFiles.isEmpty())
         return {};
-    if (state.host->messageBox(state.ui(search_text::ShredTemporaryFiles), MessageIcon::Question, MessageButtons::YesNoDefaultNo)
+    if (session.host->messageBox(session.ui(search_text::ShredTemporaryFiles), MessageIcon::Question, MessageButtons::YesNoDefaultNo)
         != MessageAnswer::Yes)
         return {};
-    QStringList names = state.temporaryFiles;
+    QStringList names = session.temporaryFiles;
     names.removeDuplicates();
-    state.progress->begin(0, int(names.size()));
+    session.progress->begin(0, int(names.size()));
     QStringList failedNames;
     for (int i = 0; i < names.size(); ++i) {
-        FileResult r = ShredFile(names[i], state.progress.get());
+        FileResult r = ShredFile(names[i], session.progress.get());
         // A file gone already (deleted by its viewer) needs no shredding.
         if (!r.ok() && r.code != shred_code::Missing)
             failedNames << names[i];
-        state.progress->set(i + 1);
-        state.progress->pump();
+        session.progress->set(i + 1);
+        session.progress->pump();
     }
     if (!failedNames.isEmpty()) {
         QString folder = QFileInfo(failedNames.first()).absolutePath();
-        state.host->messageBox(state.ui(SomeFilesNotDeleted) + QStringLiteral("!\n") + state.ui(TxtDirectoryName) + QStringLiteral(": \n") + folder
-                                   + QStringLiteral("\n") + state.ui(TxtFiles) + QStringLiteral(": \n") + failedNames.join(u'\n') + u'\n',
+        session.host->messageBox(session.ui(SomeFilesNotDeleted) + QStringLiteral("!\n") + session.ui(TxtDirectoryName) + QStringLiteral(": \n") + folder
+                                   + QStringLiteral("\n") + session.ui(TxtFiles) + QStringLiteral(": \n") + failedNames.join(u'\n') + u'\n',
                                MessageIcon::Warning, MessageButtons::Ok);
     }
-    state.progress->end();
-    state.temporaryFiles.clear();
+    session.progress->end();
+    session.temporaryFiles.clear();
     return failedNames;
 }
 

@@ -13,6 +13,8 @@ namespace glintra {
 class Progress;
 class UiTexts;
 class ViewHost;
+struct SearchPanelState;
+struct SessionState;
 struct ViewerState;
 
 // ShredFile's results: 0 done, -1 no file at the path, else the failing step.
@@ -66,15 +68,17 @@ QString foundFileDestination(const QString &folder, const TdbList &record);
 
 // The window's commands on the found row, without their dialogs: each shows its confirmation
 // and messages through state.host and returns whether the operation was done.
+bool CopySelectedTo(SearchPanelState &panel, SessionState &session, int row, const QString &folder);
+// The whole state's form, for callers that hold it.
 bool CopySelectedTo(ViewerState &state, int row, const QString &folder);
 bool MoveSelectedTo(ViewerState &state, int row, const QString &folder);
 bool ShredSelected(ViewerState &state, int row);
 // UpdateFoundRow: removes the row of path, or re-reads its size and date when the file is there.
-void UpdateFoundRow(ViewerState &state, const QString &path, bool remove);
+void UpdateFoundRow(SearchPanelState &panel, const QString &path, bool remove);
 
 // The exit clean-up: when temporary files were written, asks "Shred Temporary Files?" and shreds
 // each recorded file still there, then names those that could not be shredded. The names that
 // failed.
-QStringList ShredTemporaryFiles(ViewerState &state);
+QStringList ShredTemporaryFiles(SessionState &session);
 
 } // namespace glintra

@@ -42,36 +42,46 @@ int chooseRowAfterSearch(int rowCount, int savedRowCount, int savedCurrent)
     return savedCurrent < rowCount ? savedCurrent : -1;
 }
 
-int AddFoundRow(ViewerState &state, TdbList row)
+int AddFoundRow(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts, TdbList row)
 {
-    int at = state.found.add(std::move(row));
+    int at = panel.found.add(std::move(row));
     if (at >= 0)
-        state.statusPanels[3] = state.ui(Found) + QStringLiteral(": ") + QString::number(state.found.rowCount());
+        panels.statusPanels[3] = texts.text(Found) + QStringLiteral(": ") + QString::number(panel.found.rowCount());
     return at;
 }
 
-void AddSearchError(ViewerState &state, const QString &path, const QString &message)
+void AddSearchError(SearchPanelState &panel, const QString &path, const QString &message)
 {
-    if (!state.searchErrorText.isEmpty())
-        state.searchErrorText += u'\n';
-    state.searchErrorText += message + QStringLiteral(": ") + path;
+    if (!panel.searchErrorText.isEmpty())
+        panel.searchErrorText += u'\n';
+    panel.searchErrorText += message + QStringLiteral(": ") + path;
 }
 
-int RegisterOpenedDocument(ViewerState &state, const QString &path)
+int RegisterOpenedDocument(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts, const QString &path)
 {
-    if (!state.foundPanelShown)
+    if (!panel.foundPanelShown)
         return -1;
-    int row = state.found.find(path);
+    int row = panel.found.find(path);
     if (row >= 0)
         return row;
     auto record = foundFileRecord(path);
     if (!record)
         return -1;
-    AddFoundRow(state, std::move(*record));
-    return state.found.rowCount() - 1;
+    AddFoundRow(panel, panels, texts, std::move(*record));
+    return panel.found.rowCount() - 1;
 }
 
-SearchSession::SearchSession(ViewerState &state) : state_(state) {}
+int RegisterOpenedDocument(ViewerState &state, const QString &path)
+{
+    return RegisterOpenedDocument(state, state, state.texts, path);
+}
+
+SearchSession::SearchSession(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts)
+    : panel_(panel), panels_(panels), texts_(texts)
+{
+}
+
+SearchSession::SearchSession(ViewerState &state) : SearchSession(state, state, state.texts) {}
 
 SearchSession::~SearchSession()
 {
@@ -90,32 +100,32 @@ void SearchSession::start(const QString &root, int savedRowCount, int savedCurre
     savedCurrent_ = savedCurrent;
     outcome_ = SearchOutcome();
     outcome_.root = root;
-    state_.statusPanels[2].clear();
-    state_.searchErrorText.clear();
-    state_.searchRunning = true;
+    panels_.statusPanels[2].clear();
+    panel_.searchErrorText.clear();
+    panel_.searchRunning = true;
     elapsed_.start();
     SearchEvents events;
     events.folderEntered = [this](qint32 files, qint32 folders, const QString &name) {
-        state_.statusPanels[2] = folderStatusText(state_.texts, files, folders, name);
+        panels_.statusPanels[2] = folderStatusText(texts_, files, folders, name);
         outcome_.fileCount = files;
         outcome_.folderCount = folders;
         if (progressed)
             progressed();
     };
     events.found = [this](TdbList row) {
-        if (AddFoundRow(state_, std::move(row)) >= 0 && progressed)
+        if (AddFoundRow(panel_, panels_, texts_, std::move(row)) >= 0 && progressed)
             progressed();
     };
     events.error = [this](const QString &path, const QString &message) {
-        AddSearchError(state_, path, message);
+        AddSearchError(panel_, path, message);
         if (errorAdded)
             errorAdded(path, message);
     };
     auto counts = [this](qint32 files, qint32 folders) {
         outcome_.fileCount = files;
         outcome_.folderCount = folders;
-        state_.statusPanels[2] = finalCountsText(state_.texts, files, folders);
-        state_.statusPanels[3] = state_.ui(Found) + QStringLiteral(": ") + QString::number(state_.found.rowCount());
+        panels_.statusPanels[2] = finalCountsText(texts_, files, folders);
+        panels_.statusPanels[3] = texts_.text(Found) + QStringLiteral(": ") + QString::number(panel_.found.rowCount());
     };
     worker_ = new TThreadSearch(root, this, std::move(events), counts);
     // The counts are queued before the thread ends, so they are taken before this runs.
@@ -137,12 +147,12 @@ void SearchSession::SearchThreadTerminate()
     worker_->wait();
     worker_->deleteLater();
     worker_ = nullptr;
-    state_.searchRunning = false;
-    int rows = state_.found.rowCount();
-    outcome_.caption = searchReportCaption(state_.texts, outcome_.root, rows, elapsed_.elapsed() / 1000);
+    panel_.searchRunning = false;
+    int rows = panel_.found.rowCount();
+    outcome_.caption = searchReportCaption(texts_, outcome_.root, rows, elapsed_.elapsed() / 1000);
     outcome_.rowToSelect = chooseRowAfterSearch(rows, savedRowCount_, savedCurrent_);
     outcome_.openChosenRow = outcome_.rowToSelect >= 0 && outcome_.rowToSelect != savedCurrent_;
-    outcome_.hasErrors = !state_.searchErrorText.isEmpty();
+    outcome_.hasErrors = !panel_.searchErrorText.isEmpty();
     if (ended)
         ended(outcome_);
 }

@@ -12,7 +12,9 @@
 namespace glintra {
 
 class UiTexts;
+struct SearchPanelState;
 struct ViewerState;
+struct WindowPanels;
 
 // "Files: N, Folders: M,  name" (third status panel, once per folder).
 QString folderStatusText(const UiTexts &texts, qint32 fileCount, qint32 folderCount, const QString &name);
@@ -26,11 +28,13 @@ int chooseRowAfterSearch(int rowCount, int savedRowCount, int savedCurrent);
 
 // AddFoundRow on the main thread, with the fourth status panel "Found: N". The row, or -1 for
 // a path listed already.
-int AddFoundRow(ViewerState &state, TdbList row);
+int AddFoundRow(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts, TdbList row);
 // Appends "message: path" to the search error text.
-void AddSearchError(ViewerState &state, const QString &path, const QString &message);
+void AddSearchError(SearchPanelState &panel, const QString &path, const QString &message);
 // RegisterOpenedDocument's list part: the row of path, added when missing; -1 when the panel is
 // hidden or the path names no file.
+int RegisterOpenedDocument(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts, const QString &path);
+// The whole state's form, for callers that hold it.
 int RegisterOpenedDocument(ViewerState &state, const QString &path);
 
 struct SearchOutcome {
@@ -45,6 +49,8 @@ struct SearchOutcome {
 
 class SearchSession : public QObject {
 public:
+    // The found files and errors go to panel, the counts to panels' status texts.
+    SearchSession(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts);
     explicit SearchSession(ViewerState &state);
     // A running worker is asked to stop and waited for: its events name this session.
     ~SearchSession() override;
@@ -71,7 +77,9 @@ public:
 private:
     void SearchThreadTerminate();
 
-    ViewerState &state_;
+    SearchPanelState &panel_;
+    WindowPanels &panels_;
+    const UiTexts &texts_;
     TThreadSearch *worker_ = nullptr;
     QElapsedTimer elapsed_;
     SearchOutcome outcome_;

@@ -267,9 +267,14 @@ QString RegistryValue(SettingsStore &store, Hive hive, const QString &keyPath, c
     return {};
 }
 
+SettingsFailure logSettingsFailure(const DocumentState &document, SessionState &session)
+{
+    return [&document, &session](const QString &detail) { session.errors.logError(code::Handler, document.documentPath, detail); };
+}
+
 SettingsFailure logSettingsFailure(ViewerState &state)
 {
-    return [&state](const QString &detail) { state.errors.logError(code::Handler, state.documentPath, detail); };
+    return logSettingsFailure(state, state);
 }
 
 } // namespace glintra

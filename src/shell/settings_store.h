@@ -12,6 +12,8 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
 
 enum class Hive { HKCU, HKLM, HKCR };
@@ -70,6 +72,8 @@ QString RegistryValue(SettingsStore &store, Hive hive, const QString &keyPath, c
                       RegistryMode mode, const QString &newValue = {}, const SettingsFailure &onFailure = {});
 // Logs a failure as code 100 under the current document's path; the log's hook then
 // refreshes the command state.
+SettingsFailure logSettingsFailure(const DocumentState &document, SessionState &session);
+// The whole state's form, for callers that hold it.
 SettingsFailure logSettingsFailure(ViewerState &state);
 
 } // namespace glintra

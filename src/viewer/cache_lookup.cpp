@@ -143,15 +143,15 @@ Expected<CacheEntryLocation> locateCacheEntry(const ByteSource &file, qint64 ent
     return entry;
 }
 
-std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const QString &indexPath,
-                                                   const IndexLayout &layout)
+std::vector<IndexSizeResolution> resolveIndexSizes(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                                   const QString &indexPath, const IndexLayout &layout)
 {
     CacheFileSession caches(indexPath);
-    return resolveIndexSizes(state, record, layout, caches);
+    return resolveIndexSizes(document, session, record, layout, caches);
 }
 
-std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
-                                                   CacheFileSession &caches)
+std::vector<IndexSizeResolution> resolveIndexSizes(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                                   const IndexLayout &layout, CacheFileSession &caches)
 {
     std::vector<IndexSizeResolution> out;
     for (CacheSlot slot : layout.sizes) {
@@ -165,18 +165,18 @@ std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVi
             if (located)
                 r.entry = std::move(*located);
             else
-                state.errors.logFailure(inFile(located.failure(), r.cachePath), state.documentPath);
+                session.errors.logFailure(inFile(located.failure(), r.cachePath), document.documentPath);
         }
         out.push_back(std::move(r));
     }
     return out;
 }
 
-std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                                   const CacheLayout &layout, CacheFileSession *caches)
+std::optional<CacheEntryImage> ReadCacheEntryImage(const DocumentState &document, SessionState &session, qint64 entryOffset,
+                                                   const QString &cachePath, const CacheLayout &layout, CacheFileSession *caches)
 {
     const auto fail = [&](const Failure &failure) {
-        state.errors.logFailure(inFile(failure, cachePath), state.documentPath);
+        session.errors.logFailure(inFile(failure, cachePath), document.documentPath);
         return std::nullopt;
     };
     ByteSource own;
@@ -193,7 +193,7 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
     // be read, so that the entry's name and fields still show.
     CacheEntryImage entry{location->header, location->entryName, location->nameBytes, {}};
     const auto noImage = [&](const Failure &failure) {
-        state.errors.logFailure(inFile(failure, cachePath), state.documentPath);
+        session.errors.logFailure(inFile(failure, cachePath), document.documentPath);
         return entry;
     };
     if (location->dataSize == 0) {
@@ -214,6 +214,18 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 en
         return noImage(failureAt(code::EntryShortImage, kEntryImage, location->dataAt));
     entry.image = std::move(image);
     return entry;
+}
+
+std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
+                                                   CacheFileSession &caches)
+{
+    return resolveIndexSizes(state, state, record, layout, caches);
+}
+
+std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
+                                                   const CacheLayout &layout, CacheFileSession *caches)
+{
+    return ReadCacheEntryImage(state, state, entryOffset, cachePath, layout, caches);
 }
 
 } // namespace glintra

@@ -18,6 +18,8 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
 
 // The cache-file prefix of an index: "iconcache_" for iconcache_idx.db, else "thumbcache_"
@@ -96,8 +98,11 @@ struct IndexSizeResolution {
 };
 // For every size of the record with an offset: its database and the entry found there.
 // Failures are logged as a lookup logs them.
-std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const QString &indexPath,
-                                                   const IndexLayout &layout);
+std::vector<IndexSizeResolution> resolveIndexSizes(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                                   const QString &indexPath, const IndexLayout &layout);
+std::vector<IndexSizeResolution> resolveIndexSizes(const DocumentState &document, SessionState &session, const TVistaList &record,
+                                                   const IndexLayout &layout, CacheFileSession &caches);
+// The whole state's form, for callers that hold it.
 std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
                                                    CacheFileSession &caches);
 
@@ -112,6 +117,10 @@ struct CacheEntryImage {
 // a missing signature fails silently. Once the header is read the entry comes back, with an
 // empty image when its image cannot be read, or with noData set when it keeps no image data.
 // With caches, the file comes from the session.
+std::optional<CacheEntryImage> ReadCacheEntryImage(const DocumentState &document, SessionState &session, qint64 entryOffset,
+                                                   const QString &cachePath, const CacheLayout &layout,
+                                                   CacheFileSession *caches = nullptr);
+// The whole state's form, for callers that hold it.
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
                                                    const CacheLayout &layout, CacheFileSession *caches = nullptr);
 

@@ -60,29 +60,30 @@ QString indexEntryFieldName(const IndexLayout &layout, qint64 off)
     return QStringLiteral("unknown");
 }
 
-QString entryHeaderTitle(const ViewerState &state, const QString &filePath)
+QString entryHeaderTitle(const UiTexts &texts, const QString &filePath)
 {
-    QString title = state.ui(TxtEntryHeader);
+    QString title = texts.text(TxtEntryHeader);
     if (!filePath.isEmpty())
         title += QStringLiteral(" (") + QFileInfo(filePath).fileName() + QLatin1Char(')');
     return title;
 }
 
-void showErrorsInTree(ViewerState &state)
+void showErrorsInTree(DocumentState &document, const SessionState &session)
 {
-    if (state.errors.isEmpty())
+    if (session.errors.isEmpty())
         return;
-    DetailsNode &root = state.thumbDetails.addRoot(state.ui(TxtErrorsList));
-    for (const QString &line : state.errors.lines())
+    DetailsNode &root = document.thumbDetails.addRoot(session.ui(TxtErrorsList));
+    for (const QString &line : session.errors.lines())
         root.addChild(line);
     root.expanded = true;
 }
 
 } // namespace
 
-void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const QString &indexPath, const IndexLayout &layout)
+void ShowIndexEntryDetails(DocumentState &document, SessionState &session, const TVistaList &record, const QString &indexPath,
+                           const IndexLayout &layout)
 {
-    DetailsTree &tree = state.thumbDetails;
+    DetailsTree &tree = document.thumbDetails;
     tree.clear();
     tree.keepContents = true;
     if (!QFileInfo::exists(indexPath)) {
@@ -100,19 +101,20 @@ void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const Q
     else if ((entry = file.readAt(record.headerOffset, layout.entryLength)).size() < layout.entryLength)
         failure = failureAt(code::Read, structure, record.headerOffset);
     if (failure) {
-        state.errors.logFailure(*failure, state.documentPath);
-        showErrorsInTree(state);
+        session.errors.logFailure(*failure, document.documentPath);
+        showErrorsInTree(document, session);
         tree.changed();
         return;
     }
     const Bytes e = asBytes(entry);
     const auto place = [&](const QString &name, qint64 off, qint64 length) {
         FieldPlace p = fieldAt(name, record.headerOffset + off, length);
-        if (indexPath != state.documentPath)
+        if (indexPath != document.documentPath)
             p.file = indexPath;
         return p;
     };
-    DetailsNode &root = tree.addRoot(entryHeaderTitle(state, indexPath), place(QStringLiteral("index entry"), 0, layout.entryLength));
+    DetailsNode &root = tree.addRoot(entryHeaderTitle(session.texts, indexPath),
+                                     place(QStringLiteral("index entry"), 0, layout.entryLength));
     root.addChild(hexBytesText(e.first(8)), place(QStringLiteral("entry hash"), 0, 8));
     if (layout.timeAt >= 0)
         root.addChild(textWithBytes(record.detailText, e.subspan(size_t(layout.timeAt), 8)),
@@ -124,10 +126,11 @@ void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const Q
     tree.changed();
 }
 
-void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, const QString &cachePath, const CacheLayout &layout,
+void ShowCacheEntryHeader(DocumentState &document, const UiTexts &texts, Bytes header, Bytes nameBytes,
+                          const QString &cachePath, const CacheLayout &layout,
                           qint64 entryOffset)
 {
-    DetailsTree &tree = state.thumbDetails;
+    DetailsTree &tree = document.thumbDetails;
     if (!tree.keepContents)
         tree.clear();
     tree.keepContents = false;
@@ -140,7 +143,7 @@ void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, con
         return p;
     };
     DetailsNode &root =
-        tree.addRoot(entryHeaderTitle(state, cachePath), place(QStringLiteral("cache entry header"), 0, layout.headerLength));
+        tree.addRoot(entryHeaderTitle(texts, cachePath), place(QStringLiteral("cache entry header"), 0, layout.headerLength));
     const auto add = [&](const QString &text, const QString &name, qint64 off, qint64 length) {
         root.addChild(text, place(name, off, length));
     };
@@ -161,21 +164,22 @@ void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, con
     tree.changed();
 }
 
-void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
+void ShowEntryChecksums(DocumentState &document, const UiTexts &texts, const ByteSource &file, qint64 entryOffset,
+                        const CacheLayout &layout,
                         const QString &cachePath)
 {
     const auto sums = verifyEntryChecksums(file, entryOffset, layout);
     if (!sums)
         return;
-    DetailsTree &tree = state.thumbDetails;
-    DetailsNode &root = tree.addRoot(state.ui(TxtChecksums));
+    DetailsTree &tree = document.thumbDetails;
+    DetailsNode &root = tree.addRoot(texts.text(TxtChecksums));
     const auto add = [&](int label, const char *field, const StoredChecksum &sum, bool ok, bool cut, qint64 at) {
-        QString text = state.ui(label) + QStringLiteral(" 0x") + checksumHex(sum.stored) + QStringLiteral(": ");
+        QString text = texts.text(label) + QStringLiteral(" 0x") + checksumHex(sum.stored) + QStringLiteral(": ");
         if (ok)
             text += QStringLiteral("OK");
         else
-            text += state.ui(TxtComputed) + QStringLiteral(" 0x") + checksumHex(sum.computed)
-                + (cut ? QStringLiteral(" (") + state.ui(TxtImageEndsEarly) + QLatin1Char(')') : QString());
+            text += texts.text(TxtComputed) + QStringLiteral(" 0x") + checksumHex(sum.computed)
+                + (cut ? QStringLiteral(" (") + texts.text(TxtImageEndsEarly) + QLatin1Char(')') : QString());
         FieldPlace p = fieldAt(QLatin1String(field), entryOffset + at, 8);
         p.file = cachePath;
         root.addChild(text, p);
@@ -186,27 +190,29 @@ void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entry
     tree.changed();
 }
 
-void ShowMoreDetails(ViewerState &state, Bytes indexEntry, const QString &dateText, const QString &indexPath, qint64 entryOffset)
+void ShowMoreDetails(DocumentState &document, const UiTexts &texts, Bytes indexEntry, const QString &dateText,
+                     const QString &indexPath, qint64 entryOffset)
 {
     const IndexLayout &layout = indexLayout(IndexGeneration::Vista);
-    DetailsTree &tree = state.thumbDetails;
+    DetailsTree &tree = document.thumbDetails;
     auto &roots = tree.roots();
-    const auto old = std::find_if(roots.begin(), roots.end(), [&](const DetailsNode &n) { return n.text == state.ui(TxtMoreDetails); });
+    const auto old = std::find_if(roots.begin(), roots.end(),
+                                  [&](const DetailsNode &n) { return n.text == texts.text(TxtMoreDetails); });
     if (old != roots.end())
         roots.erase(old);
-    DetailsNode &root = tree.addRoot(state.ui(TxtMoreDetails));
+    DetailsNode &root = tree.addRoot(texts.text(TxtMoreDetails));
     const auto place = [&](const QString &name, qint64 off, qint64 length) {
         FieldPlace p = fieldAt(name, entryOffset + off, length);
         p.file = indexPath;
         return p;
     };
-    root.addChild(state.ui(TxtModified) + QStringLiteral(": ") + dateText, place(QStringLiteral("time stamp"), layout.timeAt, 8));
+    root.addChild(texts.text(TxtModified) + QStringLiteral(": ") + dateText, place(QStringLiteral("time stamp"), layout.timeAt, 8));
     if (decodeLE(indexEntry.subspan(size_t(layout.flagsAt)), 4) == 1)
-        root.addChild(state.ui(TxtImageDataAbsent), place(QStringLiteral("flags"), layout.flagsAt, 4));
+        root.addChild(texts.text(TxtImageDataAbsent), place(QStringLiteral("flags"), layout.flagsAt, 4));
     for (CacheSlot slot : layout.sizes) {
         const qint64 off = layout.offsetAt[slot];
         if (qint32(decodeLE(indexEntry.subspan(size_t(off)), 4)) > 0)
-            root.addChild(state.ui(TxtContainedIn) + QStringLiteral(" thumbcache_") + QLatin1String(sizeFileTag(slot))
+            root.addChild(texts.text(TxtContainedIn) + QStringLiteral(" thumbcache_") + QLatin1String(sizeFileTag(slot))
                               + QStringLiteral(".db"),
                           place(indexEntryFieldName(layout, off), off, 4));
     }
@@ -215,24 +221,24 @@ void ShowMoreDetails(ViewerState &state, Bytes indexEntry, const QString &dateTe
     tree.changed();
 }
 
-void ActionMoreDetailsExecute(ViewerState &state, int row)
+void ActionMoreDetailsExecute(DocumentState &document, SessionState &session, int row)
 {
-    if (row < 0 || row >= state.list.rowCount())
+    if (row < 0 || row >= document.list.rowCount())
         return;
-    const QString indexPath = QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db"));
+    const QString indexPath = QDir(QFileInfo(document.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db"));
     if (!QFileInfo::exists(indexPath))
         return;
-    ThumbnailRow &r = state.list.row(row);
+    ThumbnailRow &r = document.list.row(row);
     if (!r.record)
         return;
     const IndexLayout &layout = indexLayout(IndexGeneration::Vista);
     ByteSource file;
     if (!file.open(indexPath)) {
-        state.errors.logError(code::Open, state.documentPath, QString());
+        session.errors.logError(code::Open, document.documentPath, QString());
         return;
     }
     if (file.size() < layout.headerLength) {
-        state.errors.logFailure(failureAt(code::Seek, QStringLiteral("index header"), 0), state.documentPath);
+        session.errors.logFailure(failureAt(code::Seek, QStringLiteral("index header"), 0), document.documentPath);
         return;
     }
     const QByteArray hash(reinterpret_cast<const char *>(r.record->entryHash.data()), 8);
@@ -250,9 +256,20 @@ void ActionMoreDetailsExecute(ViewerState &state, int row)
         r.subItems[1] = date;
         r.record->detailText = date;
         r.record->timeKey = fileTimeKey(time);
-        ShowMoreDetails(state, entry, date, indexPath, off);
+        ShowMoreDetails(document, session.texts, entry, date, indexPath, off);
         return;
     }
+}
+
+void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
+                        const QString &cachePath)
+{
+    ShowEntryChecksums(state, state.texts, file, entryOffset, layout, cachePath);
+}
+
+void ActionMoreDetailsExecute(ViewerState &state, int row)
+{
+    ActionMoreDetailsExecute(state, state, row);
 }
 
 } // namespace glintra

@@ -12,25 +12,35 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
+class UiTexts;
 class ByteSource;
 
 // Re-reads the record's index entry and shows it; sets the tree's keep flag so the cache
 // entry's header follows it.
-void ShowIndexEntryDetails(ViewerState &state, const TVistaList &record, const QString &indexPath, const IndexLayout &layout);
+void ShowIndexEntryDetails(DocumentState &document, SessionState &session, const TVistaList &record, const QString &indexPath,
+                           const IndexLayout &layout);
 // Shows a cache entry header (lookupHeaderBytes from the entry's start, entryOffset in its
 // file) with the name's bytes. An empty cachePath leaves the file name out of the root's text.
-void ShowCacheEntryHeader(ViewerState &state, Bytes header, Bytes nameBytes, const QString &cachePath, const CacheLayout &layout,
-                          qint64 entryOffset);
+void ShowCacheEntryHeader(DocumentState &document, const UiTexts &texts, Bytes header, Bytes nameBytes, const QString &cachePath,
+                          const CacheLayout &layout, qint64 entryOffset);
 // The "Checksums" root after an entry's header: each checksum the entry at entryOffset of file
 // stores, with "OK" or the value the entry's bytes give. Computed here, for this one entry.
 // cachePath as for ShowCacheEntryHeader. Nothing when no entry header is there.
+void ShowEntryChecksums(DocumentState &document, const UiTexts &texts, const ByteSource &file, qint64 entryOffset,
+                        const CacheLayout &layout, const QString &cachePath);
+// The whole state's form, for callers that hold it.
 void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
                         const QString &cachePath);
 // Looks the selected Vista cache row up in thumbcache_idx.db beside the document by its hash.
+void ActionMoreDetailsExecute(DocumentState &document, SessionState &session, int row);
+// The whole state's form, for callers that hold it.
 void ActionMoreDetailsExecute(ViewerState &state, int row);
 // The "More Details" root for an index entry of the Vista layout, read at entryOffset of the
 // index at indexPath.
-void ShowMoreDetails(ViewerState &state, Bytes indexEntry, const QString &dateText, const QString &indexPath, qint64 entryOffset);
+void ShowMoreDetails(DocumentState &document, const UiTexts &texts, Bytes indexEntry, const QString &dateText,
+                     const QString &indexPath, qint64 entryOffset);
 
 } // namespace glintra

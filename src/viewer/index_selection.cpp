@@ -17,27 +17,28 @@ enum class SizeOutcome { Shown, NoImageData, NotFound, NotShown };
 
 // Reads one size's entry and shows its image into target. Its header shows in every case,
 // before the image is looked at, so an entry without a picture keeps its name and fields.
-SizeOutcome showSize(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
+SizeOutcome showSize(DocumentState &document, SessionState &session, QImage &target, qint64 entryOffset, const CacheLayout &layout,
                      const QString &cachePath, bool showHeader, bool *animated, int *frames = nullptr,
                      CacheFileSession *caches = nullptr)
 {
     target = QImage();
-    auto entry = ReadCacheEntryImage(state, entryOffset, cachePath, layout, caches);
+    auto entry = ReadCacheEntryImage(document, session, entryOffset, cachePath, layout, caches);
     if (!entry)
         return SizeOutcome::NotFound;
-    state.lastEntryName = entry->entryName;
+    document.lastEntryName = entry->entryName;
     if (showHeader) {
-        ShowCacheEntryHeader(state, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout, entryOffset);
+        ShowCacheEntryHeader(document, session.texts, asBytes(entry->header), asBytes(entry->nameBytes), cachePath, layout,
+                             entryOffset);
         ByteSource own;
         if (const ByteSource *file = caches ? caches->file(cachePath) : (own.open(cachePath) ? &own : nullptr))
-            ShowEntryChecksums(state, *file, entryOffset, layout, cachePath);
+            ShowEntryChecksums(document, session.texts, *file, entryOffset, layout, cachePath);
     }
     if (entry->noData)
         return SizeOutcome::NoImageData;
     if (entry->image.isEmpty())
         return SizeOutcome::NotShown;
     bool localAnimated = false;
-    const int shown = LoadPictureFromBytes(state, target, entry->image, animated ? *animated : localAnimated);
+    const int shown = LoadPictureFromBytes(document, session, target, entry->image, animated ? *animated : localAnimated);
     if (frames)
         *frames = shown;
     return shown != 0 ? SizeOutcome::Shown : SizeOutcome::NotShown;
@@ -51,30 +52,32 @@ struct LargestSize {
 // From the largest size down, the first whose image shows; every entry tried shows its header
 // below the index entry. When none shows and no size had image data, target gets the "no
 // image data" picture. The name is the shown entry's, else the first entry read.
-LargestSize showLargestSize(ViewerState &state, QImage &target, const AvailableSizes &sizes, const CacheLayout &layout,
+LargestSize showLargestSize(DocumentState &document, SessionState &session, QImage &target, const AvailableSizes &sizes,
+                            const CacheLayout &layout,
                             bool showHeader, QString *entryName, bool *animated, CacheFileSession *caches = nullptr)
 {
     LargestSize result;
-    const bool keep = state.thumbDetails.keepContents;
+    const bool keep = document.thumbDetails.keepContents;
     QString firstName;
     for (int n = sizes.largest; n >= 0; --n) {
         if (sizes.offsets[size_t(n)] == 0)
             continue;
-        state.thumbDetails.keepContents = keep;
-        state.lastEntryName.clear();
+        document.thumbDetails.keepContents = keep;
+        document.lastEntryName.clear();
         const SizeOutcome outcome =
-            showSize(state, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader, animated, nullptr, caches);
+            showSize(document, session, target, sizes.offsets[size_t(n)], layout, sizes.paths[size_t(n)], showHeader,
+                     animated, nullptr, caches);
         if (outcome == SizeOutcome::Shown) {
             if (entryName)
-                *entryName = state.lastEntryName;
+                *entryName = document.lastEntryName;
             return {n, false};
         }
         if (firstName.isEmpty())
-            firstName = state.lastEntryName;
+            firstName = document.lastEntryName;
         if (outcome == SizeOutcome::NotShown)
             result.noImageData = false;
     }
-    state.lastEntryName = firstName;
+    document.lastEntryName = firstName;
     if (entryName)
         *entryName = firstName;
     if (result.noImageData)
@@ -84,11 +87,11 @@ LargestSize showLargestSize(ViewerState &state, QImage &target, const AvailableS
 
 } // namespace
 
-int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
+int ShowCachedImage(DocumentState &document, SessionState &session, QImage &target, qint64 entryOffset, const CacheLayout &layout,
                     const QString &cachePath, bool showHeader, bool *animated)
 {
     int frames = 0;
-    showSize(state, target, entryOffset, layout, cachePath, showHeader, animated, &frames);
+    showSize(document, session, target, entryOffset, layout, cachePath, showHeader, animated, &frames);
     return frames;
 }
 
@@ -100,11 +103,12 @@ IndexRowView showIndexRow(ViewerState &state, int row, const IndexLayout &layout
     TVistaList *record = indexRecord(state, row);
     if (!record)
         return view;
-    ShowIndexEntryDetails(state, *record, state.documentPath, layout);
+    ShowIndexEntryDetails(state, state, *record, state.documentPath, layout);
     view.sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
     QString name;
-    view.shownSize = showLargestSize(state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name, &animated).shown;
+    view.shownSize = showLargestSize(state, state, state.preview, view.sizes, cacheLayoutForIndex(layout), true, &name,
+                                     &animated).shown;
     // The name of the entry found, shown or empty, is the row's external file reference.
     if (!name.isEmpty())
         record->entryName = name;
@@ -119,11 +123,12 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
     state.preview = QImage();
     if (!record)
         return;
-    ShowIndexEntryDetails(state, *record, state.documentPath, layout);
+    ShowIndexEntryDetails(state, state, *record, state.documentPath, layout);
     const AvailableSizes sizes = FindCachedSizes(*record, state.documentPath, layout);
     bool animated = false;
     if (sizeNumber >= 0 && sizeNumber < sizes.count && sizes.offsets[size_t(sizeNumber)] != 0) {
-        const SizeOutcome outcome = showSize(state, state.preview, sizes.offsets[size_t(sizeNumber)], cacheLayoutForIndex(layout),
+        const SizeOutcome outcome = showSize(state, state, state.preview, sizes.offsets[size_t(sizeNumber)],
+                                             cacheLayoutForIndex(layout),
                                              sizes.paths[size_t(sizeNumber)], true, &animated);
         if (outcome == SizeOutcome::NoImageData)
             state.preview = noImageDataPicture();
@@ -131,16 +136,24 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);
 }
 
-int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture,
+int indexRowPicture(DocumentState &document, SessionState &session, const TVistaList &record, const IndexLayout &layout,
+                    QImage &picture,
                     CacheFileSession *caches)
 {
-    CacheFileSession own(caches ? QString() : state.documentPath);
-    CacheFileSession &session = caches ? *caches : own;
-    const AvailableSizes sizes = FindCachedSizes(record, layout, session);
-    const LargestSize largest = showLargestSize(state, picture, sizes, cacheLayoutForIndex(layout), false, nullptr, nullptr, &session);
+    CacheFileSession own(caches ? QString() : document.documentPath);
+    CacheFileSession &files = caches ? *caches : own;
+    const AvailableSizes sizes = FindCachedSizes(record, layout, files);
+    const LargestSize largest = showLargestSize(document, session, picture, sizes, cacheLayoutForIndex(layout), false,
+                                                nullptr, nullptr, &files);
     if (largest.shown >= 0)
         return 0;
     return largest.noImageData ? kIndexRowNoImageData : int(ThumbStreamMissing);
+}
+
+int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture,
+                    CacheFileSession *caches)
+{
+    return indexRowPicture(state, state, record, layout, picture, caches);
 }
 
 } // namespace glintra

@@ -9,11 +9,13 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
 
 // Reads the cache entry and decodes its image into target (with its header in the details
 // tree when showHeader). Result: the frame count, 0 when nothing was shown.
-int ShowCachedImage(ViewerState &state, QImage &target, qint64 entryOffset, const CacheLayout &layout,
+int ShowCachedImage(DocumentState &document, SessionState &session, QImage &target, qint64 entryOffset, const CacheLayout &layout,
                     const QString &cachePath, bool showHeader, bool *animated = nullptr);
 
 // The picture code of an index row that has no image data: every cache entry found for it
@@ -32,6 +34,9 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
 // The small picture of an index row for the page strip and the CLI: the largest size that
 // shows. Result: 0, kIndexRowNoImageData, or ThumbStreamMissing when image data were found
 // but none shows. caches: the session of a listing or page of rows; the row's own otherwise.
+int indexRowPicture(DocumentState &document, SessionState &session, const TVistaList &record, const IndexLayout &layout,
+                    QImage &picture, CacheFileSession *caches = nullptr);
+// The whole state's form, for callers that hold it.
 int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture,
                     CacheFileSession *caches = nullptr);
 

@@ -25,14 +25,14 @@ namespace {
 
 // The card an index row shows when its caches keep no image data: the card's size is no size
 // of the row's, and it is no picture to view or extract.
-bool showsNoImageDataCard(const ViewerState &state)
+bool showsNoImageDataCard(const DocumentState &document)
 {
-    return !state.preview.isNull() && state.preview.cacheKey() == noImageDataPicture().cacheKey();
+    return !document.preview.isNull() && document.preview.cacheKey() == noImageDataPicture().cacheKey();
 }
 
-bool hasPicture(const ViewerState &state)
+bool hasPicture(const DocumentState &document)
 {
-    return state.preview.width() != 0 && state.preview.height() != 0 && !showsNoImageDataCard(state);
+    return document.preview.width() != 0 && document.preview.height() != 0 && !showsNoImageDataCard(document);
 }
 
 QString hashText(const TAList &record)
@@ -52,12 +52,12 @@ QString decimalAndHex(qint64 value)
 
 // Where a carved row lies in the scanned file: an examiner cuts it out or finds it in a hex
 // editor by these. The end is one past the row's last byte; the size may be the capped one.
-void addByteRangeLines(const ViewerState &state, DetailsNode &root, const TAList &record)
+void addByteRangeLines(const UiTexts &texts, DetailsNode &root, const TAList &record)
 {
     const QString sep = QStringLiteral(": ");
-    root.addChild(state.ui(TxtStartOffset) + sep + decimalAndHex(record.startOffset));
-    root.addChild(state.ui(TxtEndOffset) + sep + decimalAndHex(record.endOffset));
-    root.addChild(state.ui(TxtSize) + sep + decimalAndHex(record.dataSize));
+    root.addChild(texts.text(TxtStartOffset) + sep + decimalAndHex(record.startOffset));
+    root.addChild(texts.text(TxtEndOffset) + sep + decimalAndHex(record.endOffset));
+    root.addChild(texts.text(TxtSize) + sep + decimalAndHex(record.dataSize));
 }
 
 // The FILETIME a row's date was written from, or 0 when its date is no such text.
@@ -68,55 +68,56 @@ quint64 rowFileTime(const TAList &record, const QString &modified)
     return ok && filetime != 0 && fileTimeText(quint64(filetime)) == modified ? quint64(filetime) : 0;
 }
 
-void addRecordLines(ViewerState &state, DetailsNode &root, const ThumbnailRow &row, const QString &extension)
+void addRecordLines(const DocumentState &document, const WindowPanels &panels, const UiTexts &texts, DetailsNode &root,
+                    const ThumbnailRow &row, const QString &extension)
 {
     const QString sep = QStringLiteral(": ");
     const TAList &record = *row.record;
-    root.addChild(StripSortMark(state.columnCaptions[0]) + sep + row.caption);
+    root.addChild(StripSortMark(panels.columnCaptions[0]) + sep + row.caption);
     if (record.damaged)
-        root.addChild(state.ui(TxtDamagedEntry));
+        root.addChild(texts.text(TxtDamagedEntry));
     if (record.beyondHeaderCount)
-        root.addChild(state.ui(TxtSlotPastHeaderCount));
+        root.addChild(texts.text(TxtSlotPastHeaderCount));
     const QString name = row.subItems.value(0), modified = row.subItems.value(1);
     if (name != QLatin1String("---"))
-        root.addChild(StripSortMark(state.columnCaptions[1]) + sep + name);
+        root.addChild(StripSortMark(panels.columnCaptions[1]) + sep + name);
     // The mark of an entry without image data stands in the date column of the list; here it
     // is a line of its own, not a date.
     if (record.noImageData)
-        root.addChild(state.ui(TxtImageDataAbsent));
+        root.addChild(texts.text(TxtImageDataAbsent));
     else if (!modified.isEmpty() && modified != QLatin1String("---"))
-        root.addChild(StripSortMark(state.columnCaptions[2]) + sep + modified).withDate(rowFileTime(record, modified), modified);
+        root.addChild(StripSortMark(panels.columnCaptions[2]) + sep + modified).withDate(rowFileTime(record, modified), modified);
     if (!extension.isEmpty()) {
-        root.addChild(state.ui(TxtFileExtension) + sep + extension);
+        root.addChild(texts.text(TxtFileExtension) + sep + extension);
         return;
     }
-    if (state.carvedList) {
-        addByteRangeLines(state, root, record);
+    if (document.carvedList) {
+        addByteRangeLines(texts, root, record);
         return;
     }
-    if (name != state.ui(TxtNoImage) && !record.typeTag.isEmpty())
-        root.addChild(state.ui(TxtFileExtension) + sep + record.typeTag);
-    const QString reference = state.ui(TxtExternalFileReference) + sep + record.entryName;
+    if (name != texts.text(TxtNoImage) && !record.typeTag.isEmpty())
+        root.addChild(texts.text(TxtFileExtension) + sep + record.typeTag);
+    const QString reference = texts.text(TxtExternalFileReference) + sep + record.entryName;
     const bool listed = std::any_of(root.children.begin(), root.children.end(),
                                     [&](const DetailsNode &n) { return n.text == reference; });
     if (!listed)
         root.addChild(reference);
-    root.addChild(state.ui(TxtInternalFileKey) + sep + hashText(record));
+    root.addChild(texts.text(TxtInternalFileKey) + sep + hashText(record));
 }
 
 // A cache entry without image data: its header as a Vista row shows it, and the card in
 // place of a picture. Nothing past the entry is read as its picture (a size of 0 would read
 // the default range).
-void showWithoutImageData(ViewerState &state, const TAList &record)
+void showWithoutImageData(DocumentState &document, const UiTexts &texts, const TAList &record)
 {
     const CacheLayout &vista = cacheLayout(CacheGeneration::Vista);
     if (record.kind == vista.kind) {
-        const ByteSource file(state.documentPath, ByteSource::Access::PlainReads);
+        const ByteSource file(document.documentPath, ByteSource::Access::PlainReads);
         const QByteArray header = file.readAt(record.headerOffset, vista.lookupHeaderBytes);
         if (header.size() == vista.lookupHeaderBytes)
-            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), vista, record.headerOffset);
+            ShowCacheEntryHeader(document, texts, asBytes(header), {}, QString(), vista, record.headerOffset);
     }
-    state.preview = noImageDataPicture();
+    document.preview = noImageDataPicture();
 }
 
 void disableViewCommands(CommandFlags &c)
@@ -171,9 +172,9 @@ void ShowItemDetails(ViewerState &state, PreviewState previewState, QSize previe
         tree.removeRoots(state.ui(TxtThumbnailInfo));
     DetailsNode &root = tree.addRoot(state.ui(state.carvedList ? TxtImageInfo : TxtThumbnailInfo));
     root.expanded = true;
-    addRecordLines(state, root, row, extension);
+    addRecordLines(state, state, state.texts, root, row, extension);
     if (row.record)
-        AddOriginalFileLines(state, root, *row.record);
+        AddOriginalFileLines(state, state.texts, root, *row.record);
     state.previewTabCaption = tabText;
     if (state.carvedList)
         root.addChild(state.ui(TxtWhiteImageHint));
@@ -216,14 +217,14 @@ void RotatePicture(QImage &picture, int quarterTurns)
     picture = picture.transformed(QTransform().rotate(-90.0 * quarterTurns));
 }
 
-void AddItemRotation(ViewerState &state, int delta)
+void AddItemRotation(DocumentState &document, int delta)
 {
-    if (state.list.isEmpty() || state.selectedRow < 0 || state.selectedRow >= state.list.rowCount())
+    if (document.list.isEmpty() || document.selectedRow < 0 || document.selectedRow >= document.list.rowCount())
         return;
-    state.currentItem = state.list.row(state.selectedRow).record.get();
-    if (!state.currentItem)
+    document.currentItem = document.list.row(document.selectedRow).record.get();
+    if (!document.currentItem)
         return;
-    auto &r = state.currentItem->rotation;
+    auto &r = document.currentItem->rotation;
     r += delta;
     if (r > 2)
         r = -1;
@@ -251,16 +252,17 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea)
         && statPath(QDir(QFileInfo(state.documentPath).absolutePath()).filePath(QStringLiteral("thumbcache_idx.db")), &index) == 0;
     bool animated = false;
     if (record->noImageData) {
-        showWithoutImageData(state, *record);
+        showWithoutImageData(state, state.texts, *record);
     } else if (record->inStorage == 1) {
-        if (OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))
-            ShowThumbnail(state, state.preview, record->streamName);
+        if (OpenCatalogStorage(state, state, state.documentPath) || thumbsStorageOpen(state))
+            ShowThumbnail(state, state, state.preview, record->streamName);
         CloseCatalogStorage(state);
     } else {
         const auto showHeader = [&state, record](QByteArrayView header) {
-            ShowCacheEntryHeader(state, asBytes(header), {}, QString(), cacheLayout(CacheGeneration::Vista), record->headerOffset);
+            ShowCacheEntryHeader(state, state.texts, asBytes(header), {}, QString(), cacheLayout(CacheGeneration::Vista),
+                                 record->headerOffset);
         };
-        PreviewFromSource(state, state.preview, record->startOffset, record->dataSize, record->kind, record->headerOffset, true,
+        PreviewFromSource(state, state, state.preview, record->startOffset, record->dataSize, record->kind, record->headerOffset, true,
                           animated, showHeader);
     }
     ShowItemDetails(state, animated ? PreviewState::Animated : PreviewState::Loaded, previewArea);

@@ -7,6 +7,7 @@
 
 namespace glintra {
 
+struct DocumentState;
 struct ViewerState;
 
 enum class PreviewState { Loaded = 0, Animated = 1, Refresh = 3 };
@@ -20,7 +21,7 @@ void showThumbnailRow(ViewerState &state, int row, QSize previewArea = QSize(1 <
 
 // Quarter turns: 1 left (counter-clockwise), -1 right, 2 or -2 a half turn.
 void RotatePicture(QImage &picture, int quarterTurns);
-void AddItemRotation(ViewerState &state, int delta);
+void AddItemRotation(DocumentState &document, int delta);
 
 // The extension with its dot of a name that may carry a Windows or POSIX folder.
 QString extensionOfName(const QString &name);

@@ -38,12 +38,12 @@ QImage sideBySide(const QImage &left, const QImage &right)
     return out;
 }
 
-void logUndrawable(ViewerState &state)
+void logUndrawable(const DocumentState &document, SessionState &session)
 {
-    state.errors.logError(code::Handler, state.documentPath, QString());
+    session.errors.logError(code::Handler, document.documentPath, QString());
 }
 
-bool drawFrames(ViewerState &state, DecodedImage &image, QImage &out, FrameInfo &info)
+bool drawFrames(const DocumentState &document, SessionState &session, DecodedImage &image, QImage &out, FrameInfo &info)
 {
     int n = image.frameCount();
     info.frameCount = n;
@@ -58,22 +58,23 @@ bool drawFrames(ViewerState &state, DecodedImage &image, QImage &out, FrameInfo 
         return false;
     const QImage second = info.framesDrawn == 2 ? image.frame(1) : QImage();
     if (info.framesDrawn == 2 && second.isNull()) {
-        logUndrawable(state);
+        logUndrawable(document, session);
         return false;
     }
     out = second.isNull() ? asPlainBitmap(first) : sideBySide(first, second);
     if (out.isNull())
-        logUndrawable(state);
+        logUndrawable(document, session);
     return !out.isNull();
 }
 
-int showDecoded(ViewerState &state, QImage &target, const QByteArray &bytes, bool &animated, bool logUndecodable)
+int showDecoded(const DocumentState &document, SessionState &session, QImage &target, const QByteArray &bytes, bool &animated,
+                bool logUndecodable)
 {
     DecodedImage image(bytes);
     if (!image.decodeFirst()) {
         target = QImage();
         if (logUndecodable)
-            logUndrawable(state);
+            logUndrawable(document, session);
         return 0;
     }
     if (image.size().isEmpty()) {
@@ -82,7 +83,7 @@ int showDecoded(ViewerState &state, QImage &target, const QByteArray &bytes, boo
     }
     FrameInfo info;
     QImage drawing;
-    const bool drawn = DrawImageFrames(state, image, drawing, info);
+    const bool drawn = DrawImageFrames(document, session, image, drawing, info);
     animated = animated || info.animated;
     target = drawn ? drawing : QImage();
     return info.frameCount;
@@ -90,48 +91,60 @@ int showDecoded(ViewerState &state, QImage &target, const QByteArray &bytes, boo
 
 } // namespace
 
-bool DrawImageFrames(ViewerState &state, DecodedImage &image, QImage &out, FrameInfo &info)
+bool DrawImageFrames(const DocumentState &document, SessionState &session, DecodedImage &image, QImage &out, FrameInfo &info)
 {
     try {
-        return drawFrames(state, image, out, info);
+        return drawFrames(document, session, image, out, info);
     } catch (const std::exception &) {
         out = QImage();
-        logUndrawable(state);
+        logUndrawable(document, session);
         return false;
     }
 }
 
-int LoadPictureFromBytes(ViewerState &state, QImage &target, const QByteArray &bytes, bool &animated)
+int LoadPictureFromBytes(const DocumentState &document, SessionState &session, QImage &target, const QByteArray &bytes, bool &animated)
 {
     try {
-        return showDecoded(state, target, bytes, animated, true);
+        return showDecoded(document, session, target, bytes, animated, true);
     } catch (const std::exception &e) {
         target = QImage();
-        state.errors.logError(code::Handler, state.documentPath, exceptionText(e));
+        session.errors.logError(code::Handler, document.documentPath, exceptionText(e));
         return 0;
     }
 }
 
-int PreviewFromSource(ViewerState &state, QImage &target, qint64 start, qint64 size, qint32 kind, qint64 headerOffset,
+int PreviewFromSource(const DocumentState &document, SessionState &session, QImage &target, qint64 start, qint64 size,
+                      qint32 kind, qint64 headerOffset,
                       bool forPreview, bool &animated, const std::function<void(QByteArrayView)> &showVistaHeader)
 {
     target = QImage();
     try {
         QByteArray stream;
-        if (!LoadSourceRange(state, stream, start, size, forPreview, kind, headerOffset, showVistaHeader))
+        if (!LoadSourceRange(document, session, stream, start, size, forPreview, kind, headerOffset, showVistaHeader))
             return 0;
         // Mended fault: 1 to 3 bytes once escaped the loader as a stream read error; they are
         // simply no picture.
         if (stream.size() < 4)
             return 0;
         if (startsLikePng(stream))
-            return LoadPictureFromBytes(state, target, stream, animated);
-        return showDecoded(state, target, stream, animated, false);
+            return LoadPictureFromBytes(document, session, target, stream, animated);
+        return showDecoded(document, session, target, stream, animated, false);
     } catch (const std::exception &e) {
         target = QImage();
-        state.errors.logError(code::Handler, state.documentPath, exceptionText(e));
+        session.errors.logError(code::Handler, document.documentPath, exceptionText(e));
         return 0;
     }
+}
+
+int LoadPictureFromBytes(ViewerState &state, QImage &target, const QByteArray &bytes, bool &animated)
+{
+    return LoadPictureFromBytes(state, state, target, bytes, animated);
+}
+
+int PreviewFromSource(ViewerState &state, QImage &target, qint64 start, qint64 size, qint32 kind, qint64 headerOffset,
+                      bool forPreview, bool &animated, const std::function<void(QByteArrayView)> &showVistaHeader)
+{
+    return PreviewFromSource(state, state, target, start, size, kind, headerOffset, forPreview, animated, showVistaHeader);
 }
 
 } // namespace glintra

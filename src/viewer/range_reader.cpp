@@ -110,31 +110,33 @@ std::unique_ptr<QFile> createOutput(const QString &path, ExistingOutput existing
 
 } // namespace
 
-bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
+bool LoadSourceRange(const DocumentState &document, SessionState &session, QByteArray &previewStream, qint64 start,
+                     qint64 size, bool forPreview,
                      qint32 kind, qint64 headerOffset, const std::function<void(QByteArrayView header)> &showVistaHeader)
 {
-    const BusyCursor busy(*state.host);
+    const BusyCursor busy(*session.host);
     ByteSource source;
     try {
-        openSource(source, state.documentPath);
+        openSource(source, document.documentPath);
         if (kind == cacheLayout(CacheGeneration::Vista).kind && forPreview)
             passVistaHeader(source, headerOffset, showVistaHeader);
         appendRange(source, previewStream, start, effectiveSize(size));
         return true;
     } catch (const StepFailure &step) {
-        state.errors.logFailure(step.failure, state.documentPath);
+        session.errors.logFailure(step.failure, document.documentPath);
         return false;
     }
 }
 
-bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size, ExistingOutput existing)
+bool CopySourceRange(const DocumentState &document, SessionState &session, const QString &outputPath, qint64 start,
+                     qint64 size, ExistingOutput existing)
 {
-    const BusyCursor busy(*state.host);
+    const BusyCursor busy(*session.host);
     std::unique_ptr<QFile> output;
     ByteSource source;
     try {
         output = createOutput(outputPath, existing);
-        openSource(source, state.documentPath);
+        openSource(source, document.documentPath);
         copyRange(source, *output, start, effectiveSize(size));
         output->close();
         if (output->error() != QFileDevice::NoError)
@@ -142,12 +144,23 @@ bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start
         return true;
     } catch (const StepFailure &step) {
         output.reset();
-        state.errors.logFailure(step.failure, outputPath);
+        session.errors.logFailure(step.failure, outputPath);
     } catch (const std::exception &e) {
         output.reset();
-        state.errors.logError(code::Document, outputPath, exceptionText(e));
+        session.errors.logError(code::Document, outputPath, exceptionText(e));
     }
     return false;
+}
+
+bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
+                     qint32 kind, qint64 headerOffset, const std::function<void(QByteArrayView header)> &showVistaHeader)
+{
+    return LoadSourceRange(state, state, previewStream, start, size, forPreview, kind, headerOffset, showVistaHeader);
+}
+
+bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size, ExistingOutput existing)
+{
+    return CopySourceRange(state, state, outputPath, start, size, existing);
 }
 
 } // namespace glintra

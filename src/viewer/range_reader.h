@@ -10,16 +10,22 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
 
 // A size of 0 asks for this many bytes.
 inline constexpr qint64 kDefaultRangeSize = 409600;
 
-// Appends size bytes (0: kDefaultRangeSize) of state.documentPath from start to previewStream,
+// Appends size bytes (0: kDefaultRangeSize) of document.documentPath from start to previewStream,
 // fewer when the document ends first. For a Vista cache entry shown in the main preview the
 // entry header at headerOffset goes to showVistaHeader first. Failures are logged (code::Open,
 // code::Seek for a bad position or a header that is not there, code::Read) with the document
 // path; false then.
+bool LoadSourceRange(const DocumentState &document, SessionState &session, QByteArray &previewStream, qint64 start,
+                     qint64 size, bool forPreview, qint32 kind, qint64 headerOffset,
+                     const std::function<void(QByteArrayView header)> &showVistaHeader = {});
+// The whole state's form, for callers that hold it.
 bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
                      qint32 kind, qint64 headerOffset,
                      const std::function<void(QByteArrayView header)> &showVistaHeader = {});
@@ -28,10 +34,13 @@ bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start
 // with code::Create). A symbolic link there is never followed.
 enum class ExistingOutput { Replace, Keep };
 
-// Copies size bytes (0: kDefaultRangeSize) of state.documentPath from start into a new file at
+// Copies size bytes (0: kDefaultRangeSize) of document.documentPath from start into a new file at
 // outputPath. A start beyond the end gives an empty file and success. Failures are logged with
 // the output path (code::Create, Open, Seek, Read, CopyWriteLast, CopyWriteBlock,
 // CopyOutputClose, Document for anything else); a partial or empty output file is left in place.
+bool CopySourceRange(const DocumentState &document, SessionState &session, const QString &outputPath, qint64 start,
+                     qint64 size, ExistingOutput existing = ExistingOutput::Replace);
+// The whole state's form, for callers that hold it.
 bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size,
                      ExistingOutput existing = ExistingOutput::Replace);
 

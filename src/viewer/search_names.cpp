@@ -14,30 +14,30 @@ SearchIndexLoad ReadSearchIndex(const QString &path, const SearchLoadControl &co
     return loadSearchIndex(path, work, control);
 }
 
-QString AttachSearchIndex(ViewerState &state, const QString &path)
+QString AttachSearchIndex(DocumentState &document, const QString &path)
 {
     SearchIndexLoad load = ReadSearchIndex(path, {});
     if (!load.index)
         return load.error;
-    state.searchIndex = std::move(load.index);
+    document.searchIndex = std::move(load.index);
     return {};
 }
 
-SearchIndex::Match SearchMatchForRecord(const ViewerState &state, const TAList &record)
+SearchIndex::Match SearchMatchForRecord(const DocumentState &document, const TAList &record)
 {
-    return state.searchIndex ? state.searchIndex->find(record.entryHash) : SearchIndex::Match{};
+    return document.searchIndex ? document.searchIndex->find(record.entryHash) : SearchIndex::Match{};
 }
 
-SearchMatchCounts CountSearchMatches(const ViewerState &state)
+SearchMatchCounts CountSearchMatches(const DocumentState &document)
 {
     SearchMatchCounts counts;
-    if (!state.searchIndex)
+    if (!document.searchIndex)
         return counts;
-    for (int i = 0; i < state.list.rowCount(); ++i) {
-        const TAList *record = state.list.row(i).record.get();
+    for (int i = 0; i < document.list.rowCount(); ++i) {
+        const TAList *record = document.list.row(i).record.get();
         if (!record)
             continue;
-        const auto match = state.searchIndex->find(record->entryHash);
+        const auto match = document.searchIndex->find(record->entryHash);
         if (match.order == SearchIndex::Order::FileOrder)
             ++counts.fileOrder;
         else if (match.order == SearchIndex::Order::Reversed)
@@ -46,37 +46,37 @@ SearchMatchCounts CountSearchMatches(const ViewerState &state)
     return counts;
 }
 
-void AddOriginalFileLines(const ViewerState &state, DetailsNode &root, const TAList &record)
+void AddOriginalFileLines(const DocumentState &document, const UiTexts &texts, DetailsNode &root, const TAList &record)
 {
-    const auto match = SearchMatchForRecord(state, record);
+    const auto match = SearchMatchForRecord(document, record);
     if (!match)
         return;
     const QString sep = QStringLiteral(": ");
-    root.addChild(state.ui(TxtOriginalPath) + sep + match.file->path);
+    root.addChild(texts.text(TxtOriginalPath) + sep + match.file->path);
     if (match.file->size >= 0)
-        root.addChild(state.ui(TxtOriginalSize) + sep + QString::number(match.file->size));
+        root.addChild(texts.text(TxtOriginalSize) + sep + QString::number(match.file->size));
     if (match.file->modified > 0) {
         const QString date = fileTimeText(quint64(match.file->modified));
-        root.addChild(state.ui(TxtOriginalModified) + sep + date).withDate(quint64(match.file->modified), date);
+        root.addChild(texts.text(TxtOriginalModified) + sep + date).withDate(quint64(match.file->modified), date);
     }
 }
 
-void ShowSearchSummary(ViewerState &state)
+void ShowSearchSummary(DocumentState &document, const UiTexts &texts)
 {
-    if (!state.searchIndex)
+    if (!document.searchIndex)
         return;
-    const SearchMatchCounts counts = CountSearchMatches(state);
-    QString line = state.ui(TxtNamedBySearch) + QStringLiteral(": ") + QString::number(counts.total()) + QStringLiteral(" / ")
-        + QString::number(state.list.rowCount());
+    const SearchMatchCounts counts = CountSearchMatches(document);
+    QString line = texts.text(TxtNamedBySearch) + QStringLiteral(": ") + QString::number(counts.total()) + QStringLiteral(" / ")
+        + QString::number(document.list.rowCount());
     if (counts.reversed > 0)
-        line += QStringLiteral(", ") + QString::number(counts.reversed) + QLatin1Char(' ') + state.ui(TxtByIdReversed);
-    const QString prefix = state.ui(TxtNamedBySearch) + QStringLiteral(": ");
-    for (DetailsNode &root : state.fileDetails.roots()) {
-        if (root.text != state.ui(TxtFileInfo))
+        line += QStringLiteral(", ") + QString::number(counts.reversed) + QLatin1Char(' ') + texts.text(TxtByIdReversed);
+    const QString prefix = texts.text(TxtNamedBySearch) + QStringLiteral(": ");
+    for (DetailsNode &root : document.fileDetails.roots()) {
+        if (root.text != texts.text(TxtFileInfo))
             continue;
         std::erase_if(root.children, [&](const DetailsNode &n) { return n.text.startsWith(prefix); });
         root.addChild(line);
-        state.fileDetails.changed();
+        document.fileDetails.changed();
         return;
     }
 }

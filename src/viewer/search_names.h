@@ -12,28 +12,29 @@ namespace glintra {
 // temporary folder). Touches no state: a window runs it on a worker thread.
 SearchIndexLoad ReadSearchIndex(const QString &path, const SearchLoadControl &control);
 
-// Reads the database at path into state.searchIndex (a private copy, when one is needed, goes
-// into the private temporary folder). On failure state is left as it was and the one-line
+// Reads the database at path into document.searchIndex (a private copy, when one is needed, goes
+// into the private temporary folder). On failure the document is left as it was and the one-line
 // reason is returned.
-QString AttachSearchIndex(ViewerState &state, const QString &path);
+QString AttachSearchIndex(DocumentState &document, const QString &path);
 
 // The file the row's id names, if any.
-SearchIndex::Match SearchMatchForRecord(const ViewerState &state, const TAList &record);
+SearchIndex::Match SearchMatchForRecord(const DocumentState &document, const TAList &record);
 
 struct SearchMatchCounts {
     int fileOrder = 0; // rows whose id the database stores as the cache does
     int reversed = 0;  // rows whose id it stores byte-reversed
     int total() const { return fileOrder + reversed; }
 };
-SearchMatchCounts CountSearchMatches(const ViewerState &state);
+SearchMatchCounts CountSearchMatches(const DocumentState &document);
 
 struct DetailsNode;
 // The row's original file under the details root: path, size and modified date; nothing when
 // no database names it.
-void AddOriginalFileLines(const ViewerState &state, DetailsNode &root, const TAList &record);
+void AddOriginalFileLines(const DocumentState &document, const UiTexts &texts, DetailsNode &root, const TAList &record);
 // Puts "Named by Windows Search: N / rows" (and how many by the id reversed) under the file
 // details' File Info root, replacing the line a database attached before left there.
-void ShowSearchSummary(ViewerState &state);
+void ShowSearchSummary(DocumentState &document, const UiTexts &texts);
+inline void ShowSearchSummary(ViewerState &state) { ShowSearchSummary(state, state.texts); }
 
 // "by the id as stored" / "by the id reversed": how a match was made.
 QString searchOrderName(SearchIndex::Order order);

@@ -14,14 +14,14 @@ namespace glintra {
 
 namespace {
 
-QString showStorageFailure(ViewerState &state, const CompoundFile::OpenResult &result)
+QString showStorageFailure(SessionState &session, const CompoundFile::OpenResult &result)
 {
     QString message = stgErrorMessage(result.code);
     // Codes without a fixed message get the reader's own words; the open then fails
     // instead of ending the program.
     if (message.isEmpty())
-        message = result.detail.isEmpty() ? state.ui(TxtFatalError) : result.detail;
-    state.host->messageBox(message, MessageIcon::Error, MessageButtons::Ok);
+        message = result.detail.isEmpty() ? session.ui(TxtFatalError) : result.detail;
+    session.host->messageBox(message, MessageIcon::Error, MessageButtons::Ok);
     return message;
 }
 
@@ -71,18 +71,18 @@ private:
 // The indexes of the entries met by a walk from the first entry, which stops at a damaged
 // record; gathered once per open and sorted, so finding each of n thumbnails costs no n-step
 // walk.
-const std::vector<quint32> &reachableIndexes(ViewerState &state, CatalogStorage &catalog)
+const std::vector<quint32> &reachableIndexes(const DocumentState &document, SessionState &session, CatalogStorage &catalog)
 {
     if (catalog.reachableIndexes)
         return *catalog.reachableIndexes;
-    const TthmbFileInfo &doc = state.document;
+    const TthmbFileInfo &doc = document.document;
     std::vector<quint32> indexes;
     const Bytes bytes = catalog.catalogBytes;
     PagesBehind behind(*catalog.catalogStream);
     qint64 pos = doc.firstEntryOffset;
     for (qint32 k = 0; k < doc.entryCount; ++k) {
         if (k % 16384 == 0)
-            state.progress->pump();
+            session.progress->pump();
         const auto entry = parseCatalogEntry(bytes, pos, false);
         if (!entry)
             break;
@@ -97,40 +97,42 @@ const std::vector<quint32> &reachableIndexes(ViewerState &state, CatalogStorage 
 }
 
 // True when the open catalog has an entry that names the stream.
-bool catalogNames(ViewerState &state, const QString &streamName)
+bool catalogNames(const DocumentState &document, SessionState &session, const QString &streamName)
 {
-    CatalogStorage *catalog = state.catalog.get();
+    CatalogStorage *catalog = document.catalog.get();
     if (!catalog || !catalog->storage || !catalog->catalogStream)
         return false;
-    const auto wanted = indexOfStreamName(streamName, state.document.catalogKey);
+    const auto wanted = indexOfStreamName(streamName, document.document.catalogKey);
     if (!wanted)
         return false;
-    const std::vector<quint32> &indexes = reachableIndexes(state, *catalog);
+    const std::vector<quint32> &indexes = reachableIndexes(document, session, *catalog);
     return std::binary_search(indexes.begin(), indexes.end(), *wanted);
 }
 
 // Whether ReadUnnamedStreams lists a stream of this name: a network-share stream, or beside a
 // Catalog a numbered stream no entry names.
-bool unnamedThumbStream(ViewerState &state, const QString &streamName)
+bool unnamedThumbStream(const DocumentState &document, SessionState &session, const QString &streamName)
 {
-    if (!thumbsStorageOpen(state))
+    if (!thumbsStorageOpen(document))
         return false;
     if (parseShareStreamName(streamName))
         return true;
-    return state.catalog->catalogStream && isNumberedStreamName(streamName) && !catalogNames(state, streamName);
+    return document.catalog->catalogStream && isNumberedStreamName(streamName) && !catalogNames(document, session, streamName);
 }
 
 // Such a stream, when the storage holds it.
-std::unique_ptr<CompoundStream> openUnnamedStream(ViewerState &state, const QString &streamName)
+std::unique_ptr<CompoundStream> openUnnamedStream(const DocumentState &document, SessionState &session, const QString &streamName)
 {
-    return unnamedThumbStream(state, streamName) ? state.catalog->storage->openStream(streamName) : nullptr;
+    return unnamedThumbStream(document, session, streamName) ? document.catalog->storage->openStream(streamName) : nullptr;
 }
 
 // The stream a catalog entry names, or one of the streams listed after the catalog's rows;
 // null for any other name or when it cannot be opened.
-std::unique_ptr<CompoundStream> openNamedStream(ViewerState &state, const QString &streamName)
+std::unique_ptr<CompoundStream> openNamedStream(const DocumentState &document, SessionState &session, const QString &streamName)
 {
-    return catalogNames(state, streamName) ? state.catalog->storage->openStream(streamName) : openUnnamedStream(state, streamName);
+    if (catalogNames(document, session, streamName))
+        return document.catalog->storage->openStream(streamName);
+    return openUnnamedStream(document, session, streamName);
 }
 
 // A field of a thumbnail stream: where it lies in the stream, and in the file when the stream is open.
@@ -195,29 +197,29 @@ std::optional<QByteArray> readWhole(const CompoundStream &stream)
 
 } // namespace
 
-void CloseCatalogStorage(ViewerState &state)
+void CloseCatalogStorage(DocumentState &document)
 {
-    state.catalog.reset();
+    document.catalog.reset();
 }
 
-bool thumbsStorageOpen(const ViewerState &state)
+bool thumbsStorageOpen(const DocumentState &document)
 {
-    return state.catalog && state.catalog->storage;
+    return document.catalog && document.catalog->storage;
 }
 
-bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot)
+bool OpenCatalogStorage(DocumentState &document, SessionState &session, const QString &path, QString *whyNot)
 {
-    CloseCatalogStorage(state);
-    CompoundFile::OpenResult opened = CompoundFile::open(path, [&state] { state.progress->pump(); });
+    CloseCatalogStorage(document);
+    CompoundFile::OpenResult opened = CompoundFile::open(path, [&session] { session.progress->pump(); });
     if (opened.code != STG_OK)
-        return failWith(whyNot, showStorageFailure(state, opened));
+        return failWith(whyNot, showStorageFailure(session, opened));
     auto catalog = std::make_shared<CatalogStorage>();
     catalog->storage = std::move(opened.file);
     catalog->catalogStream = catalog->storage->openStream(QStringLiteral("Catalog"));
     // A file without a Catalog stays open until the next open or close, as it always has.
-    state.catalog = catalog;
+    document.catalog = catalog;
     if (!catalog->catalogStream)
-        return failWith(whyNot, state.texts(TxtNoCatalogStream));
+        return failWith(whyNot, session.texts(TxtNoCatalogStream));
     catalog->catalogBytes = catalog->catalogStream->mappedBytes();
     if (catalog->catalogBytes.empty()) {
         catalog->catalogCopy = catalog->catalogStream->readAll();
@@ -225,49 +227,49 @@ bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot
     }
     const auto header = parseCatalogHeader(catalog->catalogBytes);
     if (!header) {
-        CloseCatalogStorage(state);
-        return failWith(whyNot, state.texts(TxtCatalogHeaderUnreadable));
+        CloseCatalogStorage(document);
+        return failWith(whyNot, session.texts(TxtCatalogHeaderUnreadable));
     }
-    TthmbFileInfo &doc = state.document;
+    TthmbFileInfo &doc = document.document;
     doc.catalogVersion = header->version;
     doc.catalogKey = header->key;
     doc.entryCount = header->entryCount;
     doc.thumbWidth = header->width;
     doc.thumbHeight = header->height;
     doc.firstEntryOffset = header->firstEntry;
-    state.lastCatalogKey = header->key;
+    document.lastCatalogKey = header->key;
     return true;
 }
 
-void ShowCatalogInfo(ViewerState &state)
+void ShowCatalogInfo(DocumentState &document, const UiTexts &texts)
 {
-    const TthmbFileInfo &doc = state.document;
-    state.fileDetailsLines << state.ui(TxtVersion) + QStringLiteral(": ") + QString::number(doc.catalogVersion)
-                           << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(doc.entryCount)
-                           << state.ui(TxtImageDimension) + QStringLiteral(": ") + QString::number(doc.thumbWidth)
+    const TthmbFileInfo &doc = document.document;
+    document.fileDetailsLines << texts.text(TxtVersion) + QStringLiteral(": ") + QString::number(doc.catalogVersion)
+                           << texts.text(TxtThumbnails) + QStringLiteral(": ") + QString::number(doc.entryCount)
+                           << texts.text(TxtImageDimension) + QStringLiteral(": ") + QString::number(doc.thumbWidth)
                                   + QStringLiteral(" x ") + QString::number(doc.thumbHeight);
 }
 
-int ReadCatalogEntries(ViewerState &state)
+int ReadCatalogEntries(DocumentState &document, SessionState &session)
 {
-    const TthmbFileInfo &doc = state.document;
-    if (doc.entryCount == 0 || !state.catalog)
+    const TthmbFileInfo &doc = document.document;
+    if (doc.entryCount == 0 || !document.catalog)
         return 0;
-    const Bytes catalog = state.catalog->catalogBytes;
-    Progress &progress = *state.progress;
+    const Bytes catalog = document.catalog->catalogBytes;
+    Progress &progress = *session.progress;
     progress.begin(0, 100);
     ProgressStride stride(progress, doc.entryCount);
     // No more rows than the stated count, nor than entries of the least length fit the Catalog.
     // Room is made once, so the list does not hold two copies of itself while it grows; when a
     // hostile count asks for more than can be had, the list grows as it goes instead.
     try {
-        state.list.reserve(state.list.rowCount()
+        document.list.reserve(document.list.rowCount()
                            + int(std::min<qint64>(doc.entryCount, qint64(catalog.size()) / kEntryFixedLength)));
     } catch (const std::bad_alloc &) {
     }
     int added = 0;
     qint64 pos = doc.firstEntryOffset;
-    PagesBehind behind(*state.catalog->catalogStream);
+    PagesBehind behind(*document.catalog->catalogStream);
     for (qint32 k = 0; k < doc.entryCount; ++k) {
         // A damaged record ends the walk; the rows read before it stay. Each entry is read once,
         // its name straight into the row.
@@ -278,7 +280,7 @@ int ReadCatalogEntries(ViewerState &state)
         char16_t streamName[kStreamNameMaxUnits];
         record->streamName = CompactText(QStringView(streamName, streamNameUnits(entry->index, doc.catalogKey, streamName)));
         record->timeKey = CompactText::number(qint64(entry->filetime));
-        record->numberText = CompactText::number(state.list.rowCount() + 1);
+        record->numberText = CompactText::number(document.list.rowCount() + 1);
         record->inStorage = 1;
         ThumbnailRow row;
         row.caption = record->numberText;
@@ -287,7 +289,7 @@ int ReadCatalogEntries(ViewerState &state)
         // The date is written when it is read, in the language then chosen.
         row.subItems.set(1, CompactText::localTime(entry->filetime));
         row.record = std::move(record);
-        state.currentItem = state.list.appendRow(std::move(row));
+        document.currentItem = document.list.appendRow(std::move(row));
         ++added;
         const qint64 next = pos + entry->length;
         behind.passed(next);
@@ -301,20 +303,20 @@ int ReadCatalogEntries(ViewerState &state)
     return added;
 }
 
-int ReadUnnamedStreams(ViewerState &state)
+int ReadUnnamedStreams(DocumentState &document, SessionState &session)
 {
-    if (!thumbsStorageOpen(state))
+    if (!thumbsStorageOpen(document))
         return 0;
-    const CompoundFile &storage = *state.catalog->storage;
-    const bool besideCatalog = state.catalog->catalogStream != nullptr;
+    const CompoundFile &storage = *document.catalog->storage;
+    const bool besideCatalog = document.catalog->catalogStream != nullptr;
     // The few streams to list are picked out first, letting the window's events through, and
     // listed in name order: a Thumbs.db of a million thumbnails usually has none of them.
     QStringList picked;
     size_t walked = 0;
     storage.forEachStreamName([&](const QString &name) {
         if (++walked % 4096 == 0)
-            state.progress->pump();
-        if (parseShareStreamName(name) || unnamedThumbStream(state, name))
+            session.progress->pump();
+        if (parseShareStreamName(name) || unnamedThumbStream(document, session, name))
             picked << name;
     });
     picked.sort();
@@ -323,7 +325,7 @@ int ReadUnnamedStreams(ViewerState &state)
         const auto share = parseShareStreamName(name);
         auto record = std::make_unique<TAList>();
         record->streamName = name;
-        record->numberText = CompactText::number(state.list.rowCount() + 1);
+        record->numberText = CompactText::number(document.list.rowCount() + 1);
         record->inStorage = 1;
         if (share) {
             for (size_t i = 0; i < record->entryHash.size(); ++i)
@@ -337,9 +339,9 @@ int ReadUnnamedStreams(ViewerState &state)
         row.subItems = RowTexts(4);
         row.subItems.set(0, CompactText(besideCatalog ? QStringLiteral("<stream ") + name + QLatin1Char('>') : name));
         row.record = std::move(record);
-        state.currentItem = state.list.appendRow(std::move(row));
+        document.currentItem = document.list.appendRow(std::move(row));
         ++added;
-        state.progress->pump();
+        session.progress->pump();
     }
     return added;
 }
@@ -364,15 +366,15 @@ void showThumbnailHeader(DetailsTree &tree, const UiTexts &texts, Bytes header, 
     tree.changed();
 }
 
-std::optional<QByteArray> findThumbStream(ViewerState &state, const QString &streamName)
+std::optional<QByteArray> findThumbStream(const DocumentState &document, SessionState &session, const QString &streamName)
 {
-    const auto stream = openNamedStream(state, streamName);
+    const auto stream = openNamedStream(document, session, streamName);
     return stream ? readWhole(*stream) : std::nullopt;
 }
 
-std::optional<QByteArray> thumbnailBytes(ViewerState &state, const QString &streamName)
+std::optional<QByteArray> thumbnailBytes(const DocumentState &document, SessionState &session, const QString &streamName)
 {
-    auto bytes = findThumbStream(state, streamName);
+    auto bytes = findThumbStream(document, session, streamName);
     if (bytes && parseShareStreamName(streamName)) {
         const Bytes picture = shareStreamPicture(asBytes(*bytes));
         return QByteArray(reinterpret_cast<const char *>(picture.data()), qsizetype(picture.size()));
@@ -380,17 +382,17 @@ std::optional<QByteArray> thumbnailBytes(ViewerState &state, const QString &stre
     return bytes;
 }
 
-void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
+void ShowThumbnail(DocumentState &document, SessionState &session, QImage &image, const QString &streamName)
 {
     // A name no entry produces (and no stream listed after them has) leaves the tree as it is;
     // a named stream that cannot be opened clears it.
-    const bool named = catalogNames(state, streamName);
-    const auto stream = named ? state.catalog->storage->openStream(streamName) : openUnnamedStream(state, streamName);
+    const bool named = catalogNames(document, session, streamName);
+    const auto stream = named ? document.catalog->storage->openStream(streamName) : openUnnamedStream(document, session, streamName);
     if (!named && !stream)
         return;
     if (!stream) {
-        state.thumbDetails.clear();
-        state.thumbDetails.changed();
+        document.thumbDetails.clear();
+        document.thumbDetails.changed();
         return;
     }
     const auto bytes = readWhole(*stream);
@@ -398,35 +400,65 @@ void ShowThumbnail(ViewerState &state, QImage &image, const QString &streamName)
         return;
     if (parseShareStreamName(streamName)) {
         if (qint64(bytes->size()) >= kShareHeaderLength)
-            showShareStreamHeader(state.thumbDetails, state.texts, asBytes(*bytes).first(size_t(kShareHeaderLength)), streamName,
+            showShareStreamHeader(document.thumbDetails, session.texts, asBytes(*bytes).first(size_t(kShareHeaderLength)), streamName,
                                   stream.get());
         decodeShareStream(asBytes(*bytes), image);
         return;
     }
-    const Bytes header = thumbStreamHeader(asBytes(*bytes), state.lastCatalogKey);
+    const Bytes header = thumbStreamHeader(asBytes(*bytes), document.lastCatalogKey);
     if (!header.empty())
-        showThumbnailHeader(state.thumbDetails, state.texts, header, streamName, stream.get());
-    decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image);
+        showThumbnailHeader(document.thumbDetails, session.texts, header, streamName, stream.get());
+    decodeThumbStream(asBytes(*bytes), document.lastCatalogKey, image);
 }
 
-int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image)
+int decodeNamedThumbnail(const DocumentState &document, SessionState &session, const QString &streamName, QImage &image)
 {
-    const auto bytes = findThumbStream(state, streamName);
+    const auto bytes = findThumbStream(document, session, streamName);
     if (!bytes)
         return ThumbStreamMissing;
     if (parseShareStreamName(streamName))
         return decodeShareStream(asBytes(*bytes), image);
-    return decodeThumbStream(asBytes(*bytes), state.lastCatalogKey, image);
+    return decodeThumbStream(asBytes(*bytes), document.lastCatalogKey, image);
 }
 
-bool ExtractThumbStream(ViewerState &state, const QString &outputPath, const QString &streamName)
+bool ExtractThumbStream(DocumentState &document, SessionState &session, const QString &outputPath, const QString &streamName)
 {
-    state.extrImage = QImage();
-    if (decodeNamedThumbnail(state, streamName, state.extrImage) != 0)
+    document.extrImage = QImage();
+    if (decodeNamedThumbnail(document, session, streamName, document.extrImage) != 0)
         return false;
     // A failed save does not change the result: the thumbnail was decoded.
-    saveJpeg(state.extrImage, outputPath, 90);
+    saveJpeg(document.extrImage, outputPath, 90);
     return true;
+}
+
+bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot)
+{
+    return OpenCatalogStorage(state, state, path, whyNot);
+}
+
+void ShowCatalogInfo(ViewerState &state)
+{
+    ShowCatalogInfo(state, state.texts);
+}
+
+int ReadCatalogEntries(ViewerState &state)
+{
+    return ReadCatalogEntries(state, state);
+}
+
+int ReadUnnamedStreams(ViewerState &state)
+{
+    return ReadUnnamedStreams(state, state);
+}
+
+std::optional<QByteArray> thumbnailBytes(ViewerState &state, const QString &streamName)
+{
+    return thumbnailBytes(state, state, streamName);
+}
+
+int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image)
+{
+    return decodeNamedThumbnail(state, state, streamName, image);
 }
 
 } // namespace glintra

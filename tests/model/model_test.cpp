@@ -168,7 +168,7 @@ TEST(ThumbnailList, SortingLetsEventsThroughAndKeepsEqualRowsInOrder)
         ListView1ColumnClick(state, column, 0);
         EXPECT_GT(progress.pumps, 0) << column;
         for (int i = 1; i < kRows; ++i) {
-            const int order = ListView1Compare(state, state.list.row(i - 1), state.list.row(i));
+            const int order = ListView1Compare(state, state, state.list.row(i - 1), state.list.row(i));
             ASSERT_LE(order, 0) << column << " at " << i;
             if (order == 0) {
                 ASSERT_LT(placeBefore(i - 1), placeBefore(i)) << column << " at " << i;
@@ -311,4 +311,41 @@ TEST(DetailsTree, FieldPlacesDescribeThemselves)
     EXPECT_EQ(tree.toLines(), (QStringList{"File Header", "  CMMM (0x434D4D4D)", "  a line of text"}));
     EXPECT_EQ(tree.toFieldLines(), (QStringList{"file header = File Header  @0x0 24", "  signature = CMMM (0x434D4D4D)  @0x0 4",
                                                 "  a line of text"}));
+}
+
+namespace {
+
+struct CountingHost : ViewHost {
+    int refreshes = 0;
+    void refreshCommandState() override { ++refreshes; }
+};
+
+} // namespace
+
+// The error log's hook reaches the host the session holds when the error comes, whichever
+// host was set after the session was made.
+TEST(ViewerStateParts, SessionAloneTellsItsCurrentHostOfEachError)
+{
+    SessionState session;
+    CountingHost host;
+    session.errors.logError(code::Handler, QStringLiteral("/a"), QString());
+    session.host = &host;
+    session.errors.logError(code::Handler, QStringLiteral("/b"), QString());
+    EXPECT_EQ(host.refreshes, 1);
+    EXPECT_EQ(session.errors.codes(), (QList<int>{code::Handler, code::Handler}));
+}
+
+// A sort comparison over a document and a session held apart: the failure goes to that
+// session's log, under that document's path.
+TEST(ViewerStateParts, SortComparisonLogsIntoTheSessionItIsGiven)
+{
+    DocumentState document;
+    SessionState session;
+    document.documentPath = QStringLiteral("/evidence/thumbcache_32.db");
+    document.list.addRow(QStringLiteral("1"), {QStringLiteral("a")}, nullptr);
+    document.list.addRow(QStringLiteral("x"), {QStringLiteral("b")}, nullptr);
+    document.list.sort.column = 0;
+    EXPECT_EQ(ListView1Compare(document, session, document.list.row(0), document.list.row(1)), 0);
+    ASSERT_EQ(session.errors.entries().size(), 1);
+    EXPECT_EQ(session.errors.entries().front().subject, document.documentPath);
 }

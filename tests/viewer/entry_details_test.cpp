@@ -181,7 +181,8 @@ TEST(FieldPlaces, FieldsAreNamedByTheirLayout)
     ASSERT_TRUE(file.open(cache));
     const QByteArray header = file.readAt(record.headerOffset, 88);
     const QByteArray name = file.readAt(record.headerOffset + 56, 32);
-    ShowCacheEntryHeader(state, asBytes(header), asBytes(name), QString(), cacheLayout(CacheGeneration::Win8), record.headerOffset);
+    ShowCacheEntryHeader(state, state.texts, asBytes(header), asBytes(name), QString(), cacheLayout(CacheGeneration::Win8),
+                         record.headerOffset);
     const DetailsNode &root = state.thumbDetails.roots().front();
     QStringList names;
     for (const DetailsNode &child : root.children)

@@ -101,7 +101,7 @@ TEST(IndexSelection, EmptyWindows8EntriesShowThePlaceholder)
     const AvailableSizes sizes = FindCachedSizes(*record, o.state.documentPath, *o.layout);
     ASSERT_NE(sizes.offsets[5], 0u);
     QImage picture;
-    EXPECT_GT(ShowCachedImage(o.state, picture, sizes.offsets[5], cacheLayout(CacheGeneration::Win8), sizes.paths[5], false), 0);
+    EXPECT_GT(ShowCachedImage(o.state, o.state, picture, sizes.offsets[5], cacheLayout(CacheGeneration::Win8), sizes.paths[5], false), 0);
     EXPECT_EQ(picture.size(), QSize(189, 122));
     EXPECT_EQ(sizes.count, 9);
 }
@@ -141,7 +141,7 @@ TEST(IndexSelection, EntriesWithoutDataShowTheNoImageDataCardAndTheirName)
                            "Entry Header (thumbcache_256.db)", "Checksums", "Entry Header (thumbcache_96.db)", "Checksums",
                            "Entry Header (thumbcache_32.db)", "Checksums", "Thumbnail Info"}));
     const TVistaList &record = *indexRecord(o.state, 1);
-    const auto sizes = resolveIndexSizes(o.state, record, o.state.documentPath, *o.layout);
+    const auto sizes = resolveIndexSizes(o.state, o.state, record, o.state.documentPath, *o.layout);
     ASSERT_FALSE(sizes.empty());
     ASSERT_TRUE(sizes.back().entry);
     EXPECT_EQ(sizes.back().entry->dataSize, 0u);
@@ -197,7 +197,7 @@ TEST(EntryDetails, IndexEntryFieldsPerGeneration)
     for (const Case &c : cases) {
         Opened o(c.file);
         const auto *record = indexRecordOf(o.state.list.row(0).record.get());
-        ShowIndexEntryDetails(o.state, *record, o.state.documentPath, *o.layout);
+        ShowIndexEntryDetails(o.state, o.state, *record, o.state.documentPath, *o.layout);
         EXPECT_TRUE(o.state.thumbDetails.keepContents);
         ASSERT_EQ(o.state.thumbDetails.roots().size(), 1u);
         EXPECT_EQ(o.state.thumbDetails.roots()[0].children.size(), c.children) << c.file;
@@ -252,8 +252,10 @@ TEST(CacheLookup, AListingOpensEachCacheOnce)
         EXPECT_EQ(listedCodes, aloneCodes);
         QSet<QString> paths;
         for (int row = 0; row < rows; ++row) {
-            const auto own = resolveIndexSizes(alone.state, *indexRecord(alone.state, row), alone.state.documentPath, *alone.layout);
-            const auto shared = resolveIndexSizes(listed.state, *indexRecord(listed.state, row), *listed.layout, *caches);
+            const auto own =
+                resolveIndexSizes(alone.state, alone.state, *indexRecord(alone.state, row), alone.state.documentPath, *alone.layout);
+            const auto shared = resolveIndexSizes(listed.state, listed.state, *indexRecord(listed.state, row), *listed.layout,
+                                                  *caches);
             EXPECT_EQ(resolvedText(shared), resolvedText(own));
             for (const IndexSizeResolution &r : shared)
                 paths << r.cachePath;

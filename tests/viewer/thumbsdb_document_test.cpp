@@ -23,11 +23,11 @@ TEST(ThumbsDbDocument, ReadsEveryGenerationIntoRows)
         const fx::ThumbsDb db = fx::standardThumbsDb(c.word, c.version, 5);
         const QString path = writeDb(dir, QStringLiteral("v%1.db").arg(c.version), db);
         ViewerState state;
-        ASSERT_TRUE(OpenCatalogStorage(state, path));
-        ShowCatalogInfo(state);
+        ASSERT_TRUE(OpenCatalogStorage(state, state, path));
+        ShowCatalogInfo(state, state.texts);
         EXPECT_EQ(state.fileDetailsLines,
                   (QStringList{QStringLiteral("Version: %1").arg(c.version), "Thumbnails: 5", QStringLiteral("Image dimension: ") + c.dimension}));
-        EXPECT_EQ(ReadCatalogEntries(state), 5);
+        EXPECT_EQ(ReadCatalogEntries(state, state), 5);
         CloseCatalogStorage(state);
         ASSERT_EQ(state.list.rowCount(), 5);
         const ThumbnailRow &second = state.list.row(1);
@@ -59,8 +59,8 @@ TEST(ThumbsDbDocument, EmptyCatalogShowsNoProgress)
     ViewerState state;
     auto *counting = new CountingProgress(state.texts);
     state.progress.reset(counting);
-    ASSERT_TRUE(OpenCatalogStorage(state, path));
-    EXPECT_EQ(ReadCatalogEntries(state), 0);
+    ASSERT_TRUE(OpenCatalogStorage(state, state, path));
+    EXPECT_EQ(ReadCatalogEntries(state, state), 0);
     EXPECT_EQ(counting->begins, 0);
     EXPECT_TRUE(state.list.isEmpty());
 }
@@ -88,8 +88,8 @@ TEST(ThumbsDbDocument, DamagedCatalogsKeepTheRowsBeforeTheDamage)
         c.damage(db);
         const QString path = writeDb(dir, QStringLiteral("d%1.db").arg(n++), db);
         ViewerState state;
-        ASSERT_TRUE(OpenCatalogStorage(state, path)) << c.what;
-        EXPECT_EQ(ReadCatalogEntries(state), c.rows) << c.what;
+        ASSERT_TRUE(OpenCatalogStorage(state, state, path)) << c.what;
+        EXPECT_EQ(ReadCatalogEntries(state, state), c.rows) << c.what;
         EXPECT_EQ(state.list.rowCount(), c.rows) << c.what;
         EXPECT_FALSE(state.progress->active()) << c.what;
     }
@@ -114,7 +114,7 @@ TEST(ThumbsDbDocument, StorageFailuresGiveTheirMessages)
             f.write(c.content);
         }
         ViewerState state;
-        EXPECT_FALSE(OpenCatalogStorage(state, path));
+        EXPECT_FALSE(OpenCatalogStorage(state, state, path));
         EXPECT_EQ(state.host->lastMessage, c.message) << c.what;
         EXPECT_EQ(state.host->lastIcon, MessageIcon::Error);
         EXPECT_FALSE(state.catalog);
@@ -130,7 +130,7 @@ TEST(ThumbsDbDocument, UnknownStorageFailureFailsTheOpenWithAMessage)
     f.write(QByteArray::fromHex("d0cf11e0a1b11ae1") + QByteArray(600, '\xff'));
     f.close();
     ViewerState state;
-    EXPECT_FALSE(OpenCatalogStorage(state, path));
+    EXPECT_FALSE(OpenCatalogStorage(state, state, path));
     EXPECT_EQ(state.host->messageCount, 1);
     EXPECT_FALSE(state.host->lastMessage.isEmpty());
 }
@@ -142,7 +142,7 @@ TEST(ThumbsDbDocument, MissingCatalogFailsWithoutAMessage)
     db.writeCatalog = false;
     const QString path = writeDb(dir, "nocat.db", db);
     ViewerState state;
-    EXPECT_FALSE(OpenCatalogStorage(state, path));
+    EXPECT_FALSE(OpenCatalogStorage(state, state, path));
     EXPECT_EQ(state.host->messageCount, 0);
 }
 
@@ -154,7 +154,7 @@ protected:
         db.entries[1].stream.truncate(12);
         db.entries[2].writeStream = false;
         path = writeDb(dir, "streams.db", db);
-        ASSERT_TRUE(OpenCatalogStorage(state, path));
+        ASSERT_TRUE(OpenCatalogStorage(state, state, path));
     }
     void TearDown() override { CloseCatalogStorage(state); }
 
@@ -167,22 +167,22 @@ protected:
 TEST_F(ThumbsDbStreams, ShowThumbnailDrawsOnlyWhatItFinds)
 {
     QImage image;
-    ShowThumbnail(state, image, QStringLiteral("1"));
+    ShowThumbnail(state, state, image, QStringLiteral("1"));
     EXPECT_EQ(image.size(), QSize(96, 96));
     EXPECT_EQ(state.thumbDetails.roots().size(), 1u);
 
     QImage twelve;
-    ShowThumbnail(state, twelve, QStringLiteral("2"));
+    ShowThumbnail(state, state, twelve, QStringLiteral("2"));
     EXPECT_TRUE(twelve.isNull());
 
     // A name no entry produces leaves the tree as it was.
     QImage none;
-    ShowThumbnail(state, none, QStringLiteral("99"));
+    ShowThumbnail(state, state, none, QStringLiteral("99"));
     EXPECT_TRUE(none.isNull());
     EXPECT_EQ(state.thumbDetails.roots().size(), 1u);
 
     // A catalog entry whose stream is missing clears the tree.
-    ShowThumbnail(state, none, QStringLiteral("3"));
+    ShowThumbnail(state, state, none, QStringLiteral("3"));
     EXPECT_TRUE(none.isNull());
     EXPECT_TRUE(state.thumbDetails.isEmpty());
 }
@@ -190,12 +190,12 @@ TEST_F(ThumbsDbStreams, ShowThumbnailDrawsOnlyWhatItFinds)
 TEST_F(ThumbsDbStreams, ExtractWritesAJpegAndNothingThroughALink)
 {
     const QString out = dir.filePath("one.jpg");
-    ASSERT_TRUE(ExtractThumbStream(state, out, QStringLiteral("1")));
+    ASSERT_TRUE(ExtractThumbStream(state, state, out, QStringLiteral("1")));
     QImageReader reader(out);
     EXPECT_EQ(reader.format(), "jpeg");
     EXPECT_EQ(reader.size(), QSize(96, 96));
-    EXPECT_FALSE(ExtractThumbStream(state, dir.filePath("two.jpg"), QStringLiteral("2")));
-    EXPECT_FALSE(ExtractThumbStream(state, dir.filePath("three.jpg"), QStringLiteral("3")));
+    EXPECT_FALSE(ExtractThumbStream(state, state, dir.filePath("two.jpg"), QStringLiteral("2")));
+    EXPECT_FALSE(ExtractThumbStream(state, state, dir.filePath("three.jpg"), QStringLiteral("3")));
     EXPECT_FALSE(QFile::exists(dir.filePath("two.jpg")));
 
     const QString victim = dir.filePath("victim.txt");
@@ -207,7 +207,7 @@ TEST_F(ThumbsDbStreams, ExtractWritesAJpegAndNothingThroughALink)
     const QString link = dir.filePath("link.jpg");
     ASSERT_TRUE(QFile::link(victim, link));
     // Decoding succeeded, so the result is true; the link's target stays untouched.
-    EXPECT_TRUE(ExtractThumbStream(state, link, QStringLiteral("4")));
+    EXPECT_TRUE(ExtractThumbStream(state, state, link, QStringLiteral("4")));
     QFile f(victim);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "keep me");
