@@ -234,7 +234,10 @@ TEST_P(Headings, FollowTheListingsModes)
     EXPECT_EQ(csvLine(row).count(u',') - quotedCommas, QString::fromUtf8(GetParam().csv).count(u','));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, Headings, testing::ValuesIn(kHeadingCases));
+INSTANTIATE_TEST_SUITE_P(Modes, Headings, testing::ValuesIn(kHeadingCases),
+                         [](const testing::TestParamInfo<HeadingCase> &info) {
+                             return "modes_" + std::to_string(info.param.modes);
+                         });
 
 // Options: a declaration of the test's own.
 enum TestOption : int { Flag, Value };
@@ -252,6 +255,12 @@ struct ParseCase {
     const char *value;   // nullptr: not given
     const char *error;
 };
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    for (const char *a : c.argv)
+        *os << '[' << a << ']';
+}
 
 const ParseCase kParseCases[] = {
     {{"a", "--flag", "b"}, true, "a|b", true, nullptr, ""},
@@ -282,7 +291,11 @@ TEST_P(ParseArgs, ReadTheDeclaration)
     EXPECT_EQ(args.value(Value), QString::fromUtf8(c.value ? c.value : ""));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, ParseArgs, testing::ValuesIn(kParseCases));
+// Named by their place in the table: the arguments hold characters no test name may.
+INSTANTIATE_TEST_SUITE_P(Arguments, ParseArgs, testing::ValuesIn(kParseCases),
+                         [](const testing::TestParamInfo<ParseCase> &info) {
+                             return "case_" + std::to_string(info.index);
+                         });
 
 TEST(Options, EachDeclaredOptionIsParsedAndHelped)
 {
