@@ -74,9 +74,9 @@ bool parseArgs(const QStringList &argv, const QStringList &knownFlags, const QSt
     return true;
 }
 
-bool openForCli(ViewerState &state, const QString &path, QString *kindName)
+bool openForCli(ViewerState &state, const QString &path, QString *kindName, const ListedEntryBytes &onListedCacheEntry)
 {
-    const ThumbFileKind kind = OpenDocument(state, path);
+    const ThumbFileKind kind = OpenDocument(state, path, onListedCacheEntry);
     if (kindName)
         *kindName = kind.name();
     // One line with the reason; the failures logged on the way say the same in more words.

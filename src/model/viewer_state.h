@@ -71,13 +71,6 @@ struct ViewerState {
     // A Windows Search database that names the files behind rows' cache ids; kept across
     // documents, since one database serves every cache of its machine.
     std::shared_ptr<const SearchIndex> searchIndex;
-    // Called by a cache listing for each row it adds, in order, with the entry's bytes while
-    // the walk holds them (empty for an entry too large to hold): whoever verifies checksums
-    // does it here, so the images are read once. Unset, the walk reads headers only. A large
-    // cache is walked on a thread of its own, which makes these calls while this thread makes
-    // the rows: it must touch nothing but its own data, which is the caller's again once the
-    // open returns.
-    std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
     // Cache entries the listing passes over (Windows keeps a hash and a name for files it could
     // not picture; Vista and 7 pass nameless entries over too): listed when set, those without a
     // picture marked noImageData. Their count, listed or not, is the open cache's
