@@ -142,6 +142,16 @@ void showFileDetails(ViewerState &state)
     ShowSearchSummary(state);
 }
 
+// The kind's reader lists the document; a file that turns out to be none after all (a cache
+// without a whole header) goes to the plain reader. Returns the kind it was read as.
+ThumbFileKind listDocument(ViewerState &state, ThumbFileKind kind, const OpenedDocument &document)
+{
+    if (documentReader(kind).readDocument(state, document))
+        return kind;
+    documentReader(ThumbFileKind::NotRecognised).readDocument(state, document);
+    return ThumbFileKind::NotRecognised;
+}
+
 } // namespace
 
 ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const ListedEntryBytes &onListedCacheEntry)
@@ -163,15 +173,8 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const Listed
     // Opened once: its size, its kind and its rows all come from this one open.
     const ByteSource file(path);
     addFileFacts(state, file, path);
-    ThumbFileKind kind = DetectThumbnailFile(state, file);
-    const OpenedDocument document{file, path, onListedCacheEntry};
-    const DocumentReader *found = &documentReader(kind);
-    if (!found->readDocument(state, document)) {
-        kind = ThumbFileKind::NotRecognised;
-        found = &documentReader(kind);
-        found->readDocument(state, document);
-    }
-    const DocumentReader &reader = *found;
+    const ThumbFileKind kind = listDocument(state, DetectThumbnailFile(state, file), {file, path, onListedCacheEntry});
+    const DocumentReader &reader = documentReader(kind);
     state.list.flushAppends();
 
     host.setBusyCursor(false);

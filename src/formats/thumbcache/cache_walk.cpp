@@ -25,6 +25,13 @@ qint64 firstEntry(const CacheLayout &layout, Bytes header, quint32 version16)
     return 0;
 }
 
+// The 16-bit value at 4; the bytes a short file lacks read as zeros, as its mapping shows them.
+quint32 version16Of(const ByteSource &file)
+{
+    const Bytes bytes = file.view(kCacheVersionAt, 2);
+    return decodeLE(bytes, bytes.size());
+}
+
 // The entry at pos, read into entry, or false where the walk ends: no signature, or an entry
 // that reaches past the end of the file. One that ends exactly at the end (a cache copied or
 // cut out whole) is read. Header, name and sniff bytes come in one read: where entries are
@@ -284,7 +291,7 @@ CacheWalkResult walkCache(const ByteSource &file, const CacheLayout &layout, boo
 {
     CacheWalkResult w;
     // The version check comes first: a file too short for the version it states lists nothing.
-    const quint32 version16 = decodeLE(file.view(kCacheVersionAt, 2), 2);
+    const quint32 version16 = version16Of(file);
     if (layout.requiresVersionFits && 6 + qint64(version16) > file.size())
         return w;
     const QByteArray headerBytes = file.readAt(0, kCacheFileHeaderLength);

@@ -38,6 +38,7 @@ const CacheLayout &layoutOf(const QByteArray &bytes)
     return cacheLayoutForVersion(quint8(bytes.at(4)));
 }
 
+
 struct Walked {
     CacheWalkResult result;
     std::vector<qint64> positions;
@@ -47,7 +48,10 @@ struct Walked {
     int headers = 0;
 };
 
-Walked walk(const QString &path, bool listAll = false, bool held = false)
+// The layout the file's version names.
+Walked walk(const QString &path, bool listAll = false, bool held = false);
+
+Walked walk(const QString &path, const CacheLayout &layout, bool listAll = false, bool held = false)
 {
     const ByteSource file(path);
     Walked w;
@@ -66,9 +70,13 @@ Walked walk(const QString &path, bool listAll = false, bool held = false)
             EXPECT_TRUE(hasAsciiTag(entry, 0, "CMMM"));
             w.heldNumbers.push_back(listed);
         };
-    const QByteArray head = glintra::testing::readAll(path).left(8);
-    w.result = walkCache(file, layoutOf(head), listAll, callbacks);
+    w.result = walkCache(file, layout, listAll, callbacks);
     return w;
+}
+
+Walked walk(const QString &path, bool listAll, bool held)
+{
+    return walk(path, layoutOf(glintra::testing::readAll(path)), listAll, held);
 }
 
 struct WalkCase {
@@ -189,6 +197,9 @@ TEST(CacheWalk, ShortFilesNeitherStartNorCrash)
     } cases[] = {
         // Windows 8 has no version rule: a file shorter than the header is no cache.
         {"win8 header cut", QByteArray("CMMM\x1e\0\0\0", 8), CacheWalkEnd::NoHeader},
+        // No version field at all, or half of one: read as far as the file goes.
+        {"signature only", QByteArray("CMMM"), CacheWalkEnd::NoHeader},
+        {"one version byte", QByteArray("CMMM\x1e", 5), CacheWalkEnd::NoHeader},
         // Vista and 7 want 6 + the version in the file before they read anything.
         {"win7 version does not fit", QByteArray("CMMM\x15\0\0\0", 8) + QByteArray(16, '\0'), CacheWalkEnd::NotStarted},
         {"vista version does not fit", QByteArray("CMMM\x14\0\0\0", 8) + QByteArray(8, '\0'), CacheWalkEnd::NotStarted},
@@ -197,7 +208,7 @@ TEST(CacheWalk, ShortFilesNeitherStartNorCrash)
         SCOPED_TRACE(c.name);
         const QString path = dir.filePath(QString::fromLatin1(c.name));
         glintra::testing::writeAll(path, c.bytes);
-        const Walked w = walk(path);
+        const Walked w = walk(path, c.bytes.size() > 4 ? layoutOf(c.bytes) : cacheLayout(CacheGeneration::Win10));
         EXPECT_EQ(w.result.end, c.end);
         EXPECT_EQ(w.headers, 0);
         EXPECT_EQ(w.result.listed, 0);
