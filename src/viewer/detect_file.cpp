@@ -61,12 +61,6 @@ ThumbFileKind DetectThumbnailFile(ViewerState &state, const ByteSource &file)
     return classifySignature(file.view(0, kSignatureBytes), file.size());
 }
 
-ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path)
-{
-    const ByteSource file(path);
-    return DetectThumbnailFile(state, file);
-}
-
 QString otherIndexReason(const UiTexts &texts, const ByteSource &file)
 {
     return unsupportedVersionReason(texts, FileFormat::Index, indexVersion(file.view(0, kSignatureBytes)));

@@ -21,8 +21,6 @@ inline constexpr qint64 kSignatureBytes = 12;
 // Classifies the opened file. A file that could not be opened gets its reason in
 // state.emptyList.
 ThumbFileKind DetectThumbnailFile(ViewerState &state, const ByteSource &file);
-// The same on a file of its own.
-ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path);
 
 // The "File Header" root with the sixteen fields of a compound-file header, for a file that
 // holds more than those 76 bytes.

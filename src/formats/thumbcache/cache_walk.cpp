@@ -6,7 +6,6 @@
 #include <QScopeGuard>
 
 #include <exception>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <vector>
