@@ -168,19 +168,18 @@ void listAndVerify(benchmark::State &bench, const QString &path, bool warm)
 {
     int failed = 0, rows = 0;
     // As the CLI verifies: each entry while the listing walk holds it, so the file is read once.
-    const auto verifying = [&failed](ViewerState &state) {
-        state.onListedCacheEntry = [&failed](int, Bytes entry, const CacheLayout &layout) {
-            const auto sums = verifyHeldEntry(entry, layout);
-            failed += !sums || !sums->ok();
-        };
+    const ListedEntryBytes verifying = [&failed](int, Bytes entry, const CacheLayout &layout) {
+        const auto sums = verifyHeldEntry(entry, layout);
+        failed += !sums || !sums->ok();
     };
-    if (warm)
-        listOnce(path, verifying);
+    if (warm) {
+        ViewerState state;
+        OpenDocument(state, path, verifying);
+    }
     for (auto _ : bench) {
         auto state = std::make_unique<ViewerState>();
         failed = 0;
-        verifying(*state);
-        OpenDocument(*state, path);
+        OpenDocument(*state, path, verifying);
         rows = state->list.rowCount();
         bench.PauseTiming();
         state.reset();

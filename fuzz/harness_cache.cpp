@@ -1,9 +1,13 @@
-// A thumbnail-cache database as the viewer opens it: listed while the detector holds the file
-// (and listed again with its entries without image data), then every row's image and the
-// selection of the first rows. The input runs as it is, where
-// its first bytes choose the generation, and once as each walk (Windows 10's among them): most
-// inputs the fuzzer makes would otherwise never get past the signature and version.
+// A thumbnail-cache database, first through the walk alone (no viewer state: every layout's
+// walk over the input as it is, each entry's checksums taken as the CLI takes them), then as
+// the viewer opens it: listed (and listed again with its entries without image data), every
+// row's image and the selection of the first rows. The viewer's open runs the input as it
+// is, where its first bytes choose the generation, and once as each walk (Windows 10's among
+// them): most inputs the fuzzer makes would otherwise never get past the signature and version.
 
+#include "core/byte_source.h"
+#include "formats/thumbcache/cache_walk.h"
+#include "formats/thumbcache/entry_checksum.h"
 #include "fuzz_support.h"
 #include "harnesses.h"
 #include "model/viewer_state.h"
@@ -32,11 +36,41 @@ void openAsCache(const QByteArray &bytes)
     }
 }
 
+// Every layout's walk over the bytes, whatever their version says, with and without the
+// entries the rules pass over; the entries and the reason it ended must agree with the file.
+void walkAsEveryLayout(const QByteArray &bytes)
+{
+    ScratchFiles files;
+    const QString path = files.write(QStringLiteral("walked.db"), bytes);
+    if (path.isEmpty())
+        return;
+    const ByteSource file(path);
+    for (const CacheLayout &layout : kCacheLayouts) {
+        for (bool all : {false, true}) {
+            CacheWalkCallbacks callbacks;
+            qint64 last = -1;
+            callbacks.onEntry = [&](const ListedCacheEntry &e) {
+                if (e.pos <= last || e.pos + qint64(e.head.size) > file.size())
+                    __builtin_trap();
+                last = e.pos;
+            };
+            callbacks.onListedBytes = [](int, Bytes entry, const CacheLayout &l) {
+                if (!entry.empty())
+                    verifyHeldEntry(entry, l);
+            };
+            const CacheWalkResult w = walkCache(file, layout, all, callbacks);
+            if (w.listed > w.walked || w.withoutImage > w.walked)
+                __builtin_trap();
+        }
+    }
+}
+
 } // namespace
 
 int fuzzCache(const uint8_t *data, size_t size)
 {
     const QByteArray input = inputBytes(data, size);
+    walkAsEveryLayout(input);
     openAsCache(input);
     if (input.size() <= 4)
         return 0;

@@ -1,4 +1,5 @@
-// An index database as the viewer opens it, with caches beside it so that the lookups run:
+// An index database, first through the walk alone (every layout's walk over the input as it
+// is, without a viewer state), then as the viewer opens it, with caches beside it so that the lookups run:
 // the rows, every row's image from the largest cached size, the selection of the first rows
 // and every size of the first. The input runs as it is and once as each generation (its
 // signature and version written over it). The caches beside it are the same bytes made a
@@ -7,7 +8,9 @@
 
 #include "fuzz_support.h"
 #include "harnesses.h"
+#include "core/byte_source.h"
 #include "formats/thumbcache/file_kind.h"
+#include "formats/thumbcache/index_walk.h"
 #include "model/viewer_state.h"
 #include "viewer/cache_lookup.h"
 #include "viewer/open_document.h"
@@ -66,11 +69,37 @@ void openAsIndex(const QByteArray &bytes)
     exerciseDocument(state);
 }
 
+// Every layout's walk over the bytes: each listed entry lies in a whole slot of the file, in
+// order, and the counts agree with the entries.
+void walkAsEveryLayout(const QByteArray &bytes)
+{
+    ScratchFiles files;
+    const QString path = files.write(QStringLiteral("walked_idx.db"), bytes);
+    if (path.isEmpty())
+        return;
+    const ByteSource file(path);
+    for (const IndexLayout &layout : kIndexLayouts) {
+        IndexWalkCallbacks callbacks;
+        qint64 last = -1;
+        int past = 0;
+        callbacks.onEntry = [&](const ListedIndexEntry &e) {
+            if (e.offset <= last || e.offset + layout.entryLength > file.size() || (e.offset - layout.headerLength) % layout.entryLength)
+                __builtin_trap();
+            last = e.offset;
+            past += e.pastStatedCount ? 1 : 0;
+        };
+        const IndexWalkResult w = walkIndex(file, layout, callbacks);
+        if (w.pastStatedCount != past || w.pastStatedCount > w.listed)
+            __builtin_trap();
+    }
+}
+
 } // namespace
 
 int fuzzIndex(const uint8_t *data, size_t size)
 {
     const QByteArray input = inputBytes(data, size);
+    walkAsEveryLayout(input);
     for (const IndexForm form : kIndexForms) {
         // The version byte must lie inside the input; growing it would change what was found.
         if (form.signatureAt >= 0 && input.size() <= form.signatureAt + 4)

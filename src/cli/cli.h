@@ -1,6 +1,7 @@
 #pragma once
 // glintra3-cli: the viewer's commands without a window.
 
+#include "formats/thumbcache/cache_walk.h"
 #include "model/viewer_state.h"
 
 #include <QHash>
@@ -78,8 +79,9 @@ QString csvText(const QString &text);
 // Opens path into state; false (after one line on standard error with the reason) when the
 // file cannot be read as a thumbnail file. A file that is read but lists nothing gets the
 // reason on standard error too, and true; so do the failures logged by the open that carry no
-// offset, one line each (the window lists them in its error summary).
-bool openForCli(ViewerState &state, const QString &path, QString *kindName);
+// offset, one line each (the window lists them in its error summary). onListedCacheEntry is
+// OpenDocument's.
+bool openForCli(ViewerState &state, const QString &path, QString *kindName, const ListedEntryBytes &onListedCacheEntry = {});
 // --search-db: attaches the database to state before the document opens; false (after one
 // line on standard error with the reason) when it cannot be read. Nothing to do for an empty path.
 bool attachSearchDatabase(ViewerState &state, const QString &database);

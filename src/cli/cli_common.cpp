@@ -93,9 +93,9 @@ QString optionName(OptionSpecs options, int id)
     return QLatin1String(options[size_t(id)].name);
 }
 
-bool openForCli(ViewerState &state, const QString &path, QString *kindName)
+bool openForCli(ViewerState &state, const QString &path, QString *kindName, const ListedEntryBytes &onListedCacheEntry)
 {
-    const ThumbFileKind kind = OpenDocument(state, path);
+    const ThumbFileKind kind = OpenDocument(state, path, onListedCacheEntry);
     if (kindName)
         *kindName = kind.name();
     // One line with the reason; the failures logged on the way say the same in more words.

@@ -239,16 +239,16 @@ int listFile(const Args &args, const QString &path, Documents &documents)
     const bool verifying = json || lines || args.has(Verify);
     // A cache's checksums are taken while the walk holds each entry: the images are read once.
     std::vector<std::optional<EntryChecksums>> held;
+    ListedEntryBytes verifyHeld;
     if (verifying)
-        state.onListedCacheEntry = [&held](int row, Bytes entry, const CacheLayout &layout) {
+        verifyHeld = [&held](int row, Bytes entry, const CacheLayout &layout) {
             if (row >= int(held.size()))
                 held.resize(size_t(row) + 1);
             if (!entry.empty())
                 held[size_t(row)] = verifyHeldEntry(entry, layout);
         };
     QString kind;
-    const bool opened = openForCli(state, path, &kind);
-    state.onListedCacheEntry = nullptr;
+    const bool opened = openForCli(state, path, &kind, verifyHeld);
     if (!opened)
         return ExitNotRecognised;
     if (state.searchIndex) {

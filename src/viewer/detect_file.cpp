@@ -1,8 +1,8 @@
 #include "viewer/detect_file.h"
 
 #include "core/byte_source.h"
+#include "formats/ole/compound_header.h"
 #include "model/viewer_state.h"
-#include "viewer/document_reader.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -51,54 +51,29 @@ bool layoutNamesVersion(const std::array<quint8, 4> &versions, quint32 version)
     return version != 0 && std::find(versions.begin(), versions.end(), version) != versions.end();
 }
 
-ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path)
+ThumbFileKind DetectThumbnailFile(ViewerState &state, const ByteSource &file)
 {
-    ByteSource file;
-    if (!file.open(path)) {
+    if (!file.isOpen()) {
         // The open's size query has logged the failure, with the same reason.
         state.emptyList = {openFailureReason(file.errorNumber(), state.texts), true};
         return ThumbFileKind::NotRecognised;
     }
-    const Bytes head = file.view(0, kSignatureBytes);
-    const ThumbFileKind kind = classifySignature(head, file.size());
-    if (kind == ThumbFileKind::CompoundDocument && file.size() > kCompoundHeaderSummaryLength)
-        ShowCompoundFileHeader(state, file.view(0, kCompoundHeaderSummaryLength));
-    if (kind == ThumbFileKind::OtherIndex)
-        state.emptyList = {unsupportedVersionReason(state.texts, FileFormat::Index, indexVersion(head)), true};
-    // A cache whose header cannot be read is not a cache after all.
-    if (!documentReader(kind).readOnDetection(state, file))
-        return ThumbFileKind::NotRecognised;
-    return kind;
+    return classifySignature(file.view(0, kSignatureBytes), file.size());
 }
 
-void ShowCompoundFileHeader(ViewerState &state, Bytes header)
+QString otherIndexReason(const UiTexts &texts, const ByteSource &file)
 {
-    struct Field {
-        qint64 at, length;
-        const char *name;
-    };
-    // In the order the tree shows them: the mini-FAT and DIFAT pairs come count first.
-    static constexpr Field kFields[] = {
-        {0, 8, "signature"},
-        {8, 16, "class id"},
-        {24, 2, "minor version"},
-        {26, 2, "major version"},
-        {28, 2, "byte order"},
-        {30, 2, "sector shift"},
-        {32, 2, "mini sector shift"},
-        {34, 10, "reserved and directory sector count"},
-        {44, 4, "FAT sector count"},
-        {48, 4, "first directory sector"},
-        {52, 4, "transaction signature"},
-        {56, 4, "mini stream cutoff"},
-        {64, 4, "mini FAT sector count"},
-        {60, 4, "first mini FAT sector"},
-        {72, 4, "DIFAT sector count"},
-        {68, 4, "first DIFAT sector"},
-    };
+    return unsupportedVersionReason(texts, FileFormat::Index, indexVersion(file.view(0, kSignatureBytes)));
+}
+
+void ShowCompoundFileHeader(ViewerState &state, const ByteSource &file)
+{
+    if (file.size() <= kCompoundHeaderFieldsLength)
+        return;
+    const Bytes header = file.view(0, kCompoundHeaderFieldsLength);
     DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtFileHeader),
                                                   fieldAt(QStringLiteral("compound file header"), 0, qint64(header.size())));
-    for (const Field &f : kFields) {
+    for (const CompoundHeaderFieldPlace &f : kCompoundHeaderFields) {
         const Bytes bytes = header.subspan(size_t(f.at), size_t(f.length));
         const QString text = f.length == 2 ? valueText16(quint16(decodeLE(bytes, 2)))
                              : f.length == 4 ? valueText32(decodeLE(bytes, 4))

@@ -1,6 +1,6 @@
 #pragma once
-// Classifies an opened file by its first bytes; a cache is read at once, on the file the
-// detector holds.
+// Classifies an opened file by its first bytes; it reads nothing more. The reader of the kind
+// lists the document from the same opened file.
 
 #include "core/le_fields.h"
 #include "formats/thumbcache/file_kind.h"
@@ -11,21 +11,22 @@
 
 namespace glintra {
 
+class ByteSource;
 class UiTexts;
 
 struct ViewerState;
 
-inline constexpr qint64 kCompoundHeaderSummaryLength = 76;
 inline constexpr qint64 kSignatureBytes = 12;
 
-// Classifies the file. A compound document gets its header summary in the file-details tree;
-// a cache database is listed at once (its rows and header summary). A file that cannot be
-// opened, is no thumbnail file, or is an index of a version we do not read gets its reason
-// in state.emptyList.
-ThumbFileKind DetectThumbnailFile(ViewerState &state, const QString &path);
+// Classifies the opened file. A file that could not be opened gets its reason in
+// state.emptyList.
+ThumbFileKind DetectThumbnailFile(ViewerState &state, const ByteSource &file);
 
-// The "File Header" root with the sixteen fields of a compound-file header (76 bytes).
-void ShowCompoundFileHeader(ViewerState &state, Bytes header);
+// The "File Header" root with the sixteen fields of a compound-file header, for a file that
+// holds more than those 76 bytes.
+void ShowCompoundFileHeader(ViewerState &state, const ByteSource &file);
+// Why an index of a version no row reads lists nothing.
+QString otherIndexReason(const UiTexts &texts, const ByteSource &file);
 
 // Why a file lists nothing, in the words the file details, the status bar and the CLI use.
 // An open that failed with errorNumber (errno, or ByteSource::kNotAFile): "No such file",

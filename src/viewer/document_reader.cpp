@@ -52,7 +52,7 @@ int pictureResult(const QImage &picture)
 }
 
 // Why a cache of this layout lists nothing after the walk.
-EmptyListReason emptyCacheReason(const UiTexts &t, const ByteSource &file, const CacheLayout &layout, const CacheWalk &walk)
+EmptyListReason emptyCacheReason(const UiTexts &t, const ByteSource &file, const CacheLayout &layout, const CacheWalkResult &walk)
 {
     const quint32 version = readLE(file.view(0, kCacheVersionAt + 4), kCacheVersionAt, 4).value_or(0);
     if (!layoutNamesVersion(layout.versions, version))
@@ -63,17 +63,16 @@ EmptyListReason emptyCacheReason(const UiTexts &t, const ByteSource &file, const
         return {t(TxtNoEntriesWithImage), false};
     if (walk.position > file.size())
         return {t(TxtFirstEntryPastEnd).arg(walk.position), true};
-    if (walk.end == CacheWalk::End::NoEntryAt)
+    if (walk.end == CacheWalkEnd::NoEntryAt)
         return {t(TxtNoEntryAtFirst).arg(walk.position), true};
     return {t(TxtCacheNoEntries), false};
 }
 
 // Why an index of this layout lists nothing after the walk.
-EmptyListReason emptyIndexReason(const UiTexts &t, const QString &path, const IndexLayout &layout, bool headerRead)
+EmptyListReason emptyIndexReason(const UiTexts &t, const ByteSource &file, const IndexLayout &layout, bool headerRead)
 {
     if (!headerRead)
         return {t(TxtIndexHeaderUnreadable), true};
-    const ByteSource file(path);
     const quint32 version = readLE(file.view(0, layout.signatureAt + 8), layout.signatureAt + 4, 4).value_or(0);
     if (!layoutNamesVersion(layout.versions, version))
         return {unsupportedVersionReason(t, FileFormat::Index, version), true};
@@ -179,13 +178,16 @@ class PlainReader : public DocumentReader {
 public:
     explicit PlainReader(ThumbFileKind kind) : kind_(kind) {}
     ThumbFileKind kind() const override { return kind_; }
-    void readDocument(ViewerState &state, const QString &path) const override
+    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
     {
+        if (kind_ == ThumbFileKind::OtherIndex)
+            state.emptyList = {otherIndexReason(state.texts, document.file), true};
         // A file that could not be opened has its reason and its logged failure already.
         if (kind_ != ThumbFileKind::NotRecognised || !state.emptyList.text.isEmpty())
-            return;
+            return true;
         state.emptyList = {state.ui(TxtNotRecognised), true};
-        state.errors.logError(code::Document, path, state.emptyList.text);
+        state.errors.logError(code::Document, document.path, state.emptyList.text);
+        return true;
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
     {
@@ -201,8 +203,10 @@ private:
 class ThumbsDbReader : public PlainReader {
 public:
     ThumbsDbReader() : PlainReader(ThumbFileKind::CompoundDocument) {}
-    void readDocument(ViewerState &state, const QString &path) const override
+    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
     {
+        ShowCompoundFileHeader(state, document.file);
+        const QString &path = document.path;
         QString whyNot;
         if (!OpenCatalogStorage(state, path, &whyNot)) {
             // A Thumbs.db written on a network share has no Catalog: its thumbnails are its
@@ -211,10 +215,10 @@ public:
                 addGenerationLine(state, state.ui(TxtShareGeneration));
                 addRowCountLine(state);
                 CloseCatalogStorage(state);
-                return;
+                return true;
             }
             state.emptyList = {whyNot, true};
-            return;
+            return true;
         }
         ShowCatalogInfo(state);
         const bool firstEntryDamaged = ReadCatalogEntries(state) == 0 && state.document.entryCount != 0;
@@ -226,6 +230,7 @@ public:
         if (ReadUnnamedStreams(state) > 0 && firstEntryDamaged)
             state.errors.logError(code::Document, path, state.ui(TxtFirstCatalogEntryDamaged));
         CloseCatalogStorage(state);
+        return true;
     }
     std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<ThumbsDbSession>(state); }
 };
@@ -233,20 +238,20 @@ public:
 class CacheReader : public PlainReader {
 public:
     explicit CacheReader(const CacheLayout &layout) : PlainReader({FileFormat::Cache, &layout}), layout_(layout) {}
-    bool readOnDetection(ViewerState &state, const ByteSource &file) const override
+    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
     {
-        CacheWalk walk;
-        const auto listed = readCacheDatabase(state, file, layout_, &walk);
-        if (listed && *listed == 0)
-            state.emptyList = emptyCacheReason(state.texts, file, layout_, walk);
-        return listed.has_value();
-    }
-    void readDocument(ViewerState &state, const QString &) const override
-    {
+        CacheWalkResult walk;
+        const auto listed = readCacheDatabase(state, document.file, layout_, document.onListedCacheEntry, &walk);
+        // A cache whose header cannot be read is not a cache after all.
+        if (!listed)
+            return false;
+        if (*listed == 0)
+            state.emptyList = emptyCacheReason(state.texts, document.file, layout_, walk);
         state.columnCaptions[1] = state.ui(TxtExternalFileReference);
         addGenerationLine(state, QLatin1String(layout_.generationText));
         addRowCountLine(state);
         addWithoutImageLine(state);
+        return true;
     }
     // A cache row shows as it always has, then the checksums its entry stores.
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
@@ -267,18 +272,19 @@ class IndexReader : public DocumentReader {
 public:
     explicit IndexReader(const IndexLayout &layout) : layout_(layout) {}
     ThumbFileKind kind() const override { return {FileFormat::Index, nullptr, &layout_}; }
-    void readDocument(ViewerState &state, const QString &path) const override
+    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
     {
         state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
         addGenerationLine(state, QLatin1String(layout_.generationText));
         int past = 0;
-        const bool headerRead = readIndexDatabase(state, path, layout_, &past);
+        const bool headerRead = readIndexDatabase(state, document.file, document.path, layout_, &past);
         if (state.list.rowCount() == 0)
-            state.emptyList = emptyIndexReason(state.texts, path, layout_, headerRead);
+            state.emptyList = emptyIndexReason(state.texts, document.file, layout_, headerRead);
         addRowCountLine(state);
         // Only where there are such rows, so the details of every other index read as before.
         if (past > 0)
             state.fileDetailsLines << state.ui(TxtEntriesPastSlotCount) + QStringLiteral(": ") + QString::number(past);
+        return true;
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
     {

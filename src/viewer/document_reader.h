@@ -4,6 +4,7 @@
 // file announces; everything after it (selection, page strip, CLI, extraction) goes through
 // the reader, so no caller asks which kind of document is open.
 
+#include "formats/thumbcache/cache_walk.h"
 #include "formats/thumbcache/file_kind.h"
 #include "viewer/index_selection.h"
 
@@ -37,16 +38,23 @@ public:
     virtual CacheFileSession *cacheFiles() { return nullptr; }
 };
 
+// The document as the open routine opened it, once for the detection and the reader alike.
+struct OpenedDocument {
+    const ByteSource &file;
+    const QString &path;
+    // Each listed cache entry's bytes by row, for a listing that verifies them; called on the
+    // walk's thread (see ListedEntryBytes).
+    const ListedEntryBytes &onListedCacheEntry;
+};
+
 class DocumentReader {
 public:
     virtual ~DocumentReader() = default;
 
     virtual ThumbFileKind kind() const = 0;
-    // Reads the rows while the detector holds the file; false when the file turns out to be
-    // no such document. Only caches are read this early.
-    virtual bool readOnDetection(ViewerState &, const ByteSource &) const { return true; }
     // The open routine's step for the kind: the list's caption, the rows, the file facts.
-    virtual void readDocument(ViewerState &state, const QString &path) const = 0;
+    // False, with nothing shown, when the file turns out to be no such document after all.
+    virtual bool readDocument(ViewerState &state, const OpenedDocument &document) const = 0;
     // What selecting a row shows: preview, details, command state.
     virtual IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const = 0;
     virtual std::unique_ptr<RowSession> openSession(ViewerState &state) const = 0;

@@ -2,6 +2,7 @@
 
 #include "formats/thumbcache/cache_entry.h"
 #include "formats/thumbcache/entry_checksum.h"
+#include "formats/thumbcache/index_entry.h"
 #include "formats/thumbcache/index_slots.h"
 
 #include "core/byte_source.h"
@@ -22,42 +23,6 @@ namespace {
 QString textWithBytes(const QString &text, Bytes bytes)
 {
     return text + QStringLiteral(" (") + hexBytesText(bytes) + QLatin1Char(')');
-}
-
-// A cache entry's fields after the three lengths. Every generation ends its header with two
-// 8-byte checksums; the entry details show them whole or as two 32-bit halves.
-QString cacheEntryFieldName(const CacheLayout &layout, qint64 off, qint64 length)
-{
-    if (off == layout.nameLengthAt)
-        return QStringLiteral("name length");
-    if (off == layout.paddingLengthAt)
-        return QStringLiteral("padding length");
-    if (off == layout.dataSizeAt)
-        return QStringLiteral("data size");
-    if (off >= layout.dataChecksumAt) {
-        const bool data = off < layout.headerChecksumAt;
-        const QString name = data ? QStringLiteral("data checksum") : QStringLiteral("header checksum");
-        if (length >= 8)
-            return name;
-        const qint64 field = data ? layout.dataChecksumAt : layout.headerChecksumAt;
-        return name + (off == field ? QStringLiteral(", low half") : QStringLiteral(", high half"));
-    }
-    // Windows 8 and later entries state the picture's size after the data size.
-    if (layout.pictureSizeAt >= 0 && off == layout.pictureSizeAt)
-        return QStringLiteral("width");
-    if (layout.pictureSizeAt >= 0 && off == layout.pictureSizeAt + 4)
-        return QStringLiteral("height");
-    return QStringLiteral("unknown");
-}
-
-QString indexEntryFieldName(const IndexLayout &layout, qint64 off)
-{
-    if (off == layout.flagsAt)
-        return QStringLiteral("flags");
-    for (CacheSlot slot : layout.sizes)
-        if (layout.offsetAt[slot] == off)
-            return QLatin1String(sizeFileTag(slot)) + QStringLiteral(" cache offset");
-    return QStringLiteral("unknown");
 }
 
 QString entryHeaderTitle(const UiTexts &texts, const QString &filePath)

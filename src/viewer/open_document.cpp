@@ -20,6 +20,11 @@ qint64 QueryFileSize(ViewerState &state, const QString &path)
 {
     // Through the byte source, so that a FIFO or a device answers at once instead of waiting.
     const ByteSource file(path);
+    return QueryFileSize(state, file, path);
+}
+
+qint64 QueryFileSize(ViewerState &state, const ByteSource &file, const QString &path)
+{
     if (!file.isOpen()) {
         // The reason tells a missing file, a folder, a file we may not read and a FIFO apart.
         state.errors.logError(code::Open, path, openFailureReason(file.errorNumber(), state.texts));
@@ -78,13 +83,13 @@ void ShowErrorSummary(ViewerState &state)
 
 namespace {
 
-void addFileFacts(ViewerState &state, const QString &path)
+void addFileFacts(ViewerState &state, const ByteSource &file, const QString &path)
 {
     const QFileInfo info(path);
     const QString sep = QStringLiteral(": ");
     state.fileDetailsLines << state.ui(TxtFileName) + sep + info.fileName()
                            << state.ui(TxtDirectoryName) + sep + QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'))
-                           << state.ui(TxtSize) + sep + QString::number(QueryFileSize(state, path));
+                           << state.ui(TxtSize) + sep + QString::number(QueryFileSize(state, file, path));
 }
 
 } // namespace
@@ -137,9 +142,19 @@ void showFileDetails(ViewerState &state)
     ShowSearchSummary(state);
 }
 
+// The kind's reader lists the document; a file that turns out to be none after all (a cache
+// without a whole header) goes to the plain reader. Returns the kind it was read as.
+ThumbFileKind listDocument(ViewerState &state, ThumbFileKind kind, const OpenedDocument &document)
+{
+    if (documentReader(kind).readDocument(state, document))
+        return kind;
+    documentReader(ThumbFileKind::NotRecognised).readDocument(state, document);
+    return ThumbFileKind::NotRecognised;
+}
+
 } // namespace
 
-ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
+ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const ListedEntryBytes &onListedCacheEntry)
 {
     ViewHost &host = *state.host;
     state.errors.clear();
@@ -155,10 +170,11 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path)
     timer.start();
 
     state.columnCaptions[1] = state.ui(TxtOriginalName);
-    addFileFacts(state, path);
-    const ThumbFileKind kind = DetectThumbnailFile(state, path);
+    // Opened once: its size, its kind and its rows all come from this one open.
+    const ByteSource file(path);
+    addFileFacts(state, file, path);
+    const ThumbFileKind kind = listDocument(state, DetectThumbnailFile(state, file), {file, path, onListedCacheEntry});
     const DocumentReader &reader = documentReader(kind);
-    reader.readDocument(state, path);
     state.list.flushAppends();
 
     host.setBusyCursor(false);

@@ -2,6 +2,7 @@
 // Opening any document: reset the view, record the file's facts, classify it, run its
 // reader, and present the result (status, captions, first row, page strip, details).
 
+#include "formats/thumbcache/cache_walk.h"
 #include "formats/thumbcache/file_kind.h"
 #include "model/page_strip.h"
 
@@ -10,14 +11,18 @@
 namespace glintra {
 
 struct ViewerState;
+class ByteSource;
 
 // Rows per page of the page strip.
 inline constexpr int kPageStripSize = kStripSlots;
 
-ThumbFileKind OpenDocument(ViewerState &state, const QString &path);
+// The file is opened once, for its facts, its kind and its rows. onListedCacheEntry, when set,
+// gets the bytes of each listed cache entry on the walk's thread (see ListedEntryBytes).
+ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const ListedEntryBytes &onListedCacheEntry = {});
 void ResetDocumentView(ViewerState &state);
 // The file's size, or -1 after a failure (which is logged).
 qint64 QueryFileSize(ViewerState &state, const QString &path);
+qint64 QueryFileSize(ViewerState &state, const ByteSource &file, const QString &path);
 // The page strip's navigation for the list's rows: shown, with a page of 15 rows, when there
 // are more than 15; the host lays the strip out again when that changes.
 void LayoutPageNavigation(ViewerState &state);

@@ -202,15 +202,16 @@ TEST(CacheReader, LargeCacheWalkedBesideItsRows)
             ViewerState state(std::move(pumping));
             std::vector<int> verifiedRows;
             int failing = 0;
+            ListedEntryBytes verifying;
             if (how.verify)
-                state.onListedCacheEntry = [&](int row, Bytes entry, const CacheLayout &layout) {
+                verifying = [&](int row, Bytes entry, const CacheLayout &layout) {
                     verifiedRows.push_back(row);
                     const auto sums = verifyHeldEntry(entry, layout);
                     failing += !sums || !sums->ok();
                 };
             const ByteSource file(path);
-            CacheWalk walk;
-            ASSERT_EQ(readCacheDatabase(state, file, cacheLayoutForVersion(32), &walk), c.rows);
+            CacheWalkResult walk;
+            ASSERT_EQ(readCacheDatabase(state, file, cacheLayoutForVersion(32), verifying, &walk), c.rows);
             EXPECT_EQ(walk.mapped, how.name == std::string("mapped"));
             ASSERT_EQ(state.list.rowCount(), c.rows);
             for (int i = 0; i < c.rows; ++i) {
@@ -323,9 +324,9 @@ TEST(RealCaches, Windows10SetOpensCompletely)
         const QString path = dir.filePath(name);
         ASSERT_EQ(OpenDocument(state, path), ThumbFileKind::Win10Cache) << name.toStdString();
         const ByteSource file(path);
-        CacheWalk walk;
+        CacheWalkResult walk;
         ViewerState again;
-        readCacheDatabase(again, file, *ThumbFileKind::Win10Cache.cache, &walk);
+        readCacheDatabase(again, file, *ThumbFileKind::Win10Cache.cache, {}, &walk);
         // Only the free block at the first free offset is passed over.
         EXPECT_EQ(walk.walked - state.list.rowCount(), file.size() > kCacheFileHeaderLength ? 1 : 0) << name.toStdString();
         for (const ThumbnailRow &row : state.list.rows()) {

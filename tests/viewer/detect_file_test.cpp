@@ -1,3 +1,4 @@
+#include "core/byte_source.h"
 #include "model/viewer_state.h"
 #include "test_support.h"
 #include "viewer/detect_file.h"
@@ -31,7 +32,11 @@ TEST(DetectFile, CompoundHeaderSummaryNeedsMoreThan76Bytes)
         f.write(header.left(c.size));
         f.close();
         ViewerState state;
-        EXPECT_EQ(DetectThumbnailFile(state, path), ThumbFileKind::CompoundDocument);
+        const ByteSource file(path);
+        // Detection only detects: the summary is the reader's.
+        EXPECT_EQ(DetectThumbnailFile(state, file), ThumbFileKind::CompoundDocument);
+        EXPECT_TRUE(state.fileDetails.isEmpty());
+        ShowCompoundFileHeader(state, file);
         ASSERT_EQ(!state.fileDetails.isEmpty(), c.summary) << c.size;
         if (!c.summary)
             continue;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -312,5 +313,63 @@ TEST(OpenDocument, DamagedFixturesKeepTheirRows)
         int decoded = 0;
         forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
         EXPECT_EQ(decoded, c.decoded) << c.file;
+    }
+}
+
+namespace {
+
+// Counts the opens of one file by this process (and any other) while it watches, from the
+// kernel's open and close notices: they alternate for opens one after another, which a notice
+// of each kind keeps from being merged.
+class OpenCounter {
+public:
+    explicit OpenCounter(const QString &path) : fd_(inotify_init1(IN_NONBLOCK))
+    {
+        inotify_add_watch(fd_, QFile::encodeName(path).constData(), IN_OPEN | IN_CLOSE);
+    }
+    ~OpenCounter() { close(fd_); }
+    int opens()
+    {
+        int count = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto *event = reinterpret_cast<const inotify_event *>(buffer + at);
+                count += (event->mask & IN_OPEN) ? 1 : 0;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        return count;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+// Detection, the file facts and the rows all come from one open of the document; a Thumbs.db
+// adds the compound-file reader's own.
+TEST(OpenDocument, EachDocumentIsOpenedOnce)
+{
+    struct Case {
+        const char *file;
+        int opens;
+    } cases[] = {
+        {"thumbcache/win10_mixed.db", 1},
+        {"thumbcache/win7_mixed.db", 1},
+        {"thumbcache/win8_version_33.db", 1},
+        {"thumbcache/cmmm_12_bytes_win8.db", 1},
+        {"thumbcache/win7_index_rules_idx.db", 1},
+        {"thumbcache/win10_index_rules_idx.db", 1},
+        {"thumbcache/win7_index_header_only_idx.db", 1},
+        {"not_compound.db", 1},
+        {"complete_jpeg.db", 2},
+    };
+    for (const Case &c : cases) {
+        const QString path = fixtureFile(QLatin1String(c.file));
+        OpenCounter counter(path);
+        ViewerState state;
+        OpenDocument(state, path);
+        EXPECT_EQ(counter.opens(), c.opens) << c.file;
     }
 }

@@ -1,5 +1,7 @@
 #include "formats/ole/compound_file.h"
 
+#include "formats/ole/compound_header.h"
+
 #include "core/byte_source.h"
 #include "core/path_bytes.h"
 #include "core/pooled_memory.h"
@@ -58,9 +60,9 @@ QString stgErrorMessage(quint32 code)
 namespace {
 
 constexpr quint32 kNoStream = 0xFFFFFFFF;
-constexpr qint64 kHeaderSize = 512;
+constexpr qint64 kHeaderSize = kCompoundHeaderLength;
 constexpr qint64 kDirEntrySize = 128;
-constexpr int kHeaderDifatCount = 109;
+constexpr int kHeaderDifatCount = kCompoundHeaderDifatCount;
 constexpr quint8 kTypeStorage = 1, kTypeStream = 2, kTypeRoot = 5;
 constexpr int kMaxNameUnits = 31; // 64 bytes with the ending zero
 
@@ -330,23 +332,23 @@ std::vector<quint32> wordsOf(Bytes bytes)
 
 void readHeader(CompoundImage &img, Bytes h, std::vector<quint32> &fatSectors)
 {
-    if (decodeLE(h.subspan(28), 2) != 0xFFFE)
+    if (decodeLE(h.subspan(compoundHeaderAt(CompoundHeaderField::ByteOrder)), 2) != 0xFFFE)
         throw Corrupt{QStringLiteral("byte order mark missing")};
-    const quint32 shift = decodeLE(h.subspan(30), 2), miniShift = decodeLE(h.subspan(32), 2);
+    const quint32 shift = decodeLE(h.subspan(compoundHeaderAt(CompoundHeaderField::SectorShift)), 2), miniShift = decodeLE(h.subspan(compoundHeaderAt(CompoundHeaderField::MiniSectorShift)), 2);
     if (shift < 7 || shift > 16 || miniShift > shift)
         throw Corrupt{QStringLiteral("sector size out of range")};
     img.t->sectorSize = qint64(1) << shift;
     img.t->miniSectorSize = qint64(1) << miniShift;
-    img.t->miniCutoff = decodeLE(h.subspan(56), 4);
-    img.t->firstMiniFat = decodeLE(h.subspan(60), 4);
-    const quint32 fatCount = decodeLE(h.subspan(44), 4);
+    img.t->miniCutoff = decodeLE(h.subspan(compoundHeaderAt(CompoundHeaderField::MiniStreamCutoff)), 4);
+    img.t->firstMiniFat = decodeLE(h.subspan(compoundHeaderAt(CompoundHeaderField::FirstMiniFatSector)), 4);
+    const quint32 fatCount = decodeLE(h.subspan(compoundHeaderAt(CompoundHeaderField::FatSectorCount)), 4);
     const qint64 maxSectors = img.fileSize / img.t->sectorSize + 1;
     if (fatCount > maxSectors)
         throw Corrupt{QStringLiteral("more FAT sectors than the file holds")};
     for (int i = 0; i < kHeaderDifatCount && fatSectors.size() < fatCount; ++i)
-        fatSectors.push_back(decodeLE(h.subspan(76 + 4 * i), 4));
+        fatSectors.push_back(decodeLE(h.subspan(size_t(kCompoundHeaderDifatAt) + 4 * size_t(i)), 4));
     // Further FAT sector numbers come from the DIFAT chain: each sector ends with the next one.
-    quint32 difat = decodeLE(h.subspan(68), 4);
+    quint32 difat = decodeLE(h.subspan(compoundHeaderAt(CompoundHeaderField::FirstDifatSector)), 4);
     QSet<quint32> difatSeen;
     while (fatSectors.size() < fatCount && difat < maxSectors) {
         if (difatSeen.contains(difat))
@@ -578,7 +580,7 @@ CompoundFile::OpenResult CompoundFile::open(const QString &path, const std::func
         readFat(*img, fatSectors, pump);
         if (pump)
             pump();
-        readDirectory(*img, decodeLE(asBytes(header).subspan(48), 4));
+        readDirectory(*img, decodeLE(asBytes(header).subspan(compoundHeaderAt(CompoundHeaderField::FirstDirectorySector)), 4));
         indexRootChildren(*img, pump);
     } catch (const Corrupt &c) {
         result.code = STG_E_DOCFILECORRUPT;

@@ -105,4 +105,9 @@ inline qint64 lookupImageOffset(const CacheLayout &layout, const CacheEntryHead 
 // A cache entry name: UTF-16LE bytes, cut at an odd byte.
 QString cacheEntryName(Bytes nameBytes);
 
+// The name of the entry header's value of length bytes at off, from the name length on, as the
+// entry details name it: the three lengths, the picture's size, the checksums (whole, or as
+// 32-bit halves), else "unknown".
+QString cacheEntryFieldName(const CacheLayout &layout, qint64 off, qint64 length);
+
 } // namespace glintra

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <string_view>
 
 namespace glintra {
 
@@ -18,6 +19,10 @@ enum class FirstEntryRule { AfterVersionField, AtHeaderOffset12, AtHeaderOffset1
 enum class ImageLengthRule { RestOfEntry, DataSizeField };
 // Where a lookup finds an entry's image.
 enum class ImagePositionRule { EntryEndMinusDataSize, AfterNameAndPadding };
+
+// The names of the six 32-bit fields of a cache or index file header, as the file details
+// name them: the signature, the version, then four values.
+using FileHeaderFields = std::array<const char *, 6>;
 
 struct CacheLayout {
     CacheGeneration generation;
@@ -51,6 +56,7 @@ struct CacheLayout {
     qint64 headerChecksumAt;
     // Named in the file details; null for the generations whose file details list no such line.
     const char *generationText;
+    FileHeaderFields fileHeaderFields;
 };
 
 inline constexpr qint64 kCacheFileHeaderLength = 24;
@@ -84,6 +90,8 @@ inline constexpr CacheLayout kWin8CacheLayout = {
     .dataChecksumAt = 40,
     .headerChecksumAt = 48,
     .generationText = nullptr,
+    // The generations that find their first entry at 16 moved every field after 8 on by one.
+    .fileHeaderFields = {"signature", "version", "cache type", "unknown", "first entry offset", "first free entry offset"},
 };
 
 // The generations after Windows 8 changed nothing in the entries the walk reads: each is the
@@ -124,6 +132,7 @@ inline constexpr CacheLayout kCacheLayouts[] = {
         .dataChecksumAt = 40,
         .headerChecksumAt = 48,
         .generationText = nullptr,
+        .fileHeaderFields = {"signature", "version", "cache type", "first entry offset", "first free entry offset", "entry count"},
     },
     {
         .generation = CacheGeneration::Win7,
@@ -150,6 +159,7 @@ inline constexpr CacheLayout kCacheLayouts[] = {
         .dataChecksumAt = 32,
         .headerChecksumAt = 40,
         .generationText = nullptr,
+        .fileHeaderFields = {"signature", "version", "cache type", "first entry offset", "first free entry offset", "entry count"},
     },
     kWin8CacheLayout,
     laterWin8Cache(CacheGeneration::Win8v26, "Win8v26Cache", 26, "Windows 8 before its release (cache version 26)"),
@@ -188,10 +198,18 @@ constexpr bool consistent(const CacheLayout &l)
         && (l.pictureSizeAt < 0 || (l.pictureSizeAt >= l.dataSizeAt + 4 && l.pictureSizeAt + 8 <= l.dataChecksumAt));
 }
 
+// The file header names the field the walk takes its first entry from as such.
+constexpr bool namesFirstEntryField(const CacheLayout &l)
+{
+    const size_t at = l.firstEntry == FirstEntryRule::AtHeaderOffset16 ? 4 : 3;
+    return l.fileHeaderFields[0] == std::string_view("signature") && l.fileHeaderFields[1] == std::string_view("version")
+        && l.fileHeaderFields[at] == std::string_view("first entry offset");
+}
+
 constexpr bool rowsInOrder()
 {
     for (size_t i = 0; i < std::size(kCacheLayouts); ++i)
-        if (int(kCacheLayouts[i].generation) != int(i) || !consistent(kCacheLayouts[i]))
+        if (int(kCacheLayouts[i].generation) != int(i) || !consistent(kCacheLayouts[i]) || !namesFirstEntryField(kCacheLayouts[i]))
             return false;
     int catchAll = 0;
     for (const CacheLayout &l : kCacheLayouts)

@@ -2,7 +2,7 @@
 // The two CRC-64s Windows stores in every cache entry header: one over the header before it,
 // one over (samples of) the image. Verified for one entry at a time: from the file when a row
 // is shown, or from the bytes a cache listing's walk holds (see
-// ViewerState::onListedCacheEntry); a listing nobody verifies reads headers only.
+// ListedEntryBytes, cache_walk.h); a listing nobody verifies reads headers only.
 
 #include "core/le_fields.h"
 #include "formats/thumbcache/cache_layout.h"

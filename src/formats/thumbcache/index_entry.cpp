@@ -20,6 +20,16 @@ IndexEntry parseIndexEntry(Bytes bytes, const IndexLayout &layout)
     return e;
 }
 
+QString indexEntryFieldName(const IndexLayout &layout, qint64 off)
+{
+    if (off == layout.flagsAt)
+        return QStringLiteral("flags");
+    for (CacheSlot slot : layout.sizes)
+        if (layout.offsetAt[slot] == off)
+            return QLatin1String(sizeFileTag(slot)) + QStringLiteral(" cache offset");
+    return QStringLiteral("unknown");
+}
+
 QString sizesText(const std::array<quint32, CacheSlotCount> &offsets, const IndexLayout &layout)
 {
     QString text;

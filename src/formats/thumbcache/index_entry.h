@@ -17,6 +17,10 @@ struct IndexEntry {
     quint64 filetime = 0;
 };
 
+// The name of the entry's 32-bit value at off, as the entry details name it: the flags, a size's
+// cache offset, else "unknown".
+QString indexEntryFieldName(const IndexLayout &layout, qint64 off);
+
 // bytes holds at least layout.entryLength bytes.
 IndexEntry parseIndexEntry(Bytes bytes, const IndexLayout &layout);
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <initializer_list>
 #include <span>
+#include <string_view>
 
 namespace glintra {
 
@@ -68,6 +69,9 @@ struct IndexLayout {
     bool sizeSelector;             // the window offers the sizes found for a row to choose from
     // Named in the file details; null for the generations whose file details list no such line.
     const char *generationText;
+    // The 24 bytes from the signature: the slot count follows the count of used slots; the
+    // other values are not read.
+    FileHeaderFields fileHeaderFields;
 };
 
 inline constexpr IndexLayout kIndexLayouts[] = {
@@ -90,6 +94,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .caches = CacheGeneration::Vista,
         .sizeSelector = true,
         .generationText = nullptr,
+        .fileHeaderFields = {"signature", "version", "unknown", "used entry count", "entry slot count", "unknown"},
     },
     {
         .generation = IndexGeneration::Win7,
@@ -110,6 +115,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .caches = CacheGeneration::Win7,
         .sizeSelector = true,
         .generationText = nullptr,
+        .fileHeaderFields = {"signature", "version", "unknown", "used entry count", "entry slot count", "unknown"},
     },
     {
         .generation = IndexGeneration::Win8,
@@ -130,6 +136,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .caches = CacheGeneration::Win8,
         .sizeSelector = false,
         .generationText = nullptr,
+        .fileHeaderFields = {"signature", "version", "unknown", "used entry count", "entry slot count", "unknown"},
     },
     // The header states, per size in the order of the sizes, its cache file's size and its
     // entry count; the entries follow at 32 + 8 per size. An entry is the hash, flags, a
@@ -153,6 +160,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .caches = CacheGeneration::Win81,
         .sizeSelector = true,
         .generationText = "Windows 8.1 (index version 31)",
+        .fileHeaderFields = {"signature", "version", "unknown", "unknown", "used entry count", "entry slot count"},
     },
     {
         .generation = IndexGeneration::Win10,
@@ -173,6 +181,7 @@ inline constexpr IndexLayout kIndexLayouts[] = {
         .caches = CacheGeneration::Win10,
         .sizeSelector = true,
         .generationText = "Windows 10 or 11 (index version 32)",
+        .fileHeaderFields = {"signature", "version", "unknown", "unknown", "used entry count", "entry slot count"},
     },
 };
 inline constexpr qint64 kWin8ExtraValueAt = 52;
@@ -210,10 +219,19 @@ constexpr bool consistent(const IndexLayout &l)
         && (l.flagsAt < 0 || l.flagsAt + 4 <= l.entryLength) && (l.timeAt >= 0 || !l.timeInList);
 }
 
+// The file header names the slot count where the walk reads it, and the used count before it.
+constexpr bool namesCountFields(const IndexLayout &l)
+{
+    const qint64 field = (l.slotCountAt - l.signatureAt) / 4;
+    return (l.slotCountAt - l.signatureAt) % 4 == 0 && field >= 3 && field < 6
+        && l.fileHeaderFields[size_t(field)] == std::string_view("entry slot count")
+        && l.fileHeaderFields[size_t(field - 1)] == std::string_view("used entry count");
+}
+
 constexpr bool rowsInOrder()
 {
     for (size_t i = 0; i < std::size(kIndexLayouts); ++i)
-        if (int(kIndexLayouts[i].generation) != int(i) || !consistent(kIndexLayouts[i]))
+        if (int(kIndexLayouts[i].generation) != int(i) || !consistent(kIndexLayouts[i]) || !namesCountFields(kIndexLayouts[i]))
             return false;
     return true;
 }
