@@ -87,11 +87,11 @@ asan: deps
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DGLINTRA_SANITIZE=ON -DGLINTRA_PORTABLE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
 	cmake --build $(ASAN_BUILD)
 
-# ThreadSanitizer over the tests that run std::threads: the hand-over queue and the cache walks
+# ThreadSanitizer over the tests that run std::threads: the hand-over queue, the cache walk and the cache listings
 # of 4 MiB or more on a thread of their own. Not the folder search: its QThread hands events over
 # through Qt's queued calls, whose synchronisation lives in a Qt not built for the sanitizer, so
 # its events are reported as races.
-TSAN_TESTS ?= ^HandOverQueue\.|^CacheReader\.LargeCache
+TSAN_TESTS ?= ^HandOverQueue\.|^CacheReader\.LargeCache|^CacheWalk\.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLINTRA_TSAN=ON -DGLINTRA_PORTABLE=ON -DGLINTRA_LIBRARY_ONLY=ON $(LAUNCHER)
 	cmake --build $(TSAN_BUILD) -j2
