@@ -161,15 +161,21 @@ INSTANTIATE_TEST_SUITE_P(EveryColumn, ColumnCells, testing::ValuesIn(kColumnCase
 // An index row's name is its sizes text, kept with a leading blank: the listed row's layout, not
 // the state it came from, says the row is an index row and its blanks go.
 struct IndexNameCase {
+    const char *label;
     const char *name;
     bool index;
     const char *text;
 };
 const IndexNameCase kIndexNameCases[] = {
-    {"  96 256", true, "96 256"},
-    {" ", true, ""},
-    {"  96 256", false, "  96 256"},
+    {"sizesOfAnIndexRow", "  96 256", true, "96 256"},
+    {"blanksAloneOfAnIndexRow", " ", true, ""},
+    {"blanksOfAnotherRowStay", "  96 256", false, "  96 256"},
 };
+
+void PrintTo(const IndexNameCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class IndexNames : public testing::TestWithParam<IndexNameCase> {};
 
@@ -184,7 +190,8 @@ TEST_P(IndexNames, LoseTheirLeadingBlanksOnlyInAnIndex)
     EXPECT_EQ(csvCell(*name, known.row), QString::fromUtf8(GetParam().text));
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, IndexNames, testing::ValuesIn(kIndexNameCases));
+INSTANTIATE_TEST_SUITE_P(Rows, IndexNames, testing::ValuesIn(kIndexNameCases),
+                         [](const testing::TestParamInfo<IndexNameCase> &info) { return std::string(info.param.label); });
 
 TEST(ListColumns, EachHasItsCaseAndNamesNoKeyTwice)
 {
