@@ -81,7 +81,7 @@ void BM_SearchSession(benchmark::State &bench)
     int rows = 0;
     for (auto _ : bench) {
         ViewerState state;
-        SearchSession session(state);
+        SearchSession session(state, state, state.texts);
         session.start(root);
         session.waitForEnd();
         rows = state.found.rowCount();

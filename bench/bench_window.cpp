@@ -144,7 +144,7 @@ void BM_OpenIntoListModel(benchmark::State &bench)
 {
     measure(bench, [](const QString &path) {
         ViewerState state;
-        ThumbnailModel model(state);
+        ThumbnailModel model(state, state);
         OpenDocument(state, path);
         benchmark::DoNotOptimize(model.rowCount());
         return model.rowCount();

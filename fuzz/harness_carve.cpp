@@ -45,7 +45,7 @@ void readBackFirstRows(ViewerState &state)
         session->picture(record, picture);
         session->bytes(record);
         if (!ScratchFiles::folder().isEmpty())
-            CopySourceRange(state, copy, record.startOffset, record.dataSize);
+            CopySourceRange(state, state, copy, record.startOffset, record.dataSize);
     }
 }
 

@@ -194,7 +194,7 @@ private:
     void showFoundCounts();
     void fitFoundColumns();
     // Copy or move: asks for the folder, then runs the library's command on the selected row.
-    void runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &));
+    void runFoundFileCommand(ActionId caption, const std::function<bool(int row, const QString &folder)> &command);
     // mainwindow_details.cpp
     void showTree(QTreeWidget *view, const DetailsTree &tree);
     void wrapProseLines(QTreeWidget *view);

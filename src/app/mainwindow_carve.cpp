@@ -26,11 +26,13 @@ constexpr qint64 kCarveRedrawMs = 100;
 // Cancel works and nothing else in the window starts.
 class CarveProgressDialog : public QProgressDialog {
 public:
-    CarveProgressDialog(QWidget *parent, const ViewerState &state) : QProgressDialog(parent), state_(state)
+    // The texts come from session, the count of images found from document's list.
+    CarveProgressDialog(QWidget *parent, const SessionState &session, const DocumentState &document)
+        : QProgressDialog(parent), session_(session), document_(document)
     {
         setObjectName("CarveProgressDialog");
-        setWindowTitle(state.ui(TxtBruteForceAttack));
-        setCancelButtonText(state.ui(TxtCancel));
+        setWindowTitle(session.ui(TxtBruteForceAttack));
+        setCancelButtonText(session.ui(TxtCancel));
         setWindowModality(Qt::WindowModal);
         setAutoClose(false);
         setAutoReset(false);
@@ -46,8 +48,8 @@ public:
         if (shownAt_ >= 0 && clock_.elapsed() - shownAt_ < kCarveRedrawMs)
             return;
         shownAt_ = clock_.elapsed();
-        setLabelText(state_.ui(TxtImagesFound) + QStringLiteral(": ") + QString::number(state_.list.rowCount()) + QLatin1Char('\n')
-                     + state_.ui(TxtTimeLeft) + QStringLiteral(": ") + remainingTimeText(scanned, size, shownAt_));
+        setLabelText(session_.ui(TxtImagesFound) + QStringLiteral(": ") + QString::number(document_.list.rowCount()) + QLatin1Char('\n')
+                     + session_.ui(TxtTimeLeft) + QStringLiteral(": ") + remainingTimeText(scanned, size, shownAt_));
         show();
         setValue(size > 0 ? int(scanned * 100 / size) : 100);
         // The dialog is window-modal: of the input events let through here only its own
@@ -58,7 +60,8 @@ public:
     std::atomic<bool> stop{false};
 
 private:
-    const ViewerState &state_;
+    const SessionState &session_;
+    const DocumentState &document_;
     QElapsedTimer clock_;
     qint64 shownAt_ = -1;
 };
@@ -87,7 +90,7 @@ void MainWindow::onCarve()
 
 void MainWindow::carveDocument(const QString &path)
 {
-    CarveProgressDialog dialog(this, state_);
+    CarveProgressDialog dialog(this, state_, state_);
     CarveOptions options;
     options.stop = &dialog.stop;
     options.afterBlock = [&dialog](qint64 scanned, qint64 size) { dialog.blockDone(scanned, size); };

@@ -154,12 +154,12 @@ void MainWindow::onLanguageChosen(const QString &code)
     applyLanguageLocale();
     retranslateState(state_, previous);
     // The count's tail is no label the retranslation knows: the line is written again whole.
-    ShowSearchSummary(state_);
+    ShowSearchSummary(state_, state_.texts);
     strip_.caption = retranslatedText(strip_.caption, previous, state_.texts);
     thumbnailModel_->rowTextsChanged(-1);
     applyLanguage();
     RegistryValue(*settings_, settings::Language.hive, settings::Language.key.toString(), settings::Language.name.toString(),
-                  RegistryMode::Write, code, logSettingsFailure(state_));
+                  RegistryMode::Write, code, logSettingsFailure(state_, state_));
 }
 
 void MainWindow::updateHiddenFileActions()

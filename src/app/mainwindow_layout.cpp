@@ -144,7 +144,7 @@ QWidget *MainWindow::buildLeftPart()
     auto *mainLayout = new QVBoxLayout(thumbnailPage_);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     thumbnailList_ = named(new ReportList(thumbnailPage_), "thumbnailList");
-    thumbnailModel_ = new ThumbnailModel(state_, this);
+    thumbnailModel_ = new ThumbnailModel(state_, state_, this);
     thumbnailList_->setModel(thumbnailModel_);
     thumbnailList_->setSelectionMode(QAbstractItemView::SingleSelection);
     thumbnailList_->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -128,7 +128,7 @@ void MainWindow::onSizeChosen(int sizeNumber)
 void MainWindow::onMoreDetails()
 {
     setBusyCursor(true);
-    glintra::ActionMoreDetailsExecute(state_, currentRow());
+    glintra::lookUpMoreDetails(state_, state_, currentRow());
     thumbnailModel_->rowTextsChanged(currentRow());
     setBusyCursor(false);
     showState();
@@ -140,7 +140,7 @@ void MainWindow::onThumbnailColumnClicked(int column)
         return;
     setBusyCursor(true);
     handlerAttached_ = false;
-    const int selected = glintra::ListView1ColumnClick(state_, column, currentRow());
+    const int selected = glintra::sortThumbnailsByColumn(state_, column, currentRow());
     thumbnailModel_->captionsChanged();
     if (selected >= 0)
         setCurrentRow(selected);

@@ -139,7 +139,7 @@ void MainWindow::buildFoundList()
         if (!state_.found.isEmpty())
             foundFilesMenu_->popup(foundFilesList_->viewport()->mapToGlobal(at));
     });
-    search_ = std::make_unique<SearchSession>(state_);
+    search_ = std::make_unique<SearchSession>(state_, state_, state_.texts);
     search_->ended = [this](const SearchOutcome &outcome) { onSearchEnded(outcome); };
     search_->progressed = [this] { showSearchStatus(); };
 }
@@ -306,7 +306,7 @@ void MainWindow::onFoundFileActivated()
 void MainWindow::registerOpenedDocument(const QString &path)
 {
     const int before = state_.found.rowCount();
-    const int row = RegisterOpenedDocument(state_, path);
+    const int row = RegisterOpenedDocument(state_, state_, state_.texts, path);
     if (row < 0)
         return;
     if (state_.found.rowCount() > before) {
@@ -329,7 +329,7 @@ void MainWindow::onFoundColumnClicked(int column)
     setBusyCursor(false);
 }
 
-void MainWindow::runFoundFileCommand(ActionId caption, bool (*command)(ViewerState &, int, const QString &))
+void MainWindow::runFoundFileCommand(ActionId caption, const std::function<bool(int row, const QString &folder)> &command)
 {
     const int row = foundCurrentRow();
     if (row < 0)
@@ -337,7 +337,7 @@ void MainWindow::runFoundFileCommand(ActionId caption, bool (*command)(ViewerSta
     const QString folder = dialogs_->existingFolder(this, UiTexts::withoutAccelerator(action(caption)->text()), QString());
     if (folder.isEmpty())
         return;
-    command(state_, row, folder);
+    command(row, folder);
     showFoundCounts();
     showState();
     updateCommandFlags();
@@ -345,12 +345,12 @@ void MainWindow::runFoundFileCommand(ActionId caption, bool (*command)(ViewerSta
 
 void MainWindow::onCopyFoundFile()
 {
-    runFoundFileCommand(CopySelected, &CopySelectedTo);
+    runFoundFileCommand(CopySelected, [this](int row, const QString &folder) { return CopySelectedTo(state_, state_, row, folder); });
 }
 
 void MainWindow::onMoveFoundFile()
 {
-    runFoundFileCommand(MoveSelected, &MoveSelectedTo);
+    runFoundFileCommand(MoveSelected, [this](int row, const QString &folder) { return MoveSelectedTo(state_, row, folder); });
 }
 
 void MainWindow::onShredFoundFile()

@@ -128,7 +128,7 @@ bool MainWindow::attachSearchDatabase(const QString &path)
     state_.searchIndex = load.index;
     thumbnailModel_->columnsChanged();
     fitListColumns();
-    ShowSearchSummary(state_);
+    ShowSearchSummary(state_, state_.texts);
     showState();
     if (!state_.list.isEmpty())
         onThumbnailSelected();

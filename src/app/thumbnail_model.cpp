@@ -12,20 +12,21 @@ namespace {
 QString shownTip(const ThumbnailRow &row)
 {
     const auto shown = [&](qsizetype i) { return brokenIntoLines(escapedText(row.subItems.value(i)), kTipLineLength); };
-    return ListView1InfoTip(shown(0), shown(1));
+    return thumbnailInfoTip(shown(0), shown(1));
 }
 
 } // namespace
 
-ThumbnailModel::ThumbnailModel(ViewerState &state, QObject *parent) : QAbstractTableModel(parent), state_(state)
+ThumbnailModel::ThumbnailModel(DocumentState &document, const WindowPanels &panels, QObject *parent)
+    : QAbstractTableModel(parent), document_(document), panels_(panels)
 {
-    state_.list.setObserver(this);
-    shownRows_ = state_.list.rowCount();
+    document_.list.setObserver(this);
+    shownRows_ = document_.list.rowCount();
 }
 
 ThumbnailModel::~ThumbnailModel()
 {
-    state_.list.setObserver(nullptr);
+    document_.list.setObserver(nullptr);
 }
 
 int ThumbnailModel::rowCount(const QModelIndex &parent) const
@@ -41,26 +42,26 @@ int ThumbnailModel::columnCount(const QModelIndex &parent) const
 int ThumbnailModel::shownColumns() const
 {
     // The original path shows while a search database names the rows.
-    return state_.searchIndex ? 4 : 3;
+    return document_.searchIndex ? 4 : 3;
 }
 
 void ThumbnailModel::columnsChanged()
 {
     beginResetModel();
-    shownRows_ = suspended_ ? shownRows_ : state_.list.rowCount();
+    shownRows_ = suspended_ ? shownRows_ : document_.list.rowCount();
     endResetModel();
 }
 
 QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= state_.list.rowCount())
+    if (!index.isValid() || index.row() >= document_.list.rowCount())
         return {};
-    const ThumbnailRow &row = state_.list.row(index.row());
+    const ThumbnailRow &row = document_.list.row(index.row());
     switch (role) {
     case Qt::DisplayRole:
         // Escaped, so a name's controls show instead of breaking the row; the view elides.
         if (index.column() == 3) {
-            const auto match = row.record ? SearchMatchForRecord(state_, *row.record) : SearchIndex::Match{};
+            const auto match = row.record ? SearchMatchForRecord(document_, *row.record) : SearchIndex::Match{};
             return match ? escapedText(match.file->path) : QString();
         }
         return escapedText(index.column() == 0 ? row.caption.toString() : row.subItems.value(index.column() - 1));
@@ -77,9 +78,9 @@ QVariant ThumbnailModel::data(const QModelIndex &index, int role) const
 
 bool ThumbnailModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::CheckStateRole || index.column() != 0 || index.row() >= state_.list.rowCount())
+    if (role != Qt::CheckStateRole || index.column() != 0 || index.row() >= document_.list.rowCount())
         return false;
-    state_.list.row(index.row()).checked = value.toInt() == Qt::Checked;
+    document_.list.row(index.row()).checked = value.toInt() == Qt::Checked;
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
 }
@@ -94,7 +95,7 @@ QVariant ThumbnailModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= shownColumns())
         return {};
-    return state_.columnCaptions[size_t(section)];
+    return panels_.columnCaptions[size_t(section)];
 }
 
 void ThumbnailModel::setSuspended(bool suspended)
@@ -104,7 +105,7 @@ void ThumbnailModel::setSuspended(bool suspended)
     suspended_ = suspended;
     if (!suspended_) {
         beginResetModel();
-        shownRows_ = state_.list.rowCount();
+        shownRows_ = document_.list.rowCount();
         endResetModel();
     }
 }
@@ -135,7 +136,7 @@ void ThumbnailModel::aboutToReset()
 
 void ThumbnailModel::wasReset()
 {
-    shownRows_ = state_.list.rowCount();
+    shownRows_ = document_.list.rowCount();
     endResetModel();
 }
 

@@ -11,7 +11,8 @@ namespace glintra {
 class ThumbnailModel : public QAbstractTableModel, public ListObserver {
     Q_OBJECT
 public:
-    explicit ThumbnailModel(ViewerState &state, QObject *parent = nullptr);
+    // The rows and the search database come from document, the column captions from panels.
+    ThumbnailModel(DocumentState &document, const WindowPanels &panels, QObject *parent = nullptr);
     ~ThumbnailModel() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -39,7 +40,8 @@ public:
 private:
     int shownColumns() const;
 
-    ViewerState &state_;
+    DocumentState &document_;
+    const WindowPanels &panels_;
     bool suspended_ = false;
     int shownRows_ = 0; // the row count the view has been told of
 };

@@ -9,7 +9,7 @@ namespace glintra {
 
 class UiTexts;
 
-// What ActionBruteForceExecute does after its file dialog. The window detaches its selection
+// The "Brute Force Attack" command after its file dialog. The window detaches its selection
 // handler around the call and shows the first row after it. The result is the scan's, except
 // that a scan stopped through options.stop keeps its rows as a carved list and is true when
 // it found any.

@@ -69,9 +69,9 @@ int usageError(const QString &message);
 void showTimesInUtc();
 
 // One line on standard error for every logged failure whose file offset is known.
-void reportFailureOffsets(const ViewerState &state);
+void reportFailureOffsets(const SessionState &session);
 // One line on standard error for each of the others: what the window's error summary lists.
-void reportFailuresWithoutOffset(const ViewerState &state);
+void reportFailuresWithoutOffset(const SessionState &session);
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote, CR or LF, its quotes doubled;
 // tab, CR and LF kept as they are, the other controls escaped as in the text output.
 QString csvText(const QString &text);
@@ -82,9 +82,9 @@ QString csvText(const QString &text);
 // offset, one line each (the window lists them in its error summary). onListedCacheEntry is
 // OpenDocument's.
 bool openForCli(ViewerState &state, const QString &path, QString *kindName, const ListedEntryBytes &onListedCacheEntry = {});
-// --search-db: attaches the database to state before the document opens; false (after one
-// line on standard error with the reason) when it cannot be read. Nothing to do for an empty path.
-bool attachSearchDatabase(ViewerState &state, const QString &database);
+// --search-db: attaches the database to the document before it opens; false (after one line
+// on standard error with the reason) when it cannot be read. Nothing to do for an empty path.
+bool attachSearchDatabase(DocumentState &document, const QString &database);
 
 // The output of a command given several files: one document after another. Text: a heading
 // line "==> FILE <==" before each; CSV: a leading path column, the heading line again only
@@ -181,6 +181,6 @@ QString failureMeaning(const Failure &failure);
 // The help's list of error codes and their meanings.
 QStringList failureMeaningLines();
 // An index row's name is its sizes text, which the library keeps with a leading blank.
-QString rowName(const ViewerState &state, const ThumbnailRow &row);
+QString indexRowName(const ThumbnailRow &row);
 
 } // namespace glintra::cli

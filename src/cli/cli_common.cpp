@@ -134,7 +134,7 @@ QString meaningPart(const Failure &f)
 
 } // namespace
 
-void reportFailuresWithoutOffset(const ViewerState &state)
+void reportFailuresWithoutOffset(const SessionState &session)
 {
     // The same failure for many items (every picture of a folder that cannot be written) is one
     // line with its count and the first subject, not a line for each.
@@ -143,7 +143,7 @@ void reportFailuresWithoutOffset(const ViewerState &state)
         int count;
     };
     std::vector<Group> groups;
-    for (const ErrorLog::Entry &e : state.errors.entries()) {
+    for (const ErrorLog::Entry &e : session.errors.entries()) {
         if (e.failure.offset >= 0)
             continue;
         const auto same = std::find_if(groups.begin(), groups.end(), [&](const Group &g) {
@@ -176,7 +176,7 @@ QString csvText(const QString &text)
     return field;
 }
 
-void reportFailureOffsets(const ViewerState &state)
+void reportFailureOffsets(const SessionState &session)
 {
     // One line per failure, structure, file and subject: a stale index whose every entry points
     // past its caches gives one line with the count and the range of offsets, not thousands.
@@ -186,7 +186,7 @@ void reportFailureOffsets(const ViewerState &state)
         qint64 lowest, highest;
     };
     std::vector<Group> groups;
-    for (const ErrorLog::Entry &e : state.errors.entries()) {
+    for (const ErrorLog::Entry &e : session.errors.entries()) {
         const Failure &f = e.failure;
         if (f.offset < 0)
             continue;
@@ -310,15 +310,13 @@ QStringList failureMeaningLines()
     return lines;
 }
 
-QString rowName(const ViewerState &state, const ThumbnailRow &row)
+QString indexRowName(const ThumbnailRow &row)
 {
     QString name = row.subItems.value(0);
-    if (documentReader(state).indexLayout()) {
-        qsizetype blanks = 0;
-        while (blanks < name.size() && name[blanks] == QLatin1Char(' '))
-            ++blanks;
-        name.remove(0, blanks);
-    }
+    qsizetype blanks = 0;
+    while (blanks < name.size() && name[blanks] == QLatin1Char(' '))
+        ++blanks;
+    name.remove(0, blanks);
     return name;
 }
 
@@ -465,11 +463,11 @@ QString documentSubfolder(const QString &destination, const QString &path, QStri
     }
 }
 
-bool attachSearchDatabase(ViewerState &state, const QString &database)
+bool attachSearchDatabase(DocumentState &document, const QString &database)
 {
     if (database.isEmpty())
         return true;
-    const QString failure = AttachSearchIndex(state, database);
+    const QString failure = AttachSearchIndex(document, database);
     if (failure.isEmpty())
         return true;
     printLine(QStringLiteral("glintra3-cli: ") + escapedText(database) + QStringLiteral(": ") + failure, stderr);

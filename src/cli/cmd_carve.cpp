@@ -59,19 +59,19 @@ QString freeOutputName(const QDir &folder, const CompactText &number)
 }
 
 // Each row's range into the folder, never over a file already there.
-void extractRows(ViewerState &state, CarveRun &run)
+void extractRows(const DocumentState &document, SessionState &session, CarveRun &run)
 {
     const QDir folder(run.extractTo);
-    run.written.assign(size_t(state.list.rowCount()), QString());
-    for (int i = 0; i < state.list.rowCount() && !interruptRequested(); ++i) {
-        const TAList &record = *state.list.row(i).record;
+    run.written.assign(size_t(document.list.rowCount()), QString());
+    for (int i = 0; i < document.list.rowCount() && !interruptRequested(); ++i) {
+        const TAList &record = *document.list.row(i).record;
         const QString name = freeOutputName(folder, record.numberText);
         if (name.isEmpty()) {
-            state.errors.logError(code::Create, folder.filePath(record.numberText.toString() + QStringLiteral("_thmb.jpg")),
+            session.errors.logError(code::Create, folder.filePath(record.numberText.toString() + QStringLiteral("_thmb.jpg")),
                                   QStringLiteral("every numbered name is taken"));
             continue;
         }
-        if (CopySourceRange(state, name, record.startOffset, record.dataSize, ExistingOutput::Keep))
+        if (CopySourceRange(document, session, name, record.startOffset, record.dataSize, ExistingOutput::Keep))
             run.written[size_t(i)] = name;
     }
 }
@@ -81,12 +81,12 @@ QString writtenFile(const CarveRun &run, int row)
     return size_t(row) < run.written.size() ? run.written[size_t(row)] : QString();
 }
 
-void printText(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
+void printText(OutputBuffer &out, const DocumentState &document, const CarveRun &run)
 {
     const bool files = !run.extractTo.isEmpty();
     out.line(files ? QStringLiteral("Number\tStart\tEnd\tSize\tFile") : QStringLiteral("Number\tStart\tEnd\tSize"));
-    for (int i = 0; i < state.list.rowCount(); ++i) {
-        const TAList &r = *state.list.row(i).record;
+    for (int i = 0; i < document.list.rowCount(); ++i) {
+        const TAList &r = *document.list.row(i).record;
         QString line = QStringLiteral("%1\t%2\t%3\t%4").arg(r.numberText.toString()).arg(r.startOffset).arg(r.endOffset).arg(r.dataSize);
         if (files)
             line += QLatin1Char('\t') + escapedText(writtenFile(run, i));
@@ -94,15 +94,15 @@ void printText(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
     }
 }
 
-void printCsv(OutputBuffer &out, const ViewerState &state, const CarveRun &run, Documents &documents)
+void printCsv(OutputBuffer &out, const DocumentState &document, const CarveRun &run, Documents &documents)
 {
     const bool files = !run.extractTo.isEmpty();
     const QString heading = documents.csvHeading(files ? QStringLiteral("number,startOffset,endOffset,dataSize,file")
                                                        : QStringLiteral("number,startOffset,endOffset,dataSize"));
     if (!heading.isEmpty())
         out.line(heading);
-    for (int i = 0; i < state.list.rowCount(); ++i) {
-        const TAList &r = *state.list.row(i).record;
+    for (int i = 0; i < document.list.rowCount(); ++i) {
+        const TAList &r = *document.list.row(i).record;
         QString line = documents.csvPrefix()
             + QStringLiteral("%1,%2,%3,%4").arg(r.numberText.toString()).arg(r.startOffset).arg(r.endOffset).arg(r.dataSize);
         if (files)
@@ -113,7 +113,7 @@ void printCsv(OutputBuffer &out, const ViewerState &state, const CarveRun &run, 
 
 // {"complete", "kind", "path", "rows": [{"dataSize", "endOffset", "file", "number",
 // "startOffset"}], "scanned", "size"}: keys in their sorted order, as everywhere in the CLI.
-void printJson(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
+void printJson(OutputBuffer &out, const DocumentState &document, const CarveRun &run)
 {
     JsonWriter json(out, JsonWriter::LoneHalves::Replace);
     json.beginObject();
@@ -123,8 +123,8 @@ void printJson(OutputBuffer &out, const ViewerState &state, const CarveRun &run)
     json.field("path", run.path);
     json.key("rows");
     json.beginArray();
-    for (int i = 0; i < state.list.rowCount(); ++i) {
-        const TAList &r = *state.list.row(i).record;
+    for (int i = 0; i < document.list.rowCount(); ++i) {
+        const TAList &r = *document.list.row(i).record;
         json.beginObject();
         json.field("dataSize", r.dataSize);
         json.field("endOffset", r.endOffset);
@@ -182,7 +182,7 @@ bool parseCarveArgs(const QStringList &argv, CarveRun &run, QStringList &paths, 
     return true;
 }
 
-int exitStatus(const ViewerState &state, const CarveRun &run)
+int exitStatus(const DocumentState &document, const SessionState &session, const CarveRun &run)
 {
     const QString file = escapedText(run.path);
     if (run.outcome.stopped) {
@@ -195,13 +195,13 @@ int exitStatus(const ViewerState &state, const CarveRun &run)
     }
     if (interruptRequested()) {
         const auto written = std::count_if(run.written.begin(), run.written.end(), [](const QString &f) { return !f.isEmpty(); });
-        printLine(QStringLiteral("glintra3-cli: %1: extraction stopped after %2 of %3 rows").arg(file).arg(written).arg(state.list.rowCount()),
+        printLine(QStringLiteral("glintra3-cli: %1: extraction stopped after %2 of %3 rows").arg(file).arg(written).arg(document.list.rowCount()),
                   stderr);
         return ExitInterrupted;
     }
-    if (run.outcome.complete && state.list.isEmpty())
+    if (run.outcome.complete && document.list.isEmpty())
         printLine(QStringLiteral("glintra3-cli: %1: no JFIF image found").arg(file), stderr);
-    return run.outcome.complete && state.errors.isEmpty() ? ExitOk : ExitNotRecognised;
+    return run.outcome.complete && session.errors.isEmpty() ? ExitOk : ExitNotRecognised;
 }
 
 } // namespace
@@ -225,7 +225,7 @@ int carveFile(CarveRun &run, Documents &documents)
             printLine(QStringLiteral("glintra3-cli: ") + escapedText(run.extractTo) + QStringLiteral(": cannot make the folder"), stderr);
             return ExitNotRecognised;
         }
-        extractRows(state, run);
+        extractRows(state, state, run);
     }
     documents.begin(run.path);
     {
@@ -238,7 +238,7 @@ int carveFile(CarveRun &run, Documents &documents)
     }
     reportFailuresWithoutOffset(state);
     reportFailureOffsets(state);
-    return exitStatus(state, run);
+    return exitStatus(state, state, run);
 }
 
 Documents::Format documentsFormat(Format format)

@@ -52,7 +52,7 @@ QJsonObject nodeJson(const DetailsNode &node)
 
 enum class Output { Text, Fields, Json };
 
-void printTree(Documents &documents, const QString &path, const ViewerState &state, const DetailsTree &tree, const QString &kind,
+void printTree(Documents &documents, const QString &path, const DocumentState &document, const DetailsTree &tree, const QString &kind,
                int row, Output output)
 {
     documents.begin(path);
@@ -63,7 +63,7 @@ void printTree(Documents &documents, const QString &path, const ViewerState &sta
     QJsonArray nodes;
     for (const DetailsNode &root : tree.roots())
         nodes.append(nodeJson(root));
-    QJsonObject doc{{QLatin1String(kDocumentPathKey), withoutLoneSurrogates(state.documentPath)},
+    QJsonObject doc{{QLatin1String(kDocumentPathKey), withoutLoneSurrogates(document.documentPath)},
                     {QLatin1String(kDocumentKindKey), kind},
                     {QLatin1String(kDetailsNodesKey), nodes}};
     if (row > 0)

@@ -133,25 +133,26 @@ QString counted(qsizetype n, const char *one, const char *many)
 
 // The last line: what was written, what was left out and the errors logged on the way, so
 // that it says what the exit status says.
-QString summary(const ViewerState &state, const ExtractRun &run, const ExtractionOutcome &outcome)
+QString summary(const SessionState &session, const ExtractRun &run, const ExtractionOutcome &outcome)
 {
     const auto files = std::count_if(outcome.rows.begin(), outcome.rows.end(), [](const ExtractedRow &r) { return bool(r.file); });
     QString line = QStringLiteral("%1 of %2 written to %3; %4 left out")
                        .arg(counted(files, "file", "files"), counted(outcome.selectedCount, "row", "rows"),
                             escapedText(run.destination), counted(qsizetype(outcome.leftOut.size()), "row", "rows"));
-    if (const qsizetype errors = state.errors.entries().size())
+    if (const qsizetype errors = session.errors.entries().size())
         line += QStringLiteral("; ") + counted(errors, "error", "errors") + QStringLiteral(" logged (standard error)");
     return line;
 }
 
-void printText(OutputBuffer &out, const ViewerState &state, const ExtractRun &run, const ExtractionOutcome &outcome)
+void printText(OutputBuffer &out, const DocumentState &document, const SessionState &session, const ExtractRun &run,
+               const ExtractionOutcome &outcome)
 {
     QString heading = QStringLiteral("Number\tFile");
     if (run.hashes)
         heading += QStringLiteral("\tSHA-256");
     out.line(heading);
     for (const ExtractedRow &row : outcome.rows) {
-        QString line = state.list.row(row.row).caption.toString() + QLatin1Char('\t');
+        QString line = document.list.row(row.row).caption.toString() + QLatin1Char('\t');
         if (row.file) {
             line += escapedText(QFileInfo(row.file->path).fileName());
             if (run.hashes)
@@ -161,11 +162,11 @@ void printText(OutputBuffer &out, const ViewerState &state, const ExtractRun &ru
         }
         out.line(line);
     }
-    out.line(summary(state, run, outcome));
+    out.line(summary(session, run, outcome));
 }
 
 // "1-4, 6, 9-12": the rows of one reason as ranges of their numbers, the first few dozen.
-QString rowRanges(const ViewerState &state, const std::vector<int> &rows)
+QString rowRanges(const DocumentState &document, const std::vector<int> &rows)
 {
     constexpr int kShownRanges = 40;
     QStringList ranges;
@@ -173,8 +174,8 @@ QString rowRanges(const ViewerState &state, const std::vector<int> &rows)
         size_t last = i;
         while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
             ++last;
-        const QString first = state.list.row(rows[i]).caption.toString();
-        ranges << (last == i ? first : first + QLatin1Char('-') + state.list.row(rows[last]).caption.toString());
+        const QString first = document.list.row(rows[i]).caption.toString();
+        ranges << (last == i ? first : first + QLatin1Char('-') + document.list.row(rows[last]).caption.toString());
         i = last;
     }
     if (ranges.size() > kShownRanges) {
@@ -186,7 +187,7 @@ QString rowRanges(const ViewerState &state, const std::vector<int> &rows)
 
 // One line on standard error per reason: a row alone by its number, rows sharing a reason with
 // their count and numbers.
-void printLeftOut(const ViewerState &state, const ExtractionOutcome &outcome)
+void printLeftOut(const DocumentState &document, const ExtractionOutcome &outcome)
 {
     std::vector<std::pair<QString, std::vector<int>>> reasons;
     for (const LeftOutRow &row : outcome.leftOut) {
@@ -197,10 +198,10 @@ void printLeftOut(const ViewerState &state, const ExtractionOutcome &outcome)
     }
     for (const auto &[reason, rows] : reasons) {
         if (rows.size() == 1)
-            printLine(QStringLiteral("glintra3-cli: row %1 left out: %2").arg(state.list.row(rows[0]).caption.toString(), escapedText(reason)),
+            printLine(QStringLiteral("glintra3-cli: row %1 left out: %2").arg(document.list.row(rows[0]).caption.toString(), escapedText(reason)),
                       stderr);
         else
-            printLine(QStringLiteral("glintra3-cli: %1 rows left out: %2 (rows %3)").arg(rows.size()).arg(escapedText(reason), rowRanges(state, rows)),
+            printLine(QStringLiteral("glintra3-cli: %1 rows left out: %2 (rows %3)").arg(rows.size()).arg(escapedText(reason), rowRanges(document, rows)),
                       stderr);
     }
 }
@@ -228,7 +229,7 @@ QString runFailureMeaning(const Failure &f)
 
 // {"destination", "dropped": [numbers], "kind", "leftOut": [{"number", "reason"}], "manifest", "path", "report", "rows": [{"file",
 // "number", "sha256"?}], "selected"}: keys in their sorted order, as everywhere in the CLI.
-void printJson(OutputBuffer &out, const ViewerState &state, const ExtractRun &run, const ExtractionOutcome &outcome,
+void printJson(OutputBuffer &out, const DocumentState &document, const ExtractRun &run, const ExtractionOutcome &outcome,
                const QString &kind)
 {
     const QString folder = QDir(run.destination).absolutePath();
@@ -238,14 +239,14 @@ void printJson(OutputBuffer &out, const ViewerState &state, const ExtractRun &ru
     json.key("dropped");
     json.beginArray();
     for (int row : outcome.droppedRows)
-        json.string(state.list.row(row).caption);
+        json.string(document.list.row(row).caption);
     json.endArray();
     json.field("kind", kind);
     json.key("leftOut");
     json.beginArray();
     for (const LeftOutRow &row : outcome.leftOut) {
         json.beginObject();
-        json.field("number", state.list.row(row.row).caption);
+        json.field("number", document.list.row(row.row).caption);
         json.field("reason", row.reason);
         json.endObject();
     }
@@ -262,7 +263,7 @@ void printJson(OutputBuffer &out, const ViewerState &state, const ExtractRun &ru
             json.string(row.file->path);
         else
             json.null();
-        json.field("number", state.list.row(row.row).caption);
+        json.field("number", document.list.row(row.row).caption);
         if (run.hashes) {
             json.key("sha256");
             if (row.file)
@@ -318,7 +319,7 @@ int extractFile(const ExtractRun &run, Documents &documents)
         if (run.json)
             printJson(out, state, run, outcome, kind);
         else
-            printText(out, state, run, outcome);
+            printText(out, state, state, run, outcome);
     }
     reportFailuresWithoutOffset(state);
     reportFailureOffsets(state);

@@ -78,8 +78,13 @@ void verifyRow(ListedRow &out, Verification &verify, RowSession *session, const 
 // What one listing holds while it writes its rows: the modes that pick its columns, the session
 // of the rows, the decoded pictures and where checksums are verified.
 struct Listing {
-    Listing(ViewerState &s, Documents &d) : state(s), documents(d) {}
-    ViewerState &state;
+    Listing(const DocumentState &doc, SessionState &s, const DocumentReader &r, Documents &d)
+        : document(doc), sessionState(s), reader(r), documents(d)
+    {
+    }
+    const DocumentState &document;
+    SessionState &sessionState; // the lookups of an index row's sizes log their failures here
+    const DocumentReader &reader;
     Documents &documents;
     unsigned modes = 0;
     bool decode = false, onlyFailing = false;
@@ -91,7 +96,7 @@ struct Listing {
     void describe(ListedRow &out, int i) const
     {
         start(out, i);
-        out.original = modes & kNamedMode ? SearchMatchForRecord(state, out.record()) : SearchIndex::Match();
+        out.original = modes & kNamedMode ? SearchMatchForRecord(document, out.record()) : SearchIndex::Match();
     }
 
     // Row i for CSV, JSON and --verify, its cache entries looked up and verified too; false when
@@ -99,33 +104,34 @@ struct Listing {
     bool fill(ListedRow &out, int i)
     {
         start(out, i);
-        out.index = indexRecord(state, out.record());
+        // Every row of an index document holds an index record.
+        out.index = out.layout ? static_cast<const TVistaList *>(&out.record()) : nullptr;
         out.sizes.clear();
         if (out.index)
-            out.sizes = resolveIndexSizes(state, *out.index, *out.layout, *session->cacheFiles());
+            out.sizes = resolveIndexSizes(document, sessionState, *out.index, *out.layout, *session->cacheFiles());
         if (verification)
             verifyRow(out, *verification, session.get(), out.record(), i);
-        out.original = SearchMatchForRecord(state, out.record());
+        out.original = SearchMatchForRecord(document, out.record());
         return !onlyFailing || out.fails();
     }
 
 private:
     void start(ListedRow &out, int i) const
     {
-        out.state = &state;
-        out.row = &state.list.row(i);
+        out.document = &document;
+        out.row = &document.list.row(i);
         out.modes = modes;
-        out.layout = documentReader(state).indexLayout();
+        out.layout = reader.indexLayout();
         out.decoded = decode ? &decoded[size_t(i)] : nullptr;
     }
 };
 
 // The text output; with --verify, only the failing rows and what fails.
-void printText(OutputBuffer &out, Listing &l)
+void printText(OutputBuffer &out, const WindowPanels &panels, Listing &l)
 {
-    out.line(textHeading(l.state, l.modes));
+    out.line(textHeading(panels, l.modes));
     ListedRow row;
-    for (int i = 0; i < l.state.list.rowCount(); ++i) {
+    for (int i = 0; i < l.document.list.rowCount(); ++i) {
         if (l.onlyFailing) {
             if (!l.fill(row, i))
                 continue;
@@ -141,7 +147,7 @@ void printCsv(OutputBuffer &out, Listing &l)
     if (const QString line = l.documents.csvHeadingLine(csvHeading(l.modes)); !line.isEmpty())
         out.line(line);
     ListedRow row;
-    for (int i = 0; i < l.state.list.rowCount(); ++i)
+    for (int i = 0; i < l.document.list.rowCount(); ++i)
         if (l.fill(row, i))
             out.line(csvLine(row));
 }
@@ -154,11 +160,11 @@ void printJson(OutputBuffer &out, Listing &l, const QString &kind)
     JsonWriter writer(out, JsonWriter::LoneHalves::Replace);
     writer.beginObject();
     writer.field(kDocumentKindKey, kind);
-    writer.field(kDocumentPathKey, l.state.documentPath);
+    writer.field(kDocumentPathKey, l.document.documentPath);
     writer.key(kDocumentRowsKey);
     writer.beginArray();
     ListedRow row;
-    for (int i = 0; i < l.state.list.rowCount(); ++i)
+    for (int i = 0; i < l.document.list.rowCount(); ++i)
         if (l.fill(row, i))
             writeJsonRow(writer, row);
     writer.endArray();
@@ -170,15 +176,15 @@ void printJsonLines(OutputBuffer &out, Listing &l)
 {
     JsonWriter writer(out, JsonWriter::LoneHalves::Replace, JsonWriter::Layout::Compact);
     ListedRow row;
-    for (int i = 0; i < l.state.list.rowCount(); ++i)
+    for (int i = 0; i < l.document.list.rowCount(); ++i)
         if (l.fill(row, i))
             writeJsonRow(writer, row);
 }
 
 // Whether a row of the listing carries a mark: no image data, or a slot past the stated count.
-bool anyMarkedRow(const ViewerState &state)
+bool anyMarkedRow(const DocumentState &document)
 {
-    const auto &rows = state.list.rows();
+    const auto &rows = document.list.rows();
     return std::any_of(rows.begin(), rows.end(), [](const ThumbnailRow &row) {
         return row.record && (row.record->noImageData || row.record->beyondHeaderCount);
     });
@@ -189,8 +195,8 @@ bool anyMarkedRow(const ViewerState &state)
 // Nothing for a document without them.
 void startVerification(Listing &l, const std::vector<std::optional<EntryChecksums>> &held)
 {
-    const DocumentReader &reader = documentReader(l.state);
-    if (l.state.list.rowCount() == 0 || (!reader.kind().cache && !reader.indexLayout()))
+    const DocumentReader &reader = l.reader;
+    if (l.document.list.rowCount() == 0 || (!reader.kind().cache && !reader.indexLayout()))
         return;
     Verification &v = l.verification.emplace();
     v.cache = reader.kind().cache;
@@ -199,20 +205,20 @@ void startVerification(Listing &l, const std::vector<std::optional<EntryChecksum
     // Read, not mapped: the images of a large cache pass through a buffer instead of staying
     // in the process's memory as mapped pages.
     if (v.cache)
-        v.document.open(l.state.documentPath, ByteSource::Access::PlainReads);
+        v.document.open(l.document.documentPath, ByteSource::Access::PlainReads);
 }
 
 // Which columns the listing shows, from the options and the document.
-unsigned listingModes(const Args &args, const ViewerState &state, const Documents &documents)
+unsigned listingModes(const Args &args, const DocumentState &document, const Documents &documents)
 {
     const bool csv = args.has(Csv), lines = args.has(JsonLines);
     const bool text = !csv && !lines && !args.has(Json);
     unsigned modes = 0;
     if (args.has(Decode))
         modes |= kDecodedMode;
-    if (csv && (state.listEntriesWithoutImage || anyMarkedRow(state)))
+    if (csv && (document.listEntriesWithoutImage || anyMarkedRow(document)))
         modes |= kMarkedMode;
-    if (state.searchIndex)
+    if (document.searchIndex)
         modes |= kNamedMode;
     if (text && args.has(Verify))
         modes |= kFailingMode;
@@ -263,11 +269,11 @@ int listFile(const Args &args, const QString &path, Documents &documents)
 
     if (args.has(Utc))
         state.columnCaptions[2] += QStringLiteral(" (UTC)");
-    Listing l(state, documents);
+    Listing l(state, state, documentReader(state), documents);
     l.decode = args.has(Decode);
     l.onlyFailing = args.has(Verify);
     l.modes = listingModes(args, state, documents);
-    const bool index = documentReader(state).indexLayout() != nullptr;
+    const bool index = l.reader.indexLayout() != nullptr;
     if (verifying)
         startVerification(l, held);
     if (l.onlyFailing && !l.verification && state.list.rowCount() > 0)
@@ -277,7 +283,7 @@ int listFile(const Args &args, const QString &path, Documents &documents)
     // sizes and the checksums alike. A session opens what its kind needs, so only a listing that
     // uses it opens one.
     if (state.list.rowCount() > 0 && (l.decode || (index && (json || lines || csv || l.onlyFailing))))
-        l.session = documentReader(state).openListingSession(state);
+        l.session = l.reader.openListingSession(state);
     if (l.decode && l.session)
         l.decoded = decodeRows(state, *l.session);
 
@@ -291,7 +297,7 @@ int listFile(const Args &args, const QString &path, Documents &documents)
         else if (csv)
             printCsv(out, l);
         else
-            printText(out, l);
+            printText(out, state, l);
     }
     reportFailureOffsets(state);
     return ExitOk;

@@ -140,7 +140,7 @@ int runSearch(const QStringList &argv)
     SearchOutcome outcome;
     {
         TerminalProgress progress;
-        SearchSession session(state);
+        SearchSession session(state, state, state.texts);
         session.ended = [&](const SearchOutcome &o) { outcome = o; };
         if (progress.shown())
             session.progressed = [&] { progress.updateWalk(session.folderCount(), session.fileCount(), state.found.rowCount()); };

@@ -75,7 +75,7 @@ FieldValue detailTextUtc(const Row &r)
 FieldValue name(const Row &r)
 {
     // Only an index's names are trimmed (rowName); the others go out as the row keeps them.
-    return r.layout ? FieldValue::ofText(rowName(*r.state, *r.row)) : text(r.row->subItems.text(0));
+    return r.layout ? FieldValue::ofText(indexRowName(*r.row)) : text(r.row->subItems.text(0));
 }
 
 bool decodedPicture(const Row &r)
@@ -171,7 +171,7 @@ constexpr int kNoCaption = -1;
 const ListColumn kListColumns[] = {
     // key, caption, heading, CSV name, JSON key, needs, unless, value[, text cell[, JSON value]]
     {"path", kNoCaption, nullptr, "path", kDocumentPathKey, kPathInRowsMode, 0,
-     [](const Row &r) { return r.modes & kPathInRowsMode ? FieldValue::ofText(r.state->documentPath) : FieldValue(); }},
+     [](const Row &r) { return r.modes & kPathInRowsMode ? FieldValue::ofText(r.document->documentPath) : FieldValue(); }},
     {"number", 0, nullptr, "number", "number", kAlways, 0, [](const Row &r) { return text(r.row->caption); }},
     {"name", 1, nullptr, "name", "name", kAlways, 0, name},
     {"modified", 2, nullptr, "modified", "modified", kAlways, 0, [](const Row &r) { return text(r.row->subItems.text(1)); }},
@@ -317,12 +317,12 @@ void writeJsonMember(JsonWriter &json, const ListColumn &column, const ListedRow
     }
 }
 
-QString textHeading(const ViewerState &state, unsigned modes)
+QString textHeading(const WindowPanels &panels, unsigned modes)
 {
     QStringList cells;
     for (const ListColumn &c : kListColumns)
         if (inText(c, modes))
-            cells << escapedText(c.caption >= 0 ? state.columnCaptions[size_t(c.caption)] : QString::fromLatin1(c.heading));
+            cells << escapedText(c.caption >= 0 ? panels.columnCaptions[size_t(c.caption)] : QString::fromLatin1(c.heading));
     return cells.join(QLatin1Char('\t'));
 }
 

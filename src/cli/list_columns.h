@@ -51,7 +51,7 @@ enum ListMode : unsigned {
 // One row as the columns read it. The listing fills what its output needs: the text output
 // the row, its decoding and its original file; CSV and JSON the sizes and checksums too.
 struct ListedRow {
-    const ViewerState *state = nullptr;
+    const DocumentState *document = nullptr;
     const ThumbnailRow *row = nullptr;
     unsigned modes = 0;
     const IndexLayout *layout = nullptr; // the document is an index of this layout
@@ -98,7 +98,7 @@ QString csvCell(const ListColumn &column, const ListedRow &row);
 void writeJsonMember(JsonWriter &json, const ListColumn &column, const ListedRow &row);
 
 // The text heading line and a row's line: tab-separated cells, each escaped.
-QString textHeading(const ViewerState &state, unsigned modes);
+QString textHeading(const WindowPanels &panels, unsigned modes);
 QString textLine(const ListedRow &row);
 // The CSV header line and a row's line.
 QString csvHeading(unsigned modes);

@@ -8,7 +8,7 @@ struct CommandFlags {
     bool extractSelected = false;  // ActionExtractSelected, ActionExtractfromImage
     bool extractNew = false;       // ActionExtractNew
     bool selectionCommands = false; // ActionSelectAll, ActionUnselectAll, ActionInvert
-    bool listPopup = false;
+    bool thumbnailListMenu = false; // the thumbnail list's context menu: the list has rows
     bool foundPopup = false;
     bool foundFileActionsVisible = false; // ActionShowThumb, ActionCopySelected, ActionMoveSelected, ActionShredSelected
     bool origView = false;         // ActionOrigView: always off

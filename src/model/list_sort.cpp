@@ -96,7 +96,7 @@ std::optional<unsigned __int128> packedTimeKey(const CompactText &key)
 // The rows' new order, sorted over their indexes: the rows stay where they are (and the window
 // can paint them) while the sort runs, and the window's events are let through every few
 // thousand comparisons. The number and time columns compare keys taken once per row; a pair
-// without keys compares as ListView1Compare does, logging what it logs.
+// without keys compares as compareThumbnailRows does, logging what it logs.
 std::vector<quint32> sortedOrder(const DocumentState &document, SessionState &session)
 {
     const ThumbnailList &list = document.list;
@@ -112,7 +112,7 @@ std::vector<quint32> sortedOrder(const DocumentState &document, SessionState &se
     };
     const auto ordered = [&](int result) { return (ascending ? result : -result) < 0; };
     const auto byRows = [&](quint32 a,
-                            quint32 b) { return ListView1Compare(document, session, list.row(int(a)), list.row(int(b))) < 0; };
+                            quint32 b) { return compareThumbnailRows(document, session, list.row(int(a)), list.row(int(b))) < 0; };
     const auto each = [&](auto key) {
         using Key = typename decltype(key(0))::value_type;
         std::vector<Key> keys(order.size());
@@ -182,7 +182,7 @@ static QString originalPathOf(const DocumentState &document, const ThumbnailRow 
     return match ? match.file->path : QString();
 }
 
-int ListView1Compare(const DocumentState &document, SessionState &session, const ThumbnailRow &a, const ThumbnailRow &b)
+int compareThumbnailRows(const DocumentState &document, SessionState &session, const ThumbnailRow &a, const ThumbnailRow &b)
 {
     const SortState &sort = document.list.sort;
     try {
@@ -205,7 +205,7 @@ void UpdateSortMarks(WindowPanels &panels, int previousColumn, bool ascending, i
     captions[size_t(column)] = StripSortMark(captions[size_t(column)]) + (ascending ? QStringLiteral(" v") : QStringLiteral(" ^"));
 }
 
-int ListView1ColumnClick(ViewerState &state, int column, int selectedRow)
+int sortThumbnailsByColumn(ViewerState &state, int column, int selectedRow)
 {
     if (state.list.isEmpty())
         return selectedRow;
@@ -227,12 +227,12 @@ int ListView1ColumnClick(ViewerState &state, int column, int selectedRow)
     return int(std::find(order.begin(), order.end(), quint32(selectedRow)) - order.begin());
 }
 
-QString ListView1InfoTip(const ThumbnailRow &row)
+QString thumbnailInfoTip(const ThumbnailRow &row)
 {
-    return ListView1InfoTip(row.subItems.value(0), row.subItems.value(1));
+    return thumbnailInfoTip(row.subItems.value(0), row.subItems.value(1));
 }
 
-QString ListView1InfoTip(const QString &name, const QString &modified)
+QString thumbnailInfoTip(const QString &name, const QString &modified)
 {
     if (name == QLatin1String("---") && modified == QLatin1String("---"))
         return {};

@@ -125,8 +125,8 @@ struct WindowPanels {
 struct SearchPanelState {
     bool searchRunning = false;
     bool foundPanelShown = false;
-    FoundFilesList found;    // ListView2's rows, sort state and their records
-    QString searchErrorText; // the search's error lines (RichEdit2), one per line
+    FoundFilesList found;    // the found-files list's rows, sort state and their records
+    QString searchErrorText; // the search's error lines for the search errors page, one per line
 };
 
 // The session comes first: the panels' captions are made from its texts.

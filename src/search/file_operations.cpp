@@ -265,11 +265,6 @@ bool CopySelectedTo(SearchPanelState &panel, SessionState &session, int row, con
     return true;
 }
 
-bool CopySelectedTo(ViewerState &state, int row, const QString &folder)
-{
-    return CopySelectedTo(state, state, row, folder);
-}
-
 bool MoveSelectedTo(ViewerState &state, int row, const QString &folder)
 {
     const TdbList *found = recordOf(state, row);

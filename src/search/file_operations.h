@@ -69,8 +69,6 @@ QString foundFileDestination(const QString &folder, const TdbList &record);
 // The window's commands on the found row, without their dialogs: each shows its confirmation
 // and messages through state.host and returns whether the operation was done.
 bool CopySelectedTo(SearchPanelState &panel, SessionState &session, int row, const QString &folder);
-// The whole state's form, for callers that hold it.
-bool CopySelectedTo(ViewerState &state, int row, const QString &folder);
 bool MoveSelectedTo(ViewerState &state, int row, const QString &folder);
 bool ShredSelected(ViewerState &state, int row);
 // UpdateFoundRow: removes the row of path, or re-reads its size and date when the file is there.

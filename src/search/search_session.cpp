@@ -71,17 +71,10 @@ int RegisterOpenedDocument(SearchPanelState &panel, WindowPanels &panels, const 
     return panel.found.rowCount() - 1;
 }
 
-int RegisterOpenedDocument(ViewerState &state, const QString &path)
-{
-    return RegisterOpenedDocument(state, state, state.texts, path);
-}
-
 SearchSession::SearchSession(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts)
     : panel_(panel), panels_(panels), texts_(texts)
 {
 }
-
-SearchSession::SearchSession(ViewerState &state) : SearchSession(state, state, state.texts) {}
 
 SearchSession::~SearchSession()
 {
@@ -129,7 +122,7 @@ void SearchSession::start(const QString &root, int savedRowCount, int savedCurre
     };
     worker_ = new TThreadSearch(root, this, std::move(events), counts);
     // The counts are queued before the thread ends, so they are taken before this runs.
-    connect(worker_, &QThread::finished, this, [this] { SearchThreadTerminate(); }, Qt::QueuedConnection);
+    connect(worker_, &QThread::finished, this, [this] { onSearchThreadFinished(); }, Qt::QueuedConnection);
     worker_->start();
 }
 
@@ -139,7 +132,7 @@ void SearchSession::requestStop()
         searchStopRequest().store(true);
 }
 
-void SearchSession::SearchThreadTerminate()
+void SearchSession::onSearchThreadFinished()
 {
     // A second end notification for the same worker finds the reference cleared.
     if (!worker_)

@@ -34,8 +34,6 @@ void AddSearchError(SearchPanelState &panel, const QString &path, const QString 
 // RegisterOpenedDocument's list part: the row of path, added when missing; -1 when the panel is
 // hidden or the path names no file.
 int RegisterOpenedDocument(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts, const QString &path);
-// The whole state's form, for callers that hold it.
-int RegisterOpenedDocument(ViewerState &state, const QString &path);
 
 struct SearchOutcome {
     QString root;
@@ -51,7 +49,6 @@ class SearchSession : public QObject {
 public:
     // The found files and errors go to panel, the counts to panels' status texts.
     SearchSession(SearchPanelState &panel, WindowPanels &panels, const UiTexts &texts);
-    explicit SearchSession(ViewerState &state);
     // A running worker is asked to stop and waited for: its events name this session.
     ~SearchSession() override;
 
@@ -75,7 +72,7 @@ public:
     qint32 fileCount() const { return outcome_.fileCount; }
 
 private:
-    void SearchThreadTerminate();
+    void onSearchThreadFinished();
 
     SearchPanelState &panel_;
     WindowPanels &panels_;

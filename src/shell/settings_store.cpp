@@ -272,9 +272,4 @@ SettingsFailure logSettingsFailure(const DocumentState &document, SessionState &
     return [&document, &session](const QString &detail) { session.errors.logError(code::Handler, document.documentPath, detail); };
 }
 
-SettingsFailure logSettingsFailure(ViewerState &state)
-{
-    return logSettingsFailure(state, state);
-}
-
 } // namespace glintra

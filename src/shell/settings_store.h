@@ -73,7 +73,5 @@ QString RegistryValue(SettingsStore &store, Hive hive, const QString &keyPath, c
 // Logs a failure as code 100 under the current document's path; the log's hook then
 // refreshes the command state.
 SettingsFailure logSettingsFailure(const DocumentState &document, SessionState &session);
-// The whole state's form, for callers that hold it.
-SettingsFailure logSettingsFailure(ViewerState &state);
 
 } // namespace glintra

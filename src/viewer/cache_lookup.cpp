@@ -216,12 +216,6 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(const DocumentState &document
     return entry;
 }
 
-std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
-                                                   CacheFileSession &caches)
-{
-    return resolveIndexSizes(state, state, record, layout, caches);
-}
-
 std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
                                                    const CacheLayout &layout, CacheFileSession *caches)
 {

@@ -102,9 +102,6 @@ std::vector<IndexSizeResolution> resolveIndexSizes(const DocumentState &document
                                                    const QString &indexPath, const IndexLayout &layout);
 std::vector<IndexSizeResolution> resolveIndexSizes(const DocumentState &document, SessionState &session, const TVistaList &record,
                                                    const IndexLayout &layout, CacheFileSession &caches);
-// The whole state's form, for callers that hold it.
-std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVistaList &record, const IndexLayout &layout,
-                                                   CacheFileSession &caches);
 
 struct CacheEntryImage {
     QByteArray header;  // lookupHeaderBytes from the entry's start

@@ -186,7 +186,7 @@ void ShowMoreDetails(DocumentState &document, const UiTexts &texts, Bytes indexE
     tree.changed();
 }
 
-void ActionMoreDetailsExecute(DocumentState &document, SessionState &session, int row)
+void lookUpMoreDetails(DocumentState &document, SessionState &session, int row)
 {
     if (row < 0 || row >= document.list.rowCount())
         return;
@@ -230,11 +230,6 @@ void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entry
                         const QString &cachePath)
 {
     ShowEntryChecksums(state, state.texts, file, entryOffset, layout, cachePath);
-}
-
-void ActionMoreDetailsExecute(ViewerState &state, int row)
-{
-    ActionMoreDetailsExecute(state, state, row);
 }
 
 } // namespace glintra

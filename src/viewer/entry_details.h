@@ -35,9 +35,7 @@ void ShowEntryChecksums(DocumentState &document, const UiTexts &texts, const Byt
 void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
                         const QString &cachePath);
 // Looks the selected Vista cache row up in thumbcache_idx.db beside the document by its hash.
-void ActionMoreDetailsExecute(DocumentState &document, SessionState &session, int row);
-// The whole state's form, for callers that hold it.
-void ActionMoreDetailsExecute(ViewerState &state, int row);
+void lookUpMoreDetails(DocumentState &document, SessionState &session, int row);
 // The "More Details" root for an index entry of the Vista layout, read at entryOffset of the
 // index at indexPath.
 void ShowMoreDetails(DocumentState &document, const UiTexts &texts, Bytes indexEntry, const QString &dateText,

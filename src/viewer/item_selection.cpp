@@ -148,7 +148,7 @@ void RefreshCommandState(ViewerState &state)
     c.extractSelected = selectedPicture && !state.searchRunning;
     c.extractNew = rows && !state.searchRunning;
     c.selectionCommands = rows;
-    c.listPopup = rows;
+    c.thumbnailListMenu = rows;
     c.foundPopup = state.found.rowCount() > 0;
     c.foundFileActionsVisible = state.found.rowCount() > 0 && state.foundPanelShown;
     state.host->refreshCommandState();

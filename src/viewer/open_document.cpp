@@ -139,7 +139,7 @@ void showFileDetails(ViewerState &state)
         root.addChild(line);
     root.expanded = true; // the facts are what the user opened the file for
     state.fileDetails.changed();
-    ShowSearchSummary(state);
+    ShowSearchSummary(state, state.texts);
 }
 
 // The kind's reader lists the document; a file that turns out to be none after all (a cache

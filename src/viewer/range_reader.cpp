@@ -158,9 +158,4 @@ bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start
     return LoadSourceRange(state, state, previewStream, start, size, forPreview, kind, headerOffset, showVistaHeader);
 }
 
-bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size, ExistingOutput existing)
-{
-    return CopySourceRange(state, state, outputPath, start, size, existing);
-}
-
 } // namespace glintra

@@ -40,8 +40,5 @@ enum class ExistingOutput { Replace, Keep };
 // CopyOutputClose, Document for anything else); a partial or empty output file is left in place.
 bool CopySourceRange(const DocumentState &document, SessionState &session, const QString &outputPath, qint64 start,
                      qint64 size, ExistingOutput existing = ExistingOutput::Replace);
-// The whole state's form, for callers that hold it.
-bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size,
-                     ExistingOutput existing = ExistingOutput::Replace);
 
 } // namespace glintra

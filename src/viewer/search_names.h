@@ -34,7 +34,6 @@ void AddOriginalFileLines(const DocumentState &document, const UiTexts &texts, D
 // Puts "Named by Windows Search: N / rows" (and how many by the id reversed) under the file
 // details' File Info root, replacing the line a database attached before left there.
 void ShowSearchSummary(DocumentState &document, const UiTexts &texts);
-inline void ShowSearchSummary(ViewerState &state) { ShowSearchSummary(state, state.texts); }
 
 // "by the id as stored" / "by the id reversed": how a match was made.
 QString searchOrderName(SearchIndex::Order order);

@@ -257,7 +257,7 @@ TEST_F(CarvingScanner, SparseFileBeyondFourGiB)
                                      {offsets[2], size, size - offsets[2]}}));
     const TAList &last = *state.list.row(2).record;
     const QString copy = dir.filePath("3_thmb.jpg");
-    ASSERT_TRUE(CopySourceRange(state, copy, last.startOffset, last.dataSize));
+    ASSERT_TRUE(CopySourceRange(state, state, copy, last.startOffset, last.dataSize));
     QFile copied(copy);
     ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
     EXPECT_TRUE(copied.readAll().startsWith(images[2]));
@@ -292,7 +292,7 @@ TEST_P(AdjacentImages, CarveIntoTheOriginals)
         const TAList &r = *state.list.row(i).record;
         EXPECT_EQ(r.endOffset, r.startOffset + r.dataSize);
         const QString copy = dir.filePath(QStringLiteral("%1_%2.jpg").arg(QLatin1String(c.name)).arg(i));
-        ASSERT_TRUE(CopySourceRange(state, copy, r.startOffset, r.dataSize));
+        ASSERT_TRUE(CopySourceRange(state, state, copy, r.startOffset, r.dataSize));
         QFile copied(copy);
         ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
         EXPECT_EQ(copied.readAll(), images[size_t(i)]) << "row " << i + 1;

@@ -45,7 +45,7 @@ struct KnownRow {
         state.columnCaptions = {QStringLiteral("Number"), QStringLiteral("Original Name"), QStringLiteral("Modified"), QString()};
         state.list.addRow(QStringLiteral("7"), {QStringLiteral("pic\tture.jpg"), QString()}, RecordPtr(record.release()));
         file.modified = 0;
-        row.state = &state;
+        row.document = &state;
         row.row = &state.list.row(0);
         row.modes = kDecodedMode | kMarkedMode | kNamedMode | kFailingMode | kPathInRowsMode;
         row.decoded = &decoded;
@@ -157,6 +157,41 @@ INSTANTIATE_TEST_SUITE_P(EveryColumn, ColumnCells, testing::ValuesIn(kColumnCase
                          [](const testing::TestParamInfo<ColumnCase> &info) {
                              return std::string(info.param.key) + "_" + std::to_string(info.index);
                          });
+
+// An index row's name is its sizes text, kept with a leading blank: the listed row's layout, not
+// the state it came from, says the row is an index row and its blanks go.
+struct IndexNameCase {
+    const char *label;
+    const char *name;
+    bool index;
+    const char *text;
+};
+const IndexNameCase kIndexNameCases[] = {
+    {"sizesOfAnIndexRow", "  96 256", true, "96 256"},
+    {"blanksAloneOfAnIndexRow", " ", true, ""},
+    {"blanksOfAnotherRowStay", "  96 256", false, "  96 256"},
+};
+
+void PrintTo(const IndexNameCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
+
+class IndexNames : public testing::TestWithParam<IndexNameCase> {};
+
+TEST_P(IndexNames, LoseTheirLeadingBlanksOnlyInAnIndex)
+{
+    KnownRow known;
+    known.state.list.row(0).subItems[0] = QString::fromUtf8(GetParam().name);
+    known.row.layout = GetParam().index ? &indexLayout(IndexGeneration::Vista) : nullptr;
+    const ListColumn *name = column("name");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(textCell(*name, known.row), QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(csvCell(*name, known.row), QString::fromUtf8(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, IndexNames, testing::ValuesIn(kIndexNameCases),
+                         [](const testing::TestParamInfo<IndexNameCase> &info) { return std::string(info.param.label); });
 
 TEST(ListColumns, EachHasItsCaseAndNamesNoKeyTwice)
 {

@@ -165,10 +165,10 @@ TEST(ThumbnailList, SortingLetsEventsThroughAndKeepsEqualRowsInOrder)
             before[size_t(state.list.row(i).caption.toString().toInt())] = i;
         const auto placeBefore = [&](int i) { return before[size_t(state.list.row(i).caption.toString().toInt())]; };
         progress.pumps = 0;
-        ListView1ColumnClick(state, column, 0);
+        sortThumbnailsByColumn(state, column, 0);
         EXPECT_GT(progress.pumps, 0) << column;
         for (int i = 1; i < kRows; ++i) {
-            const int order = ListView1Compare(state, state, state.list.row(i - 1), state.list.row(i));
+            const int order = compareThumbnailRows(state, state, state.list.row(i - 1), state.list.row(i));
             ASSERT_LE(order, 0) << column << " at " << i;
             if (order == 0) {
                 ASSERT_LT(placeBefore(i - 1), placeBefore(i)) << column << " at " << i;
@@ -345,7 +345,7 @@ TEST(ViewerStateParts, SortComparisonLogsIntoTheSessionItIsGiven)
     document.list.addRow(QStringLiteral("1"), {QStringLiteral("a")}, nullptr);
     document.list.addRow(QStringLiteral("x"), {QStringLiteral("b")}, nullptr);
     document.list.sort.column = 0;
-    EXPECT_EQ(ListView1Compare(document, session, document.list.row(0), document.list.row(1)), 0);
+    EXPECT_EQ(compareThumbnailRows(document, session, document.list.row(0), document.list.row(1)), 0);
     ASSERT_EQ(session.errors.entries().size(), 1);
     EXPECT_EQ(session.errors.entries().front().subject, document.documentPath);
 }

@@ -111,7 +111,7 @@ protected:
 TEST_F(FoundFilesTest, CopyNamesARecycleBinRowAfterItsFormerNameAndKeepsTheMode)
 {
     ::chmod(QFile::encodeName(tree.deletedThumbs).constData(), 0640);
-    ASSERT_TRUE(CopySelectedTo(state, rowOf(tree.deletedThumbs), dir.filePath("to")));
+    ASSERT_TRUE(CopySelectedTo(state, state, rowOf(tree.deletedThumbs), dir.filePath("to")));
     const QString copy = dir.filePath("to/Thumbs.db");
     EXPECT_EQ(contents(copy), contents(tree.deletedThumbs));
     EXPECT_EQ(QFile::permissions(copy), QFile::permissions(tree.deletedThumbs));
@@ -123,13 +123,13 @@ TEST_F(FoundFilesTest, CopyOverAFileAsksAndNoLeavesBothUntouchedWithoutAMessage)
     const QString source = tree.cacheFiles[1]; // b/thumbs.db
     const QString existing = writeFile(dir.filePath("to/thumbs.db"), "old");
     host.answers = {MessageAnswer::No};
-    EXPECT_FALSE(CopySelectedTo(state, rowOf(source), dir.filePath("to")));
+    EXPECT_FALSE(CopySelectedTo(state, state, rowOf(source), dir.filePath("to")));
     EXPECT_EQ(host.shown, QStringList{"Confirm File Overwrite\n\n" + existing});
     EXPECT_EQ(host.buttonsAsked, QList<MessageButtons>{MessageButtons::YesNoDefaultNo});
     EXPECT_EQ(contents(existing), "old");
     EXPECT_EQ(contents(source).size(), 1000);
 
-    ASSERT_TRUE(CopySelectedTo(state, rowOf(source), dir.filePath("to")));
+    ASSERT_TRUE(CopySelectedTo(state, state, rowOf(source), dir.filePath("to")));
     EXPECT_EQ(contents(existing), contents(source));
 }
 
@@ -138,7 +138,7 @@ TEST_F(FoundFilesTest, CopyAndMoveNeverWriteThroughALinkAtTheDestination)
     const QString target = writeFile(dir.filePath("precious"), "precious");
     QFile::link(target, dir.filePath("to/thumbs.db"));
     const QString source = tree.cacheFiles[1];
-    EXPECT_FALSE(CopySelectedTo(state, rowOf(source), dir.filePath("to")));
+    EXPECT_FALSE(CopySelectedTo(state, state, rowOf(source), dir.filePath("to")));
     EXPECT_TRUE(host.lastMessage.startsWith("Refused: ")) << host.lastMessage.toStdString();
     EXPECT_FALSE(MoveSelectedTo(state, rowOf(source), dir.filePath("to")));
     EXPECT_EQ(contents(target), "precious");
@@ -151,13 +151,13 @@ TEST_F(FoundFilesTest, CopyOrMoveOntoItselfIsRefused)
 {
     const QString source = tree.cacheFiles[1];
     const QByteArray bytes = contents(source);
-    EXPECT_FALSE(CopySelectedTo(state, rowOf(source), QFileInfo(source).absolutePath()));
+    EXPECT_FALSE(CopySelectedTo(state, state, rowOf(source), QFileInfo(source).absolutePath()));
     EXPECT_FALSE(MoveSelectedTo(state, rowOf(source), QFileInfo(source).absolutePath()));
     EXPECT_EQ(host.lastMessage, "Refused: " + source + " is the file itself.");
     EXPECT_EQ(contents(source), bytes);
     // The refusal speaks the window's language.
     ASSERT_TRUE(state.texts.loadLanguage("DEU", GLINTRA_LANG_DIR));
-    EXPECT_FALSE(CopySelectedTo(state, rowOf(source), QFileInfo(source).absolutePath()));
+    EXPECT_FALSE(CopySelectedTo(state, state, rowOf(source), QFileInfo(source).absolutePath()));
     EXPECT_EQ(host.lastMessage, "Abgelehnt: " + source + " ist die Datei selbst.");
 }
 
@@ -180,7 +180,7 @@ TEST_F(FoundFilesTest, CopyAndMoveKeepTheFilesTimes)
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(source).constData(), times, 0), 0);
         const QString to = dir.filePath(move ? "moved" : "copied");
         QDir().mkpath(to);
-        ASSERT_TRUE(move ? MoveSelectedTo(state, rowOf(source), to) : CopySelectedTo(state, rowOf(source), to));
+        ASSERT_TRUE(move ? MoveSelectedTo(state, rowOf(source), to) : CopySelectedTo(state, state, rowOf(source), to));
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(QDir(to).filePath(QFileInfo(source).fileName())).constData(), &st), 0);
         EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec) << move;
@@ -228,7 +228,7 @@ TEST_F(FoundFilesTest, CopyAndMoveKeepABackslashInAFoundFilesName)
     const QString source = writeFile(dir.filePath("tree/d/thumbcache_a\\b.db"), "CMMM backslash");
     state.found.add(*foundFileRecord(source));
     EXPECT_EQ(foundFileDestination(dir.filePath("to"), state.found.row(rowOf(source))), dir.filePath("to/thumbcache_a\\b.db"));
-    ASSERT_TRUE(CopySelectedTo(state, rowOf(source), dir.filePath("to")));
+    ASSERT_TRUE(CopySelectedTo(state, state, rowOf(source), dir.filePath("to")));
     EXPECT_EQ(contents(dir.filePath("to/thumbcache_a\\b.db")), "CMMM backslash");
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("to/b.db")));
     QDir(dir.path()).mkpath("moved");
@@ -264,7 +264,7 @@ TEST(ByteNamedFiles, CopyMoveAndShredActOnExactlyTheFileFound)
     ::mkdir(moved.constData(), 0755);
     const QByteArray latin = tree.cacheFiles[0], ff = tree.cacheFiles[1], surrogate = tree.cacheFiles[2];
     for (const QByteArray &source : {latin, ff, surrogate, tree.deepFile}) {
-        ASSERT_TRUE(CopySelectedTo(state, state.found.find(pathText(source)), pathText(to))) << host.lastMessage.toStdString();
+        ASSERT_TRUE(CopySelectedTo(state, state, state.found.find(pathText(source)), pathText(to))) << host.lastMessage.toStdString();
         EXPECT_EQ(bytesAt(to + source.mid(source.lastIndexOf('/'))), bytesAt(source));
     }
     EXPECT_EQ(bytesAt(to + "/thumbcache_\xFF.db"), "CMMM");

@@ -372,7 +372,7 @@ TEST(SearchRows, RowChoiceAfterASearch)
 TEST_F(SearchTreeTest, SessionFillsTheListOnTheMainThreadAndASecondSearchAddsNothing)
 {
     ViewerState state;
-    SearchSession session(state);
+    SearchSession session(state, state, state.texts);
     std::vector<SearchOutcome> outcomes;
     session.ended = [&](const SearchOutcome &o) { outcomes.push_back(o); };
     session.start(dir.path());
@@ -402,10 +402,10 @@ TEST_F(SearchTreeTest, OpenedDocumentJoinsTheListOnlyWhileThePanelIsShown)
 {
     ViewerState state;
     const QString path = tree.cacheFiles.first();
-    EXPECT_EQ(RegisterOpenedDocument(state, path), -1);
+    EXPECT_EQ(RegisterOpenedDocument(state, state, state.texts, path), -1);
     state.foundPanelShown = true;
-    EXPECT_EQ(RegisterOpenedDocument(state, path), 0);
-    EXPECT_EQ(RegisterOpenedDocument(state, path), 0);
+    EXPECT_EQ(RegisterOpenedDocument(state, state, state.texts, path), 0);
+    EXPECT_EQ(RegisterOpenedDocument(state, state, state.texts, path), 0);
     EXPECT_EQ(state.found.rowCount(), 1);
 }
 

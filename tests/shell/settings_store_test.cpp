@@ -192,7 +192,7 @@ TEST(RegistryValue, FailedWriteIsLoggedAsCode100UnderTheDocument)
     ViewerState state;
     state.documentPath = QStringLiteral("/data/Thumbs.db");
     EXPECT_EQ(RegistryValue(t.store, Hive::HKCU, kSys, QStringLiteral("Language"), RegistryMode::Write, QStringLiteral("DEU"),
-                            logSettingsFailure(state)),
+                            logSettingsFailure(state, state)),
               QString());
     ASSERT_EQ(state.errors.codes(), QList<int>{code::Handler});
     EXPECT_TRUE(state.errors.lines().contains(QStringLiteral("/data/Thumbs.db")));

@@ -209,7 +209,7 @@ TEST(FieldPlaces, MoreDetailsPointIntoTheIndex)
     writeFixtures(dir, names);
     ViewerState state;
     OpenDocument(state, dir.filePath("thumbcache/vista_set/thumbcache_96.db"));
-    ActionMoreDetailsExecute(state, 0);
+    lookUpMoreDetails(state, state, 0);
     const DetailsNode *more = state.thumbDetails.findRoot("More Details");
     ASSERT_TRUE(more);
     const QString index = dir.filePath("thumbcache/vista_set/thumbcache_idx.db");

@@ -176,8 +176,8 @@ TEST(EntryDetails, VistaCacheRowsShowTheirHeaderAndMoreDetails)
     // Signature, size, hash, extension, eight values, name.
     EXPECT_EQ(header.children.size(), 13u);
     EXPECT_EQ(header.children[0].text, "CMMM (0x434D4D4D)");
-    ActionMoreDetailsExecute(state, 0);
-    ActionMoreDetailsExecute(state, 0);
+    lookUpMoreDetails(state, state, 0);
+    lookUpMoreDetails(state, state, 0);
     EXPECT_EQ(rootTexts(state.thumbDetails).count("More Details"), 1);
     const DetailsNode *more = state.thumbDetails.findRoot("More Details");
     ASSERT_TRUE(more);

@@ -88,7 +88,7 @@ TEST(ItemSelection, NamesSortIgnoringTheCaseOfAsciiLettersOnly)
     for (const char *name : {"b.jpg", "\xC3\x89t\xC3\xA9.jpg", "A.jpg", "\xC3\xA9t\xC3\xA9.jpg", "a.jpg"})
         state.list.addRow(QString::number(state.list.rowCount() + 1), {QString::fromUtf8(name), {}}, std::make_unique<TAList>());
     state.list.sort = {1, true};
-    const auto cmp = [&](int a, int b) { return ListView1Compare(state, state, state.list.row(a), state.list.row(b)); };
+    const auto cmp = [&](int a, int b) { return compareThumbnailRows(state, state, state.list.row(a), state.list.row(b)); };
     EXPECT_EQ(cmp(2, 4), 0);  // A.jpg, a.jpg
     EXPECT_LT(cmp(4, 0), 0);  // a.jpg before b.jpg
     EXPECT_NE(cmp(1, 3), 0);  // Été and été differ

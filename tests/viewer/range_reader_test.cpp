@@ -85,7 +85,7 @@ TEST_P(RangeReaderCases, CopySourceRangeWrites)
 {
     const RangeCase &c = GetParam();
     const QString output = dir.filePath("out.bin");
-    const bool ok = CopySourceRange(state, output, c.start, c.size);
+    const bool ok = CopySourceRange(state, state, output, c.start, c.size);
     ASSERT_TRUE(QFile::exists(output));
     if (c.expectedLength < 0) {
         EXPECT_FALSE(ok);
@@ -154,14 +154,14 @@ TEST_F(RangeReader, MissingDocumentIsAnOpenFailure)
     expectLogged(code::Open, state.documentPath);
     state.errors.clear();
     const QString output = dir.filePath("out.bin");
-    EXPECT_FALSE(CopySourceRange(state, output, 0, 10));
+    EXPECT_FALSE(CopySourceRange(state, state, output, 0, 10));
     expectLogged(code::Open, output);
 }
 
 TEST_F(RangeReader, OutputThatCannotBeCreated)
 {
     const QString output = dir.filePath("no/such/folder/out.bin");
-    EXPECT_FALSE(CopySourceRange(state, output, 0, 10));
+    EXPECT_FALSE(CopySourceRange(state, state, output, 0, 10));
     expectLogged(code::Create, output);
 }
 
@@ -173,17 +173,17 @@ TEST_F(RangeReader, CopyThatKeepsExistingFiles)
     QFile file(existing);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("mine") == 4);
     file.close();
-    EXPECT_FALSE(CopySourceRange(state, existing, 0, 10, ExistingOutput::Keep));
+    EXPECT_FALSE(CopySourceRange(state, state, existing, 0, 10, ExistingOutput::Keep));
     expectLogged(code::Create, existing);
     EXPECT_EQ(readAll(existing), "mine");
 
     state.errors.clear();
     const QString link = dir.filePath("2_thmb.jpg"), target = dir.filePath("target");
     ASSERT_TRUE(QFile::link(target, link));
-    EXPECT_FALSE(CopySourceRange(state, link, 0, 10, ExistingOutput::Keep));
+    EXPECT_FALSE(CopySourceRange(state, state, link, 0, 10, ExistingOutput::Keep));
     EXPECT_FALSE(QFile::exists(target));
 
     state.errors.clear();
-    EXPECT_TRUE(CopySourceRange(state, dir.filePath("3_thmb.jpg"), 100, 10, ExistingOutput::Keep));
+    EXPECT_TRUE(CopySourceRange(state, state, dir.filePath("3_thmb.jpg"), 100, 10, ExistingOutput::Keep));
     EXPECT_EQ(readAll(dir.filePath("3_thmb.jpg")), content.mid(100, 10));
 }
