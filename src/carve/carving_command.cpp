@@ -61,7 +61,7 @@ void finishCarving(ViewerState &state, const QElapsedTimer &timer)
         host.focusList();
     if (rows > 0)
         host.selectRow(0);
-    LayoutPageNavigation(state);
+    LayoutPageNavigation(state.pageNav, state.list.rowCount(), host);
     RefreshCommandState(state);
 }
 

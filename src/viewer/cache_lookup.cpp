@@ -222,10 +222,4 @@ std::vector<IndexSizeResolution> resolveIndexSizes(ViewerState &state, const TVi
     return resolveIndexSizes(state, state, record, layout, caches);
 }
 
-std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                                   const CacheLayout &layout, CacheFileSession *caches)
-{
-    return ReadCacheEntryImage(state, state, entryOffset, cachePath, layout, caches);
-}
-
 } // namespace glintra

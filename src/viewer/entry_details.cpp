@@ -226,12 +226,6 @@ void ActionMoreDetailsExecute(DocumentState &document, SessionState &session, in
     }
 }
 
-void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
-                        const QString &cachePath)
-{
-    ShowEntryChecksums(state, state.texts, file, entryOffset, layout, cachePath);
-}
-
 void ActionMoreDetailsExecute(ViewerState &state, int row)
 {
     ActionMoreDetailsExecute(state, state, row);

@@ -152,12 +152,6 @@ bool CopySourceRange(const DocumentState &document, SessionState &session, const
     return false;
 }
 
-bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
-                     qint32 kind, qint64 headerOffset, const std::function<void(QByteArrayView header)> &showVistaHeader)
-{
-    return LoadSourceRange(state, state, previewStream, start, size, forPreview, kind, headerOffset, showVistaHeader);
-}
-
 bool CopySourceRange(ViewerState &state, const QString &outputPath, qint64 start, qint64 size, ExistingOutput existing)
 {
     return CopySourceRange(state, state, outputPath, start, size, existing);

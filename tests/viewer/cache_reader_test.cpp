@@ -211,7 +211,7 @@ TEST(CacheReader, LargeCacheWalkedBesideItsRows)
                 };
             const ByteSource file(path);
             CacheWalkResult walk;
-            ASSERT_EQ(readCacheDatabase(state, file, cacheLayoutForVersion(32), verifying, &walk), c.rows);
+            ASSERT_EQ(readCacheDatabase(state, state, file, cacheLayoutForVersion(32), verifying, &walk), c.rows);
             EXPECT_EQ(walk.mapped, how.name == std::string("mapped"));
             ASSERT_EQ(state.list.rowCount(), c.rows);
             for (int i = 0; i < c.rows; ++i) {
@@ -326,7 +326,7 @@ TEST(RealCaches, Windows10SetOpensCompletely)
         const ByteSource file(path);
         CacheWalkResult walk;
         ViewerState again;
-        readCacheDatabase(again, file, *ThumbFileKind::Win10Cache.cache, {}, &walk);
+        readCacheDatabase(again, again, file, *ThumbFileKind::Win10Cache.cache, {}, &walk);
         // Only the free block at the first free offset is passed over.
         EXPECT_EQ(walk.walked - state.list.rowCount(), file.size() > kCacheFileHeaderLength ? 1 : 0) << name.toStdString();
         for (const ThumbnailRow &row : state.list.rows()) {
@@ -481,7 +481,7 @@ TEST(CacheReader, ARowWithoutImageDataShowsTheCard)
         EXPECT_FALSE(lines.filter("Image dimension").size()) << file;
         EXPECT_FALSE(lines.filter("Modified:").size()) << file;
         const TAList &record = *state.list.row(marked).record;
-        const auto session = documentReader(state).openSession(state);
+        const auto session = documentReader(state).openSession(state, state);
         const auto bytes = session->bytes(record);
         ASSERT_TRUE(bytes.has_value()) << file;
         EXPECT_TRUE(bytes->isEmpty()) << file;
