@@ -44,7 +44,7 @@ void presentResult(ViewerState &state, const QString &path, bool found, bool sto
             return;
         state.host->messageBox(state.ui(TxtSorry), MessageIcon::Question, MessageButtons::Ok);
     } else {
-        ShowErrorSummary(state);
+        ShowErrorSummary(state, state);
     }
 }
 

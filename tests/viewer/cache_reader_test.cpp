@@ -298,7 +298,7 @@ TEST(RealCaches, IndexRowsWithoutImageDataNameTheirEntry)
     OpenDocument(state, path);
     ASSERT_EQ(state.list.rowCount(), 33);
     QList<int> codes;
-    forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
+    forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
     EXPECT_EQ(codes, QList<int>(33, kIndexRowNoImageData));
     for (int row = 0; row < state.list.rowCount(); ++row) {
         showListRow(state, row, QSize(300, 300));
@@ -345,7 +345,7 @@ TEST(RealCaches, Windows10SetOpensCompletely)
         const ByteSource file(path);
         EXPECT_EQ(quint32(state.list.rowCount()), readLE(file.view(20, 4), 0, 4).value_or(0)) << index;
         int found = 0, shown = 0;
-        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int row, int code, const QImage &) {
+        forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int row, int code, const QImage &) {
             const AvailableSizes sizes = FindCachedSizes(*indexRecord(state, row), path, *ThumbFileKind::Win10Index.index);
             if (sizes.largest < 0)
                 return;

@@ -312,7 +312,7 @@ TEST(OpenDocument, DamagedFixturesKeepTheirRows)
         EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument) << c.file;
         EXPECT_EQ(state.list.rowCount(), c.rows) << c.file;
         int decoded = 0;
-        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
+        forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
         EXPECT_EQ(decoded, c.decoded) << c.file;
     }
 }
@@ -424,7 +424,8 @@ TEST(OpenDocument, ReadersNeedOnlyTheDocumentAndTheSession)
         EXPECT_EQ(parts.caption, state.columnCaptions[1]) << name;
         EXPECT_EQ(parts.codes, codes) << name;
         // The open puts the file facts before the reader's lines, and an empty list's reason after.
-        if (parts.rows > 0)
+        if (parts.rows > 0) {
             EXPECT_EQ(parts.fileDetailsLines, state.fileDetailsLines.mid(3)) << name;
+        }
     }
 }
