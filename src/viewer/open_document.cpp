@@ -146,18 +146,19 @@ void showFileDetails(DocumentState &document, SessionState &session)
     ShowSearchSummary(document, session.texts);
 }
 
-// The kind's reader lists the document under its own column caption; a file that turns out
-// to be none after all (a cache without a whole header) goes to the plain reader. Returns the
-// kind it was read as. Part of the open: it sets the document and the window's caption alike.
-ThumbFileKind listDocument(ViewerState &state, ThumbFileKind kind, const OpenedDocument &opened)
+// The kind's reader lists the document under its own caption of the name column; a file that
+// turns out to be none after all (a cache without a whole header) goes to the plain reader,
+// under its caption. Returns the kind it was read as.
+ThumbFileKind listDocument(DocumentState &document, SessionState &session, QString &nameColumnCaption, ThumbFileKind kind,
+                           const OpenedDocument &opened)
 {
     const DocumentReader &reader = documentReader(kind);
-    state.columnCaptions[1] = state.ui(reader.nameColumnCaption());
-    if (reader.readDocument(state, state, opened))
+    nameColumnCaption = session.ui(reader.nameColumnCaption());
+    if (reader.readDocument(document, session, opened))
         return kind;
     const DocumentReader &plain = documentReader(ThumbFileKind::NotRecognised);
-    state.columnCaptions[1] = state.ui(plain.nameColumnCaption());
-    plain.readDocument(state, state, opened);
+    nameColumnCaption = session.ui(plain.nameColumnCaption());
+    plain.readDocument(document, session, opened);
     return ThumbFileKind::NotRecognised;
 }
 
@@ -181,7 +182,8 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const Listed
     // Opened once: its size, its kind and its rows all come from this one open.
     const ByteSource file(path);
     addFileFacts(state, state, file, path);
-    const ThumbFileKind kind = listDocument(state, DetectThumbnailFile(state, state.texts, file), {file, path, onListedCacheEntry});
+    const ThumbFileKind kind = listDocument(state, state, state.columnCaptions[1], DetectThumbnailFile(state, state.texts, file),
+                                            {file, path, onListedCacheEntry});
     const DocumentReader &reader = documentReader(kind);
     state.list.flushAppends();
 
