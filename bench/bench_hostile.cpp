@@ -109,7 +109,7 @@ void BM_OpenAndDecodeHostile(benchmark::State &bench)
         const qint64 before = peakKiB();
         ViewerState state;
         OpenDocument(state, path);
-        forEachRowPicture(state, 0, state.list.rowCount() - 1, [](int, int, const QImage &) {});
+        forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [](int, int, const QImage &) {});
         rows = state.list.rowCount();
         growth = std::max(growth, peakKiB() - before);
     }

@@ -57,7 +57,7 @@ void BM_DecodeAllThumbnails(benchmark::State &bench)
     OpenDocument(state, path);
     for (auto _ : bench) {
         int decoded = 0;
-        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
+        forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
         if (decoded != state.list.rowCount())
             bench.SkipWithError("a thumbnail did not decode");
     }

@@ -59,8 +59,8 @@ void chooseEveryIndexSize(ViewerState &state, const IndexRowView &view)
 
 void readEveryRow(ViewerState &state)
 {
-    forEachRowPicture(state, 0, state.list.rowCount() - 1, [](int, int, const QImage &) {});
-    const auto session = documentReader(state).openSession(state);
+    forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [](int, int, const QImage &) {});
+    const auto session = documentReader(state).openSession(state, state);
     for (int i = 0; i < state.list.rowCount(); ++i)
         if (const TAList *record = state.list.row(i).record.get())
             session->bytes(*record);

@@ -36,7 +36,7 @@ bool sameRows(const ViewerState &state, const std::vector<fixtures::CarvedRange>
 void readBackFirstRows(ViewerState &state)
 {
     const int rows = std::min(state.list.rowCount(), kRowsReadBack);
-    const auto session = documentReader(state).openSession(state);
+    const auto session = documentReader(state).openSession(state, state);
     const QString copy = ScratchFiles::folder() + QStringLiteral("/copy.jpg");
     for (int row = 0; row < rows; ++row) {
         showListRow(state, row, QSize(640, 480));

@@ -23,7 +23,7 @@ void loadAsPreview(const QByteArray &bytes)
     ViewerState state;
     QImage target;
     bool animated = false;
-    LoadPictureFromBytes(state, target, bytes, animated);
+    LoadPictureFromBytes(state, state, target, bytes, animated);
 }
 
 void readFrames(const QByteArray &bytes)

@@ -77,7 +77,7 @@ void MainWindow::onExtractChecked()
     if (sizesShown)
         sizeSelector_->show();
     if (!state_.errors.isEmpty())
-        ShowErrorSummary(state_);
+        ShowErrorSummary(state_, state_);
 }
 
 void MainWindow::onExtractSelected()
@@ -86,7 +86,7 @@ void MainWindow::onExtractSelected()
     const int row = currentRow();
     if (folder.isEmpty() || row < 0 || !state_.list.row(row).record)
         return;
-    const QString path = exportSingleRow(state_, row, folder);
+    const QString path = exportSingleRow(state_, state_, row, folder);
     const QString fileLine = state_.ui(TxtFile) + QStringLiteral(":\n");
     if (path.isEmpty()) {
         messageBox(state_.ui(TxtFatalError) + QStringLiteral("!\n") + fileLine, MessageIcon::Error, MessageButtons::Ok);
@@ -103,7 +103,7 @@ QString MainWindow::writeForViewing()
     const QString temp = SpecialFolder(FolderTemp);
     if (row < 0 || temp.isEmpty() || !state_.list.row(row).record)
         return {};
-    const QString path = exportSingleRow(state_, row, temp);
+    const QString path = exportSingleRow(state_, state_, row, temp);
     noteTemporaryFile(state_, path);
     return path;
 }

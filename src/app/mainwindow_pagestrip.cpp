@@ -101,7 +101,7 @@ void MainWindow::loadPagePictures()
         stripPictures_[size_t(k)]->setImage(QImage());
     }
     // Every slot reads through one session: a Thumbs.db is opened once, not once per picture.
-    forEachRowPicture(state_, first, first + kStripSlots - 1, [this, first](int row, int, const QImage &picture) {
+    forEachRowPicture(state_, state_, first, first + kStripSlots - 1, [this, first](int row, int, const QImage &picture) {
         stripPictures_[size_t(row - first)]->setImage(picture);
     });
     setBusyCursor(false);

@@ -44,7 +44,7 @@ void presentResult(ViewerState &state, const QString &path, bool found, bool sto
             return;
         state.host->messageBox(state.ui(TxtSorry), MessageIcon::Question, MessageButtons::Ok);
     } else {
-        ShowErrorSummary(state);
+        ShowErrorSummary(state, state);
     }
 }
 
@@ -61,7 +61,7 @@ void finishCarving(ViewerState &state, const QElapsedTimer &timer)
         host.focusList();
     if (rows > 0)
         host.selectRow(0);
-    LayoutPageNavigation(state);
+    LayoutPageNavigation(state.pageNav, state.list.rowCount(), host);
     RefreshCommandState(state);
 }
 

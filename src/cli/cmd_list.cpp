@@ -34,11 +34,11 @@ static_assert(idsArePlaces(kListOptionTable));
 
 // All rows are decoded before any is printed, so that the failures the decoding logs come
 // before those of the lookups the printing makes.
-std::vector<Decoded> decodeRows(ViewerState &state, RowSession &session)
+std::vector<Decoded> decodeRows(const DocumentState &document, RowSession &session)
 {
     std::vector<Decoded> results;
-    results.reserve(size_t(state.list.rowCount()));
-    forEachRowPicture(state, session, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
+    results.reserve(size_t(document.list.rowCount()));
+    forEachRowPicture(document, session, 0, document.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
         results.push_back(code == 0 ? Decoded{0, picture.width(), picture.height()} : Decoded{code, 0, 0});
     });
     return results;
@@ -283,7 +283,7 @@ int listFile(const Args &args, const QString &path, Documents &documents)
     // sizes and the checksums alike. A session opens what its kind needs, so only a listing that
     // uses it opens one.
     if (state.list.rowCount() > 0 && (l.decode || (index && (json || lines || csv || l.onlyFailing))))
-        l.session = l.reader.openListingSession(state);
+        l.session = l.reader.openListingSession(state, state);
     if (l.decode && l.session)
         l.decoded = decodeRows(state, *l.session);
 

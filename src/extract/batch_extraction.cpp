@@ -221,7 +221,7 @@ ExtractionOutcome ExtractRows(ViewerState &state, const ExtractionOptions &optio
     ReportWriter report(ReportTexts(state.texts, options.languageCode), destination, state.documentPath, outcome.singlePage,
                         state.list.rowCount());
     outcome.failure = report.start();
-    RowExporter exporter(state, destination, RowExporter::Purpose::Batch);
+    RowExporter exporter(state, state, destination, RowExporter::Purpose::Batch);
     PercentSteps steps(*state.progress, outcome.selectedCount);
     int reportRow = 0;
     int done = 0;

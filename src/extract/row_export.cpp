@@ -46,8 +46,8 @@ QString storedPictureType(Bytes picture)
     return {};
 }
 
-RowExporter::RowExporter(ViewerState &state, QString folder, Purpose purpose)
-    : state_(state), folder_(withTrailingSeparator(folder)), purpose_(purpose)
+RowExporter::RowExporter(DocumentState &document, SessionState &session, QString folder, Purpose purpose)
+    : document_(document), session_(session), folder_(withTrailingSeparator(folder)), purpose_(purpose)
 {
 }
 
@@ -59,17 +59,17 @@ RowExporter::~RowExporter()
 void RowExporter::close()
 {
     if (catalog_ == Catalog::Open)
-        CloseCatalogStorage(state_);
+        CloseCatalogStorage(document_);
     catalog_ = Catalog::NotOpened;
     caches_.reset();
 }
 
 RowExport RowExporter::exportRow(int row)
 {
-    const TAList *record = state_.list.row(row).record.get();
+    const TAList *record = document_.list.row(row).record.get();
     if (!record)
         return {};
-    if (indexRecord(state_, *record) && documentReader(state_).indexLayout())
+    if (indexRecord(document_, *record) && documentReader(document_).indexLayout())
         return fromIndex(row);
     if (record->inStorage == 1)
         return fromStream(row);
@@ -94,15 +94,15 @@ QString indexMissReason(IndexExportMiss miss, bool errorsLogged)
 
 RowExport RowExporter::fromIndex(int row)
 {
-    const TVistaList &record = *indexRecord(state_, *state_.list.row(row).record);
+    const TVistaList &record = *indexRecord(document_, *document_.list.row(row).record);
     if (!caches_)
-        caches_ = std::make_unique<CacheFileSession>(state_.documentPath);
+        caches_ = std::make_unique<CacheFileSession>(document_.documentPath);
     RowExport out;
-    const qsizetype errorsBefore = state_.errors.entries().size();
+    const qsizetype errorsBefore = session_.errors.entries().size();
     IndexExportMiss miss = IndexExportMiss::NoEntryNamed;
-    out.file = exportIndexRow(state_, state_, record, *documentReader(state_).indexLayout(), folder_, *caches_, &miss);
+    out.file = exportIndexRow(document_, session_, record, *documentReader(document_).indexLayout(), folder_, *caches_, &miss);
     if (!out.file)
-        out.reason = indexMissReason(miss, state_.errors.entries().size() > errorsBefore);
+        out.reason = indexMissReason(miss, session_.errors.entries().size() > errorsBefore);
     return out;
 }
 
@@ -111,18 +111,18 @@ RowExport RowExporter::streamFailure(RowExport out, const QString &reason)
     out.failed = true;
     out.reason = reason;
     // The window's error line names the file; the reason in words follows it.
-    state_.errors.logError(code::Handler, state_.ui(TxtFile) + QStringLiteral(":\n") + out.triedPath, reason);
+    session_.errors.logError(code::Handler, session_.ui(TxtFile) + QStringLiteral(":\n") + out.triedPath, reason);
     return out;
 }
 
 RowExport RowExporter::fromStream(int row)
 {
-    const ThumbnailRow &listRow = state_.list.row(row);
+    const ThumbnailRow &listRow = document_.list.row(row);
     RowExport out;
     if (catalog_ == Catalog::NotOpened) {
-        OpenCatalogStorage(state_, state_, state_.documentPath, &catalogFailure_);
+        OpenCatalogStorage(document_, session_, document_.documentPath, &catalogFailure_);
         // A Thumbs.db of a network share has no Catalog; its streams are read all the same.
-        catalog_ = thumbsStorageOpen(state_) ? Catalog::Open : Catalog::Failed;
+        catalog_ = thumbsStorageOpen(document_) ? Catalog::Open : Catalog::Failed;
     }
     if (catalog_ != Catalog::Open) {
         // The open has reported why.
@@ -133,10 +133,10 @@ RowExport RowExporter::fromStream(int row)
     if (parseShareStreamName(streamName))
         return fromShareStream(row);
     out.triedPath = MakeOutputName(listRow, folder_);
-    const auto stored = findThumbStream(state_, state_, streamName);
+    const auto stored = findThumbStream(document_, session_, streamName);
     QImage picture;
     if (stored)
-        decodeThumbStream(asBytes(*stored), state_.lastCatalogKey, picture);
+        decodeThumbStream(asBytes(*stored), document_.lastCatalogKey, picture);
     const QByteArray jpeg = encodeJpeg(picture);
     WrittenFile file;
     file.path = out.triedPath;
@@ -147,7 +147,7 @@ RowExport RowExporter::fromStream(int row)
     if (QString why; writeNewFile(file.path, jpeg, code::Create, code::CopyWriteBlock, code::CopyOutputClose, &why))
         return streamFailure(out, QStringLiteral("the file cannot be written: ") + why);
     out.triedPath = file.path;
-    file.source = state_.documentPath;
+    file.source = document_.documentPath;
     file.stream = streamName;
     file.size = stored->size();
     file.sha256 = sha256Of(jpeg);
@@ -159,9 +159,9 @@ RowExport RowExporter::fromStream(int row)
 // after the stream and typed by its own first bytes.
 RowExport RowExporter::fromShareStream(int row)
 {
-    const QString streamName = state_.list.row(row).record->streamName;
+    const QString streamName = document_.list.row(row).record->streamName;
     RowExport out;
-    const auto stored = findThumbStream(state_, state_, streamName);
+    const auto stored = findThumbStream(document_, session_, streamName);
     const Bytes picture = stored ? shareStreamPicture(asBytes(*stored)) : Bytes();
     const QString type = storedPictureType(picture);
     out.triedPath = folder_ + safeFileName(streamName) + kThumbSuffix + (type.isEmpty() ? QStringLiteral(".jpg") : type);
@@ -175,7 +175,7 @@ RowExport RowExporter::fromShareStream(int row)
     if (QString why; writeNewFile(file.path, bytes, code::Create, code::CopyWriteBlock, code::CopyOutputClose, &why))
         return streamFailure(out, QStringLiteral("the file cannot be written: ") + why);
     out.triedPath = file.path;
-    file.source = state_.documentPath;
+    file.source = document_.documentPath;
     file.stream = streamName;
     file.size = bytes.size();
     file.sha256 = sha256Of(bytes);
@@ -185,7 +185,7 @@ RowExport RowExporter::fromShareStream(int row)
 
 RowExport RowExporter::fromRange(int row)
 {
-    const ThumbnailRow &listRow = state_.list.row(row);
+    const ThumbnailRow &listRow = document_.list.row(row);
     const TAList &record = *listRow.record;
     RowExport out;
     // No bytes to copy (a size of 0 would copy the default range): the row is left out.
@@ -197,14 +197,14 @@ RowExport RowExporter::fromRange(int row)
     const bool hashNamed = purpose_ == Purpose::Batch && record.kind == cacheLayout(CacheGeneration::Vista).kind;
     out.triedPath = hashNamed ? freeName(hashOutputName(record.entryHash, record.typeTag, folder_))
                               : MakeOutputName(listRow, folder_);
-    if (!CopySourceRange(state_, state_, out.triedPath, record.startOffset, record.dataSize, ExistingOutput::Keep)) {
+    if (!CopySourceRange(document_, session_, out.triedPath, record.startOffset, record.dataSize, ExistingOutput::Keep)) {
         out.dropped = true;
         out.reason = QStringLiteral("its range could not be copied");
         return out;
     }
     WrittenFile file;
     file.path = out.triedPath;
-    file.source = state_.documentPath;
+    file.source = document_.documentPath;
     file.offset = record.startOffset;
     file.size = QFileInfo(file.path).size();
     file.sha256 = sha256OfFile(file.path);

@@ -16,7 +16,8 @@
 
 namespace glintra {
 
-struct ViewerState;
+struct DocumentState;
+struct SessionState;
 class CacheFileSession;
 
 struct RowExport {
@@ -32,7 +33,7 @@ public:
     // Batch names a Vista cache entry after its hash; the single commands name every row by
     // MakeOutputName.
     enum class Purpose { Batch, Single };
-    RowExporter(ViewerState &state, QString folder, Purpose purpose);
+    RowExporter(DocumentState &document, SessionState &session, QString folder, Purpose purpose);
     ~RowExporter();
     RowExporter(const RowExporter &) = delete;
     RowExporter &operator=(const RowExporter &) = delete;
@@ -48,7 +49,8 @@ private:
     RowExport fromRange(int row);
     RowExport fromIndex(int row);
 
-    ViewerState &state_;
+    DocumentState &document_;
+    SessionState &session_;
     QString folder_;
     Purpose purpose_;
     std::unique_ptr<CacheFileSession> caches_;

@@ -9,12 +9,12 @@
 
 namespace glintra {
 
-QString exportSingleRow(ViewerState &state, int row, const QString &folder)
+QString exportSingleRow(DocumentState &document, SessionState &session, int row, const QString &folder)
 {
-    if (row < 0 || row >= state.list.rowCount() || !state.list.row(row).record)
+    if (row < 0 || row >= document.list.rowCount() || !document.list.row(row).record)
         return {};
-    state.currentItem = state.list.row(row).record.get();
-    RowExporter exporter(state, folder, RowExporter::Purpose::Single);
+    document.currentItem = document.list.row(row).record.get();
+    RowExporter exporter(document, session, folder, RowExporter::Purpose::Single);
     const RowExport result = exporter.exportRow(row);
     return result.file ? result.file->path : QString();
 }

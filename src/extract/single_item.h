@@ -9,12 +9,11 @@ namespace glintra {
 
 struct DocumentState;
 struct SessionState;
-struct ViewerState;
 
 // Writes the row's image into folder under a free name: an index row from the largest cache
 // that yields a file, every other row as MakeOutputName names it. The path written; empty when
 // nothing was (the failure is logged, a range copy's and an export's by themselves).
-QString exportSingleRow(ViewerState &state, int row, const QString &folder);
+QString exportSingleRow(DocumentState &document, SessionState &session, int row, const QString &folder);
 
 // Where the preview of the row is saved: "_" + hash + "_thmb" + "WxH.jpg" for Vista cache and
 // index rows, else MakeOutputName's name without its extension + "WxH.jpg"; a free name.

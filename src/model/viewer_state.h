@@ -23,7 +23,6 @@ namespace glintra {
 
 class DocumentReader;
 struct CatalogStorage;
-struct CacheLayout;
 
 struct PageNavigation {
     bool visible = false;
@@ -134,14 +133,6 @@ struct ViewerState : SessionState, DocumentState, WindowPanels, SearchPanelState
     ViewerState();
     explicit ViewerState(std::unique_ptr<Progress> progressDisplay);
     ~ViewerState();
-
-    // Called by a cache listing for each row it adds, in order, with the entry's bytes while
-    // the walk holds them (empty for an entry too large to hold): whoever verifies checksums
-    // does it here, so the images are read once. Unset, the walk reads headers only. A large
-    // cache is walked on a thread of its own, which makes these calls while this thread makes
-    // the rows: it must touch nothing but its own data, which is the caller's again once the
-    // open returns.
-    std::function<void(int row, Bytes entry, const CacheLayout &layout)> onListedCacheEntry;
 };
 
 } // namespace glintra

@@ -216,10 +216,4 @@ std::optional<CacheEntryImage> ReadCacheEntryImage(const DocumentState &document
     return entry;
 }
 
-std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                                   const CacheLayout &layout, CacheFileSession *caches)
-{
-    return ReadCacheEntryImage(state, state, entryOffset, cachePath, layout, caches);
-}
-
 } // namespace glintra

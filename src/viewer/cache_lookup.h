@@ -117,8 +117,5 @@ struct CacheEntryImage {
 std::optional<CacheEntryImage> ReadCacheEntryImage(const DocumentState &document, SessionState &session, qint64 entryOffset,
                                                    const QString &cachePath, const CacheLayout &layout,
                                                    CacheFileSession *caches = nullptr);
-// The whole state's form, for callers that hold it.
-std::optional<CacheEntryImage> ReadCacheEntryImage(ViewerState &state, qint64 entryOffset, const QString &cachePath,
-                                                   const CacheLayout &layout, CacheFileSession *caches = nullptr);
 
 } // namespace glintra

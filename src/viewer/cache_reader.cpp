@@ -38,7 +38,8 @@ void markWithoutImage(TAList &record, const CacheEntryHead &e)
     record.noImageData = true;
 }
 
-void addRow(ViewerState &state, const CacheLayout &layout, const ListedCacheEntry &found, TypeTags &types)
+void addRow(DocumentState &document, const UiTexts &texts, const CacheLayout &layout, const ListedCacheEntry &found,
+            TypeTags &types)
 {
     const CacheEntryHead &e = found.head;
     // Every field has its initial value: the record need not be zeroed first as make_unique
@@ -53,7 +54,7 @@ void addRow(ViewerState &state, const CacheLayout &layout, const ListedCacheEntr
     record->entryHash = e.hash;
     record->typeTag = types.of(SniffImageType(found.sniff));
     record->kind = layout.kind;
-    record->numberText = CompactText::number(state.list.rowCount() + 1);
+    record->numberText = CompactText::number(document.list.rowCount() + 1);
     if (found.noImage)
         markWithoutImage(*record, e);
     // Caption, name and start as the list shows them; the name's characters are shared with
@@ -63,10 +64,10 @@ void addRow(ViewerState &state, const CacheLayout &layout, const ListedCacheEntr
     row.subItems = RowTexts(3);
     row.subItems.set(0, record->entryName);
     if (found.noImage)
-        row.subItems.set(1, CompactText(state.ui(TxtImageDataAbsent)));
+        row.subItems.set(1, CompactText(texts(TxtImageDataAbsent)));
     row.subItems.set(2, CompactText::number(record->startOffset));
     row.record = std::move(record);
-    state.currentItem = state.list.appendRow(std::move(row));
+    document.currentItem = document.list.appendRow(std::move(row));
 }
 
 } // namespace
@@ -118,24 +119,24 @@ private:
 
 } // namespace
 
-std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout,
-                                     const ListedEntryBytes &onListed, CacheWalkResult *walk)
+std::optional<int> readCacheDatabase(DocumentState &document, SessionState &session, const ByteSource &file,
+                                     const CacheLayout &layout, const ListedEntryBytes &onListed, CacheWalkResult *walk)
 {
-    Progress &progress = *state.progress;
+    Progress &progress = *session.progress;
     std::optional<CachePacing> pacing;
     TypeTags types;
-    const int rowsBefore = state.list.rowCount();
+    const int rowsBefore = document.list.rowCount();
     CacheWalkCallbacks callbacks;
     callbacks.onHeader = [&](Bytes header) {
-        ShowCacheFileHeader(state.fileDetails, state.texts, header, 0, layout.fileHeaderFields);
+        ShowCacheFileHeader(document.fileDetails, session.texts, header, 0, layout.fileHeaderFields);
         pacing.emplace(progress, layout, header);
     };
     callbacks.onEstimate = [&](int expected) {
         constexpr qint64 kMaxReservedRows = 1 << 24;
-        state.list.reserve(int(std::min<qint64>(qint64(rowsBefore) + expected, kMaxReservedRows)));
+        document.list.reserve(int(std::min<qint64>(qint64(rowsBefore) + expected, kMaxReservedRows)));
     };
     callbacks.onEntry = [&](const ListedCacheEntry &entry) {
-        addRow(state, layout, entry, types);
+        addRow(document, session.texts, layout, entry, types);
         pacing->step(entry.pos);
     };
     // The window's events are let through while the rows wait for the walk.
@@ -144,14 +145,14 @@ std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file,
         callbacks.onListedBytes = [&](int listed, Bytes entry, const CacheLayout &l) { onListed(rowsBefore + listed, entry, l); };
     else
         callbacks.onListedBytes = onListed;
-    const CacheWalkResult w = walkCache(file, layout, state.listEntriesWithoutImage, callbacks);
+    const CacheWalkResult w = walkCache(file, layout, document.listEntriesWithoutImage, callbacks);
     if (walk)
         *walk = w;
     if (w.end == CacheWalkEnd::NoHeader)
         return std::nullopt;
     if (w.end == CacheWalkEnd::NotStarted)
         return 0;
-    state.entriesWithoutImage = w.withoutImage;
+    document.entriesWithoutImage = w.withoutImage;
     progress.end();
     return w.listed;
 }

@@ -9,7 +9,8 @@
 
 namespace glintra {
 
-struct ViewerState;
+struct DocumentState;
+struct SessionState;
 class ByteSource;
 class DetailsTree;
 class UiTexts;
@@ -20,11 +21,12 @@ void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24
 
 // The walk of any generation made rows of; returns the number of listed entries, or nothing
 // when the 24-byte header cannot be read (the file is then no cache after all). The entries
-// the listing rules pass over are counted in state.entriesWithoutImage, and listed when
-// state.listEntriesWithoutImage is set: as rows without bytes, marked noImageData, or as any
+// the listing rules pass over are counted in document.entriesWithoutImage, and listed when
+// document.listEntriesWithoutImage is set: as rows without bytes, marked noImageData, or as any
 // row where a nameless entry holds a picture. onListed, when set, gets each listed entry's
 // bytes by row number, on the walk's thread (see ListedEntryBytes).
-std::optional<int> readCacheDatabase(ViewerState &state, const ByteSource &file, const CacheLayout &layout,
-                                     const ListedEntryBytes &onListed = {}, CacheWalkResult *walk = nullptr);
+std::optional<int> readCacheDatabase(DocumentState &document, SessionState &session, const ByteSource &file,
+                                     const CacheLayout &layout, const ListedEntryBytes &onListed = {},
+                                     CacheWalkResult *walk = nullptr);
 
 } // namespace glintra

@@ -51,11 +51,11 @@ bool layoutNamesVersion(const std::array<quint8, 4> &versions, quint32 version)
     return version != 0 && std::find(versions.begin(), versions.end(), version) != versions.end();
 }
 
-ThumbFileKind DetectThumbnailFile(ViewerState &state, const ByteSource &file)
+ThumbFileKind DetectThumbnailFile(DocumentState &document, const UiTexts &texts, const ByteSource &file)
 {
     if (!file.isOpen()) {
         // The open's size query has logged the failure, with the same reason.
-        state.emptyList = {openFailureReason(file.errorNumber(), state.texts), true};
+        document.emptyList = {openFailureReason(file.errorNumber(), texts), true};
         return ThumbFileKind::NotRecognised;
     }
     return classifySignature(file.view(0, kSignatureBytes), file.size());
@@ -66,12 +66,12 @@ QString otherIndexReason(const UiTexts &texts, const ByteSource &file)
     return unsupportedVersionReason(texts, FileFormat::Index, indexVersion(file.view(0, kSignatureBytes)));
 }
 
-void ShowCompoundFileHeader(ViewerState &state, const ByteSource &file)
+void ShowCompoundFileHeader(DetailsTree &tree, const UiTexts &texts, const ByteSource &file)
 {
     if (file.size() <= kCompoundHeaderFieldsLength)
         return;
     const Bytes header = file.view(0, kCompoundHeaderFieldsLength);
-    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtFileHeader),
+    DetailsNode &root = tree.addRoot(texts(TxtFileHeader),
                                                   fieldAt(QStringLiteral("compound file header"), 0, qint64(header.size())));
     for (const CompoundHeaderFieldPlace &f : kCompoundHeaderFields) {
         const Bytes bytes = header.subspan(size_t(f.at), size_t(f.length));
@@ -80,7 +80,7 @@ void ShowCompoundFileHeader(ViewerState &state, const ByteSource &file)
                                              : hexBytesText(bytes);
         root.addChild(text, fieldAt(QLatin1String(f.name), f.at, f.length));
     }
-    state.fileDetails.changed();
+    tree.changed();
 }
 
 } // namespace glintra

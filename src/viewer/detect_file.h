@@ -12,19 +12,20 @@
 namespace glintra {
 
 class ByteSource;
+class DetailsTree;
 class UiTexts;
 
-struct ViewerState;
+struct DocumentState;
 
 inline constexpr qint64 kSignatureBytes = 12;
 
 // Classifies the opened file. A file that could not be opened gets its reason in
-// state.emptyList.
-ThumbFileKind DetectThumbnailFile(ViewerState &state, const ByteSource &file);
+// document.emptyList.
+ThumbFileKind DetectThumbnailFile(DocumentState &document, const UiTexts &texts, const ByteSource &file);
 
 // The "File Header" root with the sixteen fields of a compound-file header, for a file that
 // holds more than those 76 bytes.
-void ShowCompoundFileHeader(ViewerState &state, const ByteSource &file);
+void ShowCompoundFileHeader(DetailsTree &tree, const UiTexts &texts, const ByteSource &file);
 // Why an index of a version no row reads lists nothing.
 QString otherIndexReason(const UiTexts &texts, const ByteSource &file);
 

@@ -19,31 +19,31 @@ namespace glintra {
 
 namespace {
 
-void addRowCountLine(ViewerState &state)
+void addRowCountLine(DocumentState &document, const UiTexts &texts)
 {
-    state.fileDetailsLines << state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(state.list.rowCount());
+    document.fileDetailsLines << texts(TxtThumbnails) + QStringLiteral(": ") + QString::number(document.list.rowCount());
 }
 
 // The generations after Windows 8 name themselves in the file details; the earlier ones keep
 // the lines they always had. A layout's name is English; the table has each in every language.
-void addGenerationLine(ViewerState &state, const QString &generationText)
+void addGenerationLine(DocumentState &document, const UiTexts &texts, const QString &generationText)
 {
     if (generationText.isEmpty())
         return;
     QString shown = generationText;
     for (int id : {TxtWin8v26Cache, TxtWin8v28Cache, TxtWin81Cache, TxtWin10Cache, TxtWin81Index, TxtWin10Index})
         if (generationText == QLatin1String(UiTexts::englishDefault(id)))
-            shown = state.ui(id);
-    state.fileDetailsLines << state.ui(TxtGeneration) + QStringLiteral(": ") + shown;
+            shown = texts(id);
+    document.fileDetailsLines << texts(TxtGeneration) + QStringLiteral(": ") + shown;
 }
 
 // How many entries the listing rules passed over, where there are any: a hash and a name
 // without a picture are evidence that a file existed.
-void addWithoutImageLine(ViewerState &state)
+void addWithoutImageLine(DocumentState &document, const UiTexts &texts)
 {
-    if (state.entriesWithoutImage > 0)
-        state.fileDetailsLines << state.ui(state.listEntriesWithoutImage ? TxtEntriesListedAnyway : TxtEntriesPassedOver)
-                + QStringLiteral(": ") + QString::number(state.entriesWithoutImage);
+    if (document.entriesWithoutImage > 0)
+        document.fileDetailsLines << texts(document.listEntriesWithoutImage ? TxtEntriesListedAnyway : TxtEntriesPassedOver)
+                + QStringLiteral(": ") + QString::number(document.entriesWithoutImage);
 }
 
 int pictureResult(const QImage &picture)
@@ -82,7 +82,7 @@ EmptyListReason emptyIndexReason(const UiTexts &t, const ByteSource &file, const
 // Rows whose bytes lie in the document itself: cache entries and carved items.
 class RangeSession : public RowSession {
 public:
-    explicit RangeSession(ViewerState &state) : state_(state) {}
+    RangeSession(DocumentState &document, SessionState &session) : document_(document), session_(session) {}
     int picture(const TAList &record, QImage &picture) override
     {
         if (record.noImageData) {
@@ -90,7 +90,7 @@ public:
             return kIndexRowNoImageData;
         }
         bool animated = false;
-        PreviewFromSource(state_, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
+        PreviewFromSource(document_, session_, picture, record.startOffset, record.dataSize, record.kind, record.headerOffset, false, animated);
         return pictureResult(picture);
     }
     // A row without image data has none: no bytes, rather than a default range of the file.
@@ -99,40 +99,41 @@ public:
         if (record.noImageData)
             return QByteArray();
         QByteArray out;
-        if (!LoadSourceRange(state_, out, record.startOffset, record.dataSize, false, record.kind, record.headerOffset))
+        if (!LoadSourceRange(document_, session_, out, record.startOffset, record.dataSize, false, record.kind, record.headerOffset))
             return std::nullopt;
         return out;
     }
 
-private:
-    ViewerState &state_;
+protected:
+    DocumentState &document_;
+    SessionState &session_;
 };
 
 // Thumbs.db rows: the compound file is opened once for all of them.
 class ThumbsDbSession : public RangeSession {
 public:
-    explicit ThumbsDbSession(ViewerState &state)
-        : RangeSession(state), state_(state), opened_(OpenCatalogStorage(state, state.documentPath) || thumbsStorageOpen(state))
+    ThumbsDbSession(DocumentState &document, SessionState &session)
+        : RangeSession(document, session),
+          opened_(OpenCatalogStorage(document, session, document.documentPath) || thumbsStorageOpen(document))
     {
-        if (opened_ && state.catalog && state.catalog->storage)
-            state.catalog->storage->readSmallStreamTables([&state] { state.progress->pump(); });
+        if (opened_ && document.catalog && document.catalog->storage)
+            document.catalog->storage->readSmallStreamTables([&session] { session.progress->pump(); });
     }
-    ~ThumbsDbSession() override { CloseCatalogStorage(state_); }
+    ~ThumbsDbSession() override { CloseCatalogStorage(document_); }
     int picture(const TAList &record, QImage &picture) override
     {
         if (record.inStorage != 1)
             return RangeSession::picture(record, picture);
-        return opened_ ? decodeNamedThumbnail(state_, record.streamName, picture) : int(ThumbStreamMissing);
+        return opened_ ? decodeNamedThumbnail(document_, session_, record.streamName, picture) : int(ThumbStreamMissing);
     }
     std::optional<QByteArray> bytes(const TAList &record) override
     {
         if (record.inStorage != 1)
             return RangeSession::bytes(record);
-        return opened_ ? thumbnailBytes(state_, record.streamName) : std::nullopt;
+        return opened_ ? thumbnailBytes(document_, session_, record.streamName) : std::nullopt;
     }
 
 private:
-    ViewerState &state_;
     bool opened_;
 };
 
@@ -140,26 +141,26 @@ private:
 // index are opened once for all rows.
 class IndexSession : public RowSession {
 public:
-    IndexSession(ViewerState &state, const IndexLayout &layout, ByteSource::Access access)
-        : state_(state), layout_(layout), caches_(state.documentPath, access)
+    IndexSession(DocumentState &document, SessionState &session, const IndexLayout &layout, ByteSource::Access access)
+        : document_(document), session_(session), layout_(layout), caches_(document.documentPath, access)
     {
     }
     int picture(const TAList &record, QImage &picture) override
     {
-        const TVistaList *index = indexRecord(state_, record);
-        return index ? indexRowPicture(state_, *index, layout_, picture, &caches_) : int(ThumbStreamMissing);
+        const TVistaList *index = indexRecord(document_, record);
+        return index ? indexRowPicture(document_, session_, *index, layout_, picture, &caches_) : int(ThumbStreamMissing);
     }
     std::optional<QByteArray> bytes(const TAList &record) override
     {
-        const TVistaList *index = indexRecord(state_, record);
+        const TVistaList *index = indexRecord(document_, record);
         if (!index)
             return std::nullopt;
         const AvailableSizes sizes = FindCachedSizes(*index, layout_, caches_);
         for (int n = sizes.largest; n >= 0; --n) {
             if (sizes.offsets[size_t(n)] == 0)
                 continue;
-            const auto entry =
-                ReadCacheEntryImage(state_, sizes.offsets[size_t(n)], sizes.paths[size_t(n)], cacheLayoutForIndex(layout_), &caches_);
+            const auto entry = ReadCacheEntryImage(document_, session_, sizes.offsets[size_t(n)], sizes.paths[size_t(n)],
+                                                   cacheLayoutForIndex(layout_), &caches_);
             if (entry && !entry->image.isEmpty())
                 return entry->image;
         }
@@ -168,7 +169,8 @@ public:
     CacheFileSession *cacheFiles() override { return &caches_; }
 
 private:
-    ViewerState &state_;
+    DocumentState &document_;
+    SessionState &session_;
     const IndexLayout &layout_;
     CacheFileSession caches_;
 };
@@ -178,15 +180,15 @@ class PlainReader : public DocumentReader {
 public:
     explicit PlainReader(ThumbFileKind kind) : kind_(kind) {}
     ThumbFileKind kind() const override { return kind_; }
-    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
+    bool readDocument(DocumentState &document, SessionState &session, const OpenedDocument &opened) const override
     {
         if (kind_ == ThumbFileKind::OtherIndex)
-            state.emptyList = {otherIndexReason(state.texts, document.file), true};
+            document.emptyList = {otherIndexReason(session.texts, opened.file), true};
         // A file that could not be opened has its reason and its logged failure already.
-        if (kind_ != ThumbFileKind::NotRecognised || !state.emptyList.text.isEmpty())
+        if (kind_ != ThumbFileKind::NotRecognised || !document.emptyList.text.isEmpty())
             return true;
-        state.emptyList = {state.ui(TxtNotRecognised), true};
-        state.errors.logError(code::Document, document.path, state.emptyList.text);
+        document.emptyList = {session.ui(TxtNotRecognised), true};
+        session.errors.logError(code::Document, opened.path, document.emptyList.text);
         return true;
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
@@ -194,7 +196,10 @@ public:
         showThumbnailRow(state, row, previewArea);
         return {};
     }
-    std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<RangeSession>(state); }
+    std::unique_ptr<RowSession> openSession(DocumentState &document, SessionState &session) const override
+    {
+        return std::make_unique<RangeSession>(document, session);
+    }
 
 private:
     ThumbFileKind kind_;
@@ -203,54 +208,57 @@ private:
 class ThumbsDbReader : public PlainReader {
 public:
     ThumbsDbReader() : PlainReader(ThumbFileKind::CompoundDocument) {}
-    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
+    bool readDocument(DocumentState &document, SessionState &session, const OpenedDocument &opened) const override
     {
-        ShowCompoundFileHeader(state, document.file);
-        const QString &path = document.path;
+        ShowCompoundFileHeader(document.fileDetails, session.texts, opened.file);
+        const QString &path = opened.path;
         QString whyNot;
-        if (!OpenCatalogStorage(state, path, &whyNot)) {
+        if (!OpenCatalogStorage(document, session, path, &whyNot)) {
             // A Thumbs.db written on a network share has no Catalog: its thumbnails are its
             // named streams. A compound file with neither is no Thumbs.db.
-            if (thumbsStorageOpen(state) && ReadUnnamedStreams(state) > 0) {
-                addGenerationLine(state, state.ui(TxtShareGeneration));
-                addRowCountLine(state);
-                CloseCatalogStorage(state);
+            if (thumbsStorageOpen(document) && ReadUnnamedStreams(document, session) > 0) {
+                addGenerationLine(document, session.texts, session.ui(TxtShareGeneration));
+                addRowCountLine(document, session.texts);
+                CloseCatalogStorage(document);
                 return true;
             }
-            state.emptyList = {whyNot, true};
+            document.emptyList = {whyNot, true};
             return true;
         }
-        ShowCatalogInfo(state);
-        const bool firstEntryDamaged = ReadCatalogEntries(state) == 0 && state.document.entryCount != 0;
-        if (state.list.isEmpty())
-            state.emptyList = firstEntryDamaged ? EmptyListReason{state.ui(TxtFirstCatalogEntryDamaged), true}
-                                                : EmptyListReason{state.ui(TxtCatalogNoEntries), false};
+        ShowCatalogInfo(document, session.texts);
+        const bool firstEntryDamaged = ReadCatalogEntries(document, session) == 0 && document.document.entryCount != 0;
+        if (document.list.isEmpty())
+            document.emptyList = firstEntryDamaged ? EmptyListReason{session.ui(TxtFirstCatalogEntryDamaged), true}
+                                                   : EmptyListReason{session.ui(TxtCatalogNoEntries), false};
         // Thumbnails beside the Catalog that none of its entries names can be recovered too;
         // the damage is still reported when they are.
-        if (ReadUnnamedStreams(state) > 0 && firstEntryDamaged)
-            state.errors.logError(code::Document, path, state.ui(TxtFirstCatalogEntryDamaged));
-        CloseCatalogStorage(state);
+        if (ReadUnnamedStreams(document, session) > 0 && firstEntryDamaged)
+            session.errors.logError(code::Document, path, session.ui(TxtFirstCatalogEntryDamaged));
+        CloseCatalogStorage(document);
         return true;
     }
-    std::unique_ptr<RowSession> openSession(ViewerState &state) const override { return std::make_unique<ThumbsDbSession>(state); }
+    std::unique_ptr<RowSession> openSession(DocumentState &document, SessionState &session) const override
+    {
+        return std::make_unique<ThumbsDbSession>(document, session);
+    }
 };
 
 class CacheReader : public PlainReader {
 public:
     explicit CacheReader(const CacheLayout &layout) : PlainReader({FileFormat::Cache, &layout}), layout_(layout) {}
-    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
+    UiTextId nameColumnCaption() const override { return TxtExternalFileReference; }
+    bool readDocument(DocumentState &document, SessionState &session, const OpenedDocument &opened) const override
     {
         CacheWalkResult walk;
-        const auto listed = readCacheDatabase(state, document.file, layout_, document.onListedCacheEntry, &walk);
+        const auto listed = readCacheDatabase(document, session, opened.file, layout_, opened.onListedCacheEntry, &walk);
         // A cache whose header cannot be read is not a cache after all.
         if (!listed)
             return false;
         if (*listed == 0)
-            state.emptyList = emptyCacheReason(state.texts, document.file, layout_, walk);
-        state.columnCaptions[1] = state.ui(TxtExternalFileReference);
-        addGenerationLine(state, QLatin1String(layout_.generationText));
-        addRowCountLine(state);
-        addWithoutImageLine(state);
+            document.emptyList = emptyCacheReason(session.texts, opened.file, layout_, walk);
+        addGenerationLine(document, session.texts, QLatin1String(layout_.generationText));
+        addRowCountLine(document, session.texts);
+        addWithoutImageLine(document, session.texts);
         return true;
     }
     // A cache row shows as it always has, then the checksums its entry stores.
@@ -260,7 +268,7 @@ public:
         if (row < 0 || row >= state.list.rowCount() || !state.list.row(row).record)
             return {};
         const ByteSource file(state.documentPath);
-        ShowEntryChecksums(state, file, state.list.row(row).record->headerOffset, layout_, QString());
+        ShowEntryChecksums(state, state.texts, file, state.list.row(row).record->headerOffset, layout_, QString());
         return {};
     }
 
@@ -272,31 +280,31 @@ class IndexReader : public DocumentReader {
 public:
     explicit IndexReader(const IndexLayout &layout) : layout_(layout) {}
     ThumbFileKind kind() const override { return {FileFormat::Index, nullptr, &layout_}; }
-    bool readDocument(ViewerState &state, const OpenedDocument &document) const override
+    UiTextId nameColumnCaption() const override { return TxtAvailableMaxSize; }
+    bool readDocument(DocumentState &document, SessionState &session, const OpenedDocument &opened) const override
     {
-        state.columnCaptions[1] = state.ui(TxtAvailableMaxSize);
-        addGenerationLine(state, QLatin1String(layout_.generationText));
+        addGenerationLine(document, session.texts, QLatin1String(layout_.generationText));
         int past = 0;
-        const bool headerRead = readIndexDatabase(state, document.file, document.path, layout_, &past);
-        if (state.list.rowCount() == 0)
-            state.emptyList = emptyIndexReason(state.texts, document.file, layout_, headerRead);
-        addRowCountLine(state);
+        const bool headerRead = readIndexDatabase(document, session, opened.file, opened.path, layout_, &past);
+        if (document.list.rowCount() == 0)
+            document.emptyList = emptyIndexReason(session.texts, opened.file, layout_, headerRead);
+        addRowCountLine(document, session.texts);
         // Only where there are such rows, so the details of every other index read as before.
         if (past > 0)
-            state.fileDetailsLines << state.ui(TxtEntriesPastSlotCount) + QStringLiteral(": ") + QString::number(past);
+            document.fileDetailsLines << session.ui(TxtEntriesPastSlotCount) + QStringLiteral(": ") + QString::number(past);
         return true;
     }
     IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const override
     {
         return showIndexRow(state, row, layout_, previewArea);
     }
-    std::unique_ptr<RowSession> openSession(ViewerState &state) const override
+    std::unique_ptr<RowSession> openSession(DocumentState &document, SessionState &session) const override
     {
-        return std::make_unique<IndexSession>(state, layout_, ByteSource::Access::Mapped);
+        return std::make_unique<IndexSession>(document, session, layout_, ByteSource::Access::Mapped);
     }
-    std::unique_ptr<RowSession> openListingSession(ViewerState &state) const override
+    std::unique_ptr<RowSession> openListingSession(DocumentState &document, SessionState &session) const override
     {
-        return std::make_unique<IndexSession>(state, layout_, ByteSource::Access::PlainReads);
+        return std::make_unique<IndexSession>(document, session, layout_, ByteSource::Access::PlainReads);
     }
     const IndexLayout *indexLayout() const override { return &layout_; }
 
@@ -332,23 +340,23 @@ const DocumentReader &documentReader(const ThumbFileKind &kind)
     return notRecognised;
 }
 
-const DocumentReader &documentReader(const ViewerState &state)
+const DocumentReader &documentReader(const DocumentState &document)
 {
-    return state.reader ? *state.reader : documentReader(ThumbFileKind::NotRecognised);
+    return document.reader ? *document.reader : documentReader(ThumbFileKind::NotRecognised);
 }
 
-const TVistaList *indexRecord(const ViewerState &state, const TAList &record)
+const TVistaList *indexRecord(const DocumentState &document, const TAList &record)
 {
     // Every row of an index document holds an index record; the reader knows the kind.
-    return documentReader(state).indexLayout() ? static_cast<const TVistaList *>(&record) : nullptr;
+    return documentReader(document).indexLayout() ? static_cast<const TVistaList *>(&record) : nullptr;
 }
 
-TVistaList *indexRecord(ViewerState &state, int row)
+TVistaList *indexRecord(DocumentState &document, int row)
 {
-    if (row < 0 || row >= state.list.rowCount() || !state.list.row(row).record)
+    if (row < 0 || row >= document.list.rowCount() || !document.list.row(row).record)
         return nullptr;
-    TAList &record = *state.list.row(row).record;
-    return indexRecord(state, record) ? static_cast<TVistaList *>(&record) : nullptr;
+    TAList &record = *document.list.row(row).record;
+    return indexRecord(document, record) ? static_cast<TVistaList *>(&record) : nullptr;
 }
 
 IndexRowView showListRow(ViewerState &state, int row, QSize previewArea)
@@ -356,25 +364,25 @@ IndexRowView showListRow(ViewerState &state, int row, QSize previewArea)
     return documentReader(state).showRow(state, row, previewArea);
 }
 
-void forEachRowPicture(ViewerState &state, int first, int last,
+void forEachRowPicture(DocumentState &document, SessionState &session, int first, int last,
                        const std::function<void(int row, int code, const QImage &picture)> &visit)
 {
     first = std::max(first, 0);
-    last = std::min(last, state.list.rowCount() - 1);
+    last = std::min(last, document.list.rowCount() - 1);
     if (first > last)
         return;
-    const auto session = documentReader(state).openSession(state);
-    forEachRowPicture(state, *session, first, last, visit);
+    const auto rows = documentReader(document).openSession(document, session);
+    forEachRowPicture(document, *rows, first, last, visit);
 }
 
-void forEachRowPicture(ViewerState &state, RowSession &session, int first, int last,
+void forEachRowPicture(const DocumentState &document, RowSession &session, int first, int last,
                        const std::function<void(int row, int code, const QImage &picture)> &visit)
 {
     first = std::max(first, 0);
-    last = std::min(last, state.list.rowCount() - 1);
+    last = std::min(last, document.list.rowCount() - 1);
     for (int i = first; i <= last; ++i) {
         QImage picture;
-        const TAList *record = state.list.row(i).record.get();
+        const TAList *record = document.list.row(i).record.get();
         const int code = record ? session.picture(*record, picture) : int(ThumbStreamMissing);
         visit(i, code, picture);
     }

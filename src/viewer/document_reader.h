@@ -6,6 +6,7 @@
 
 #include "formats/thumbcache/cache_walk.h"
 #include "formats/thumbcache/file_kind.h"
+#include "i18n/ui_texts.h"
 #include "viewer/index_selection.h"
 
 #include <QByteArray>
@@ -18,6 +19,8 @@
 
 namespace glintra {
 
+struct DocumentState;
+struct SessionState;
 struct ViewerState;
 struct TAList;
 struct TVistaList;
@@ -52,16 +55,23 @@ public:
     virtual ~DocumentReader() = default;
 
     virtual ThumbFileKind kind() const = 0;
-    // The open routine's step for the kind: the list's caption, the rows, the file facts.
-    // False, with nothing shown, when the file turns out to be no such document after all.
-    virtual bool readDocument(ViewerState &state, const OpenedDocument &document) const = 0;
-    // What selecting a row shows: preview, details, command state.
+    // The caption of the list's second column over this kind's rows; the open sets it before
+    // the rows are read.
+    virtual UiTextId nameColumnCaption() const { return TxtOriginalName; }
+    // The open routine's step for the kind: the rows and the file facts. False, with nothing
+    // shown, when the file turns out to be no such document after all.
+    virtual bool readDocument(DocumentState &document, SessionState &session, const OpenedDocument &opened) const = 0;
+    // What selecting a row shows: preview, details, status panels, command state. It spans
+    // every part of the state the window shows.
     virtual IndexRowView showRow(ViewerState &state, int row, QSize previewArea) const = 0;
-    virtual std::unique_ptr<RowSession> openSession(ViewerState &state) const = 0;
+    virtual std::unique_ptr<RowSession> openSession(DocumentState &document, SessionState &session) const = 0;
     // A session for every row of the document at once (the CLI's listing). An index's session
     // reads its caches by plain reads instead of mapping them: a listing looks up entries all
     // over the caches, and their mapped pages would stay resident until it ends.
-    virtual std::unique_ptr<RowSession> openListingSession(ViewerState &state) const { return openSession(state); }
+    virtual std::unique_ptr<RowSession> openListingSession(DocumentState &document, SessionState &session) const
+    {
+        return openSession(document, session);
+    }
     // The index layout of index documents (their rows are TVistaList records); null otherwise.
     virtual const IndexLayout *indexLayout() const { return nullptr; }
 };
@@ -69,18 +79,18 @@ public:
 // The reader of a kind.
 const DocumentReader &documentReader(const ThumbFileKind &kind);
 // The reader of the open document (the plain one before any document is open).
-const DocumentReader &documentReader(const ViewerState &state);
+const DocumentReader &documentReader(const DocumentState &document);
 // An index row's record; null when the open document is no index or the row does not exist.
-TVistaList *indexRecord(ViewerState &state, int row);
-const TVistaList *indexRecord(const ViewerState &state, const TAList &record);
+TVistaList *indexRecord(DocumentState &document, int row);
+const TVistaList *indexRecord(const DocumentState &document, const TAList &record);
 
 // The selection handler the open document calls for.
 IndexRowView showListRow(ViewerState &state, int row, QSize previewArea);
 // Rows first..last (clamped to the list) with their pictures, through one session.
-void forEachRowPicture(ViewerState &state, int first, int last,
+void forEachRowPicture(DocumentState &document, SessionState &session, int first, int last,
                        const std::function<void(int row, int code, const QImage &picture)> &visit);
 // The same through a session the caller holds for more work on the rows.
-void forEachRowPicture(ViewerState &state, RowSession &session, int first, int last,
+void forEachRowPicture(const DocumentState &document, RowSession &session, int first, int last,
                        const std::function<void(int row, int code, const QImage &picture)> &visit);
 
 } // namespace glintra

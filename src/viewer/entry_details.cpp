@@ -19,7 +19,6 @@ namespace glintra {
 
 namespace {
 
-
 QString textWithBytes(const QString &text, Bytes bytes)
 {
     return text + QStringLiteral(" (") + hexBytesText(bytes) + QLatin1Char(')');
@@ -224,12 +223,6 @@ void lookUpMoreDetails(DocumentState &document, SessionState &session, int row)
         ShowMoreDetails(document, session.texts, entry, date, indexPath, off);
         return;
     }
-}
-
-void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
-                        const QString &cachePath)
-{
-    ShowEntryChecksums(state, state.texts, file, entryOffset, layout, cachePath);
 }
 
 } // namespace glintra

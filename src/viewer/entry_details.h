@@ -31,9 +31,6 @@ void ShowCacheEntryHeader(DocumentState &document, const UiTexts &texts, Bytes h
 // cachePath as for ShowCacheEntryHeader. Nothing when no entry header is there.
 void ShowEntryChecksums(DocumentState &document, const UiTexts &texts, const ByteSource &file, qint64 entryOffset,
                         const CacheLayout &layout, const QString &cachePath);
-// The whole state's form, for callers that hold it.
-void ShowEntryChecksums(ViewerState &state, const ByteSource &file, qint64 entryOffset, const CacheLayout &layout,
-                        const QString &cachePath);
 // Looks the selected Vista cache row up in thumbcache_idx.db beside the document by its hash.
 void lookUpMoreDetails(DocumentState &document, SessionState &session, int row);
 // The "More Details" root for an index entry of the Vista layout, read at entryOffset of the

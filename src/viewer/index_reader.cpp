@@ -12,7 +12,7 @@ namespace glintra {
 
 namespace {
 
-void addRow(ViewerState &state, const IndexEntry &entry, qint64 offset, qint32 kind, const IndexLayout &layout,
+void addRow(DocumentState &document, const IndexEntry &entry, qint64 offset, qint32 kind, const IndexLayout &layout,
             const QString &sizes, bool beyondHeaderCount)
 {
     auto record = std::make_unique<TVistaList>();
@@ -22,7 +22,7 @@ void addRow(ViewerState &state, const IndexEntry &entry, qint64 offset, qint32 k
     r.headerOffset = offset;
     r.entryHash = entry.hash;
     r.cacheOffsets = entry.offsets;
-    r.numberText = CompactText::number(state.list.rowCount() + 1);
+    r.numberText = CompactText::number(document.list.rowCount() + 1);
     if (layout.timeAt >= 0) {
         r.detailText = fileTimeText(entry.filetime);
         r.timeKey = fileTimeKey(entry.filetime);
@@ -35,38 +35,38 @@ void addRow(ViewerState &state, const IndexEntry &entry, qint64 offset, qint32 k
     if (layout.timeInList)
         row.subItems.set(1, r.detailText);
     row.record = std::move(record);
-    state.currentItem = state.list.appendRow(std::move(row));
+    document.currentItem = document.list.appendRow(std::move(row));
 }
 
 // Each count is taken over one field of every entry: the count's place is that field's place
 // in the first entry.
-void showSizeSummary(ViewerState &state, const IndexLayout &layout, const std::array<int, CacheSlotCount> &counts,
-                     qint64 walkedBytes)
+void showSizeSummary(DetailsTree &tree, const UiTexts &texts, const IndexLayout &layout,
+                     const std::array<int, CacheSlotCount> &counts, qint64 walkedBytes)
 {
-    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtSizeInfo),
+    DetailsNode &root = tree.addRoot(texts(TxtSizeInfo),
                                                   fieldAt(QStringLiteral("index entries"), layout.headerLength, walkedBytes));
     for (CacheSlot slot : layout.sizes)
         root.addChild(QLatin1String(sizeCountLine(slot)) + QString::number(counts[slot]),
                       fieldAt(QStringLiteral("%1 cache offset, counted over the entries").arg(QLatin1String(sizeFileTag(slot))),
                               layout.headerLength + layout.offsetAt[slot], 4));
-    state.fileDetails.changed();
+    tree.changed();
 }
 
 } // namespace
 
-bool readIndexDatabase(ViewerState &state, const ByteSource &file, const QString &path, const IndexLayout &layout,
-                       int *pastStatedCount)
+bool readIndexDatabase(DocumentState &document, SessionState &session, const ByteSource &file, const QString &path,
+                       const IndexLayout &layout, int *pastStatedCount)
 {
-    Progress &progress = *state.progress;
+    Progress &progress = *session.progress;
     progress.begin(0, 100);
     IndexWalkCallbacks callbacks;
     callbacks.onHeader = [&](Bytes h) {
-        ShowCacheFileHeader(state.fileDetails, state.texts, h.subspan(size_t(layout.signatureAt), 24), layout.signatureAt,
+        ShowCacheFileHeader(document.fileDetails, session.texts, h.subspan(size_t(layout.signatureAt), 24), layout.signatureAt,
                             layout.fileHeaderFields);
     };
-    callbacks.onEstimate = [&](int expected) { state.list.reserve(expected); };
+    callbacks.onEstimate = [&](int expected) { document.list.reserve(expected); };
     callbacks.onEntry = [&](const ListedIndexEntry &e) {
-        addRow(state, e.entry, e.offset, e.kind, layout, e.listing == IndexListing::NoImage ? state.ui(TxtNoImage) : e.sizes,
+        addRow(document, e.entry, e.offset, e.kind, layout, e.listing == IndexListing::NoImage ? session.ui(TxtNoImage) : e.sizes,
                e.pastStatedCount);
         progress.pump();
     };
@@ -80,28 +80,29 @@ bool readIndexDatabase(ViewerState &state, const ByteSource &file, const QString
     };
     const IndexWalkResult w = walkIndex(file, layout, callbacks);
     if (w.end == IndexWalkEnd::NoHeader) {
-        state.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
+        session.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
         progress.end();
-        showSizeSummary(state, layout, w.sizeCounts, 0);
+        showSizeSummary(document.fileDetails, session.texts, layout, w.sizeCounts, 0);
         return false;
     }
     if (w.end == IndexWalkEnd::ReadFailed)
-        state.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), w.failedAt), path);
+        session.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), w.failedAt), path);
     progress.end();
-    showSizeSummary(state, layout, w.sizeCounts, w.walkedBytes);
+    showSizeSummary(document.fileDetails, session.texts, layout, w.sizeCounts, w.walkedBytes);
     if (pastStatedCount)
         *pastStatedCount = w.pastStatedCount;
     return true;
 }
 
-bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout, int *pastStatedCount)
+bool readIndexDatabase(DocumentState &document, SessionState &session, const QString &path, const IndexLayout &layout,
+                       int *pastStatedCount)
 {
     if (!QFileInfo::exists(path))
         return false;
     // Read, not mapped: the walk copies blocks, and a tail of gigabytes maps for nothing.
     ByteSource file;
     file.open(path, ByteSource::Access::PlainReads);
-    return readIndexDatabase(state, file, path, layout, pastStatedCount);
+    return readIndexDatabase(document, session, file, path, layout, pastStatedCount);
 }
 
 } // namespace glintra

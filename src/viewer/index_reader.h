@@ -8,18 +8,29 @@
 
 namespace glintra {
 
-struct ViewerState;
+struct DocumentState;
+struct SessionState;
 class ByteSource;
 
 // The walk made rows of, on the document as opened. False when the file's header could not be
 // read (the failure is logged). Every slot the file holds is read, past the count its header
 // states too; pastStatedCount receives how many rows lie past that count.
-bool readIndexDatabase(ViewerState &state, const ByteSource &file, const QString &path, const IndexLayout &layout,
-                       int *pastStatedCount = nullptr);
+bool readIndexDatabase(DocumentState &document, SessionState &session, const ByteSource &file, const QString &path,
+                       const IndexLayout &layout, int *pastStatedCount = nullptr);
 // The same on a file of its own; nothing for a file that does not exist.
-bool readIndexDatabase(ViewerState &state, const QString &path, const IndexLayout &layout, int *pastStatedCount = nullptr);
-inline void ReadVistaIndex(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Vista)); }
-inline void ReadWin7Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win7)); }
-inline void ReadWin8Index(ViewerState &s, const QString &p) { readIndexDatabase(s, p, indexLayout(IndexGeneration::Win8)); }
+bool readIndexDatabase(DocumentState &document, SessionState &session, const QString &path, const IndexLayout &layout,
+                       int *pastStatedCount = nullptr);
+inline void ReadVistaIndex(DocumentState &d, SessionState &s, const QString &p)
+{
+    readIndexDatabase(d, s, p, indexLayout(IndexGeneration::Vista));
+}
+inline void ReadWin7Index(DocumentState &d, SessionState &s, const QString &p)
+{
+    readIndexDatabase(d, s, p, indexLayout(IndexGeneration::Win7));
+}
+inline void ReadWin8Index(DocumentState &d, SessionState &s, const QString &p)
+{
+    readIndexDatabase(d, s, p, indexLayout(IndexGeneration::Win8));
+}
 
 } // namespace glintra

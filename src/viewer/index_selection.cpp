@@ -150,10 +150,4 @@ int indexRowPicture(DocumentState &document, SessionState &session, const TVista
     return largest.noImageData ? kIndexRowNoImageData : int(ThumbStreamMissing);
 }
 
-int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture,
-                    CacheFileSession *caches)
-{
-    return indexRowPicture(state, state, record, layout, picture, caches);
-}
-
 } // namespace glintra

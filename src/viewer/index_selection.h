@@ -36,8 +36,5 @@ void showIndexRowSize(ViewerState &state, int row, const IndexLayout &layout, in
 // but none shows. caches: the session of a listing or page of rows; the row's own otherwise.
 int indexRowPicture(DocumentState &document, SessionState &session, const TVistaList &record, const IndexLayout &layout,
                     QImage &picture, CacheFileSession *caches = nullptr);
-// The whole state's form, for callers that hold it.
-int indexRowPicture(ViewerState &state, const TVistaList &record, const IndexLayout &layout, QImage &picture,
-                    CacheFileSession *caches = nullptr);
 
 } // namespace glintra

@@ -16,18 +16,18 @@
 
 namespace glintra {
 
-qint64 QueryFileSize(ViewerState &state, const QString &path)
+qint64 QueryFileSize(SessionState &session, const QString &path)
 {
     // Through the byte source, so that a FIFO or a device answers at once instead of waiting.
     const ByteSource file(path);
-    return QueryFileSize(state, file, path);
+    return QueryFileSize(session, file, path);
 }
 
-qint64 QueryFileSize(ViewerState &state, const ByteSource &file, const QString &path)
+qint64 QueryFileSize(SessionState &session, const ByteSource &file, const QString &path)
 {
     if (!file.isOpen()) {
         // The reason tells a missing file, a folder, a file we may not read and a FIFO apart.
-        state.errors.logError(code::Open, path, openFailureReason(file.errorNumber(), state.texts));
+        session.errors.logError(code::Open, path, openFailureReason(file.errorNumber(), session.texts));
         return -1;
     }
     return file.size();
@@ -69,86 +69,91 @@ void ResetDocumentView(ViewerState &state)
     }
 }
 
-void ShowErrorSummary(ViewerState &state)
+void ShowErrorSummary(DocumentState &document, SessionState &session)
 {
-    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtErrorsList));
-    for (const QString &line : state.errors.lines())
+    DetailsNode &root = document.fileDetails.addRoot(session.ui(TxtErrorsList));
+    for (const QString &line : session.errors.lines())
         root.addChild(line);
     root.expanded = true;
-    state.fileDetails.focusRoot = int(state.fileDetails.roots().size()) - 1;
-    state.fileDetails.changed();
-    state.host->messageBox(state.ui(TxtSomeErrors), MessageIcon::Error, MessageButtons::Ok);
-    state.host->showErrorSummary();
+    document.fileDetails.focusRoot = int(document.fileDetails.roots().size()) - 1;
+    document.fileDetails.changed();
+    session.host->messageBox(session.ui(TxtSomeErrors), MessageIcon::Error, MessageButtons::Ok);
+    session.host->showErrorSummary();
 }
 
 namespace {
 
-void addFileFacts(ViewerState &state, const ByteSource &file, const QString &path)
+void addFileFacts(DocumentState &document, SessionState &session, const ByteSource &file, const QString &path)
 {
     const QFileInfo info(path);
     const QString sep = QStringLiteral(": ");
-    state.fileDetailsLines << state.ui(TxtFileName) + sep + info.fileName()
-                           << state.ui(TxtDirectoryName) + sep + QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'))
-                           << state.ui(TxtSize) + sep + QString::number(QueryFileSize(state, file, path));
+    document.fileDetailsLines << session.ui(TxtFileName) + sep + info.fileName()
+                              << session.ui(TxtDirectoryName) + sep + QDir::toNativeSeparators(info.absolutePath() + QLatin1Char('/'))
+                              << session.ui(TxtSize) + sep + QString::number(QueryFileSize(session, file, path));
 }
 
 } // namespace
 
-void LayoutPageNavigation(ViewerState &state)
+void LayoutPageNavigation(PageNavigation &navigation, int rows, ViewHost &host)
 {
-    const bool wasVisible = state.pageNav.visible;
-    const int rows = state.list.rowCount();
-    state.pageNav.minimum = 1;
-    state.pageNav.visible = rows > kPageStripSize;
-    state.pageNav.maximum = state.pageNav.visible ? (rows + kPageStripSize - 1) / kPageStripSize : 1;
-    state.pageNav.position = 1;
-    if (wasVisible != state.pageNav.visible)
-        state.host->layoutPageStrip();
+    const bool wasVisible = navigation.visible;
+    navigation.minimum = 1;
+    navigation.visible = rows > kPageStripSize;
+    navigation.maximum = navigation.visible ? (rows + kPageStripSize - 1) / kPageStripSize : 1;
+    navigation.position = 1;
+    if (wasVisible != navigation.visible)
+        host.layoutPageStrip();
 }
 
 namespace {
 
 // A list left empty says why: on the row-count line of the file details (the reader's own, or
-// one added here) and in the status bar.
-void explainEmptyList(ViewerState &state)
+// one added here) and in the status panel.
+void explainEmptyList(DocumentState &document, const UiTexts &texts, QString &statusPanel)
 {
-    if (state.list.rowCount() > 0) {
-        state.emptyList = EmptyListReason{};
+    if (document.list.rowCount() > 0) {
+        document.emptyList = EmptyListReason{};
         return;
     }
-    if (state.emptyList.text.isEmpty())
+    if (document.emptyList.text.isEmpty())
         return;
-    const QString because = QStringLiteral(" (") + state.emptyList.text + QLatin1Char(')');
-    const QString countLine = state.ui(TxtThumbnails) + QStringLiteral(": 0");
-    const qsizetype at = state.fileDetailsLines.lastIndexOf(countLine);
+    const QString because = QStringLiteral(" (") + document.emptyList.text + QLatin1Char(')');
+    const QString countLine = texts(TxtThumbnails) + QStringLiteral(": 0");
+    const qsizetype at = document.fileDetailsLines.lastIndexOf(countLine);
     if (at >= 0)
-        state.fileDetailsLines[at] += because;
+        document.fileDetailsLines[at] += because;
     else
-        state.fileDetailsLines << countLine + because;
-    state.statusPanels[0] += because;
+        document.fileDetailsLines << countLine + because;
+    statusPanel += because;
 }
 
-void showFileDetails(ViewerState &state)
+void showFileDetails(DocumentState &document, SessionState &session)
 {
-    if (!state.errors.isEmpty()) {
-        ShowErrorSummary(state);
+    if (!session.errors.isEmpty()) {
+        ShowErrorSummary(document, session);
         return;
     }
-    DetailsNode &root = state.fileDetails.addRoot(state.ui(TxtFileInfo));
-    for (const QString &line : state.fileDetailsLines)
+    DetailsNode &root = document.fileDetails.addRoot(session.ui(TxtFileInfo));
+    for (const QString &line : document.fileDetailsLines)
         root.addChild(line);
     root.expanded = true; // the facts are what the user opened the file for
-    state.fileDetails.changed();
-    ShowSearchSummary(state, state.texts);
+    document.fileDetails.changed();
+    ShowSearchSummary(document, session.texts);
 }
 
-// The kind's reader lists the document; a file that turns out to be none after all (a cache
-// without a whole header) goes to the plain reader. Returns the kind it was read as.
-ThumbFileKind listDocument(ViewerState &state, ThumbFileKind kind, const OpenedDocument &document)
+// The kind's reader lists the document under its own caption of the name column; a file that
+// turns out to be none after all (a cache without a whole header) goes to the plain reader,
+// under its caption. Returns the kind it was read as.
+ThumbFileKind listDocument(DocumentState &document, SessionState &session, QString &nameColumnCaption, ThumbFileKind kind,
+                           const OpenedDocument &opened)
 {
-    if (documentReader(kind).readDocument(state, document))
+    const DocumentReader &reader = documentReader(kind);
+    nameColumnCaption = session.ui(reader.nameColumnCaption());
+    if (reader.readDocument(document, session, opened))
         return kind;
-    documentReader(ThumbFileKind::NotRecognised).readDocument(state, document);
+    const DocumentReader &plain = documentReader(ThumbFileKind::NotRecognised);
+    nameColumnCaption = session.ui(plain.nameColumnCaption());
+    plain.readDocument(document, session, opened);
     return ThumbFileKind::NotRecognised;
 }
 
@@ -169,11 +174,11 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const Listed
     QElapsedTimer timer;
     timer.start();
 
-    state.columnCaptions[1] = state.ui(TxtOriginalName);
     // Opened once: its size, its kind and its rows all come from this one open.
     const ByteSource file(path);
-    addFileFacts(state, file, path);
-    const ThumbFileKind kind = listDocument(state, DetectThumbnailFile(state, file), {file, path, onListedCacheEntry});
+    addFileFacts(state, state, file, path);
+    const ThumbFileKind kind = listDocument(state, state, state.columnCaptions[1], DetectThumbnailFile(state, state.texts, file),
+                                            {file, path, onListedCacheEntry});
     const DocumentReader &reader = documentReader(kind);
     state.list.flushAppends();
 
@@ -181,7 +186,7 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const Listed
     const int rows = state.list.rowCount();
     state.statusPanels[0] = QString::number(timer.elapsed() / 1000) + QLatin1Char(' ') + state.ui(TxtSec) + QStringLiteral(". ")
         + state.ui(TxtThumbnails) + QStringLiteral(": ") + QString::number(rows);
-    explainEmptyList(state);
+    explainEmptyList(state, state.texts, state.statusPanels[0]);
     host.setListUpdatesSuspended(false);
 
     state.reader = &reader;
@@ -192,8 +197,8 @@ ThumbFileKind OpenDocument(ViewerState &state, const QString &path, const Listed
     state.headerPanelHint = state.headerPanelCaption;
     if (rows > 0)
         host.selectRow(0);
-    LayoutPageNavigation(state);
-    showFileDetails(state);
+    LayoutPageNavigation(state.pageNav, state.list.rowCount(), host);
+    showFileDetails(state, state);
     RefreshCommandState(state);
     return kind;
 }

@@ -136,15 +136,4 @@ int PreviewFromSource(const DocumentState &document, SessionState &session, QIma
     }
 }
 
-int LoadPictureFromBytes(ViewerState &state, QImage &target, const QByteArray &bytes, bool &animated)
-{
-    return LoadPictureFromBytes(state, state, target, bytes, animated);
-}
-
-int PreviewFromSource(ViewerState &state, QImage &target, qint64 start, qint64 size, qint32 kind, qint64 headerOffset,
-                      bool forPreview, bool &animated, const std::function<void(QByteArrayView)> &showVistaHeader)
-{
-    return PreviewFromSource(state, state, target, start, size, kind, headerOffset, forPreview, animated, showVistaHeader);
-}
-
 } // namespace glintra

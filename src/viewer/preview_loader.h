@@ -14,7 +14,6 @@ namespace glintra {
 
 struct DocumentState;
 struct SessionState;
-struct ViewerState;
 
 struct FrameInfo {
     int frameCount = 0;
@@ -31,8 +30,6 @@ bool DrawImageFrames(const DocumentState &document, SessionState &session, Decod
 // document path. Result: the frame count, 0 when nothing was decoded. animated is only ever set.
 int LoadPictureFromBytes(const DocumentState &document, SessionState &session, QImage &target, const QByteArray &bytes,
                          bool &animated);
-// The whole state's form, for callers that hold it.
-int LoadPictureFromBytes(ViewerState &state, QImage &target, const QByteArray &bytes, bool &animated);
 
 // Shows the item whose bytes lie at start (length size, 0 for 409600) in the current document.
 // Bytes that do not decode clear target silently, except data that starts like a PNG, which is
@@ -40,8 +37,5 @@ int LoadPictureFromBytes(ViewerState &state, QImage &target, const QByteArray &b
 int PreviewFromSource(const DocumentState &document, SessionState &session, QImage &target, qint64 start, qint64 size,
                       qint32 kind, qint64 headerOffset, bool forPreview, bool &animated,
                       const std::function<void(QByteArrayView)> &showVistaHeader = {});
-// The whole state's form, for callers that hold it.
-int PreviewFromSource(ViewerState &state, QImage &target, qint64 start, qint64 size, qint32 kind, qint64 headerOffset,
-                      bool forPreview, bool &animated, const std::function<void(QByteArrayView)> &showVistaHeader = {});
 
 } // namespace glintra

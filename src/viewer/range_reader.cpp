@@ -152,10 +152,4 @@ bool CopySourceRange(const DocumentState &document, SessionState &session, const
     return false;
 }
 
-bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
-                     qint32 kind, qint64 headerOffset, const std::function<void(QByteArrayView header)> &showVistaHeader)
-{
-    return LoadSourceRange(state, state, previewStream, start, size, forPreview, kind, headerOffset, showVistaHeader);
-}
-
 } // namespace glintra

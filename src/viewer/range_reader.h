@@ -25,10 +25,6 @@ inline constexpr qint64 kDefaultRangeSize = 409600;
 bool LoadSourceRange(const DocumentState &document, SessionState &session, QByteArray &previewStream, qint64 start,
                      qint64 size, bool forPreview, qint32 kind, qint64 headerOffset,
                      const std::function<void(QByteArrayView header)> &showVistaHeader = {});
-// The whole state's form, for callers that hold it.
-bool LoadSourceRange(ViewerState &state, QByteArray &previewStream, qint64 start, qint64 size, bool forPreview,
-                     qint32 kind, qint64 headerOffset,
-                     const std::function<void(QByteArrayView header)> &showVistaHeader = {});
 
 // What becomes of a file already at the output path: replaced, or kept (the copy then fails
 // with code::Create). A symbolic link there is never followed.

@@ -431,34 +431,4 @@ bool ExtractThumbStream(DocumentState &document, SessionState &session, const QS
     return true;
 }
 
-bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot)
-{
-    return OpenCatalogStorage(state, state, path, whyNot);
-}
-
-void ShowCatalogInfo(ViewerState &state)
-{
-    ShowCatalogInfo(state, state.texts);
-}
-
-int ReadCatalogEntries(ViewerState &state)
-{
-    return ReadCatalogEntries(state, state);
-}
-
-int ReadUnnamedStreams(ViewerState &state)
-{
-    return ReadUnnamedStreams(state, state);
-}
-
-std::optional<QByteArray> thumbnailBytes(ViewerState &state, const QString &streamName)
-{
-    return thumbnailBytes(state, state, streamName);
-}
-
-int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image)
-{
-    return decodeNamedThumbnail(state, state, streamName, image);
-}
-
 } // namespace glintra

@@ -16,7 +16,6 @@ namespace glintra {
 
 struct DocumentState;
 struct SessionState;
-struct ViewerState;
 class DetailsTree;
 class UiTexts;
 
@@ -65,13 +64,5 @@ void ShowThumbnail(DocumentState &document, SessionState &session, QImage &image
 // Finds, reads and decodes one stream of the open catalog: 0 or the decoder's failure code.
 int decodeNamedThumbnail(const DocumentState &document, SessionState &session, const QString &streamName, QImage &image);
 bool ExtractThumbStream(DocumentState &document, SessionState &session, const QString &outputPath, const QString &streamName);
-
-// The whole state's form, for callers that hold it.
-bool OpenCatalogStorage(ViewerState &state, const QString &path, QString *whyNot = nullptr);
-void ShowCatalogInfo(ViewerState &state);
-int ReadCatalogEntries(ViewerState &state);
-int ReadUnnamedStreams(ViewerState &state);
-std::optional<QByteArray> thumbnailBytes(ViewerState &state, const QString &streamName);
-int decodeNamedThumbnail(ViewerState &state, const QString &streamName, QImage &image);
 
 } // namespace glintra

@@ -49,7 +49,7 @@ TEST_P(CarvingRealFiles, FindsTheirImages)
     EXPECT_TRUE(state.errors.isEmpty());
     if (!GetParam().allDecode)
         return;
-    forEachRowPicture(state, 0, state.list.rowCount() - 1,
+    forEachRowPicture(state, state, 0, state.list.rowCount() - 1,
                       [](int row, int code, const QImage &) { EXPECT_EQ(code, 0) << "row " << row + 1; });
 }
 

@@ -263,7 +263,7 @@ TEST_F(CarvingScanner, SparseFileBeyondFourGiB)
     EXPECT_TRUE(copied.readAll().startsWith(images[2]));
     QImage preview;
     bool animated = false;
-    EXPECT_EQ(PreviewFromSource(state, preview, last.startOffset, last.dataSize, last.kind, last.headerOffset, true, animated), 1);
+    EXPECT_EQ(PreviewFromSource(state, state, preview, last.startOffset, last.dataSize, last.kind, last.headerOffset, true, animated), 1);
     EXPECT_EQ(preview.size(), QSize(56, 30));
 }
 

@@ -115,7 +115,7 @@ TEST(ExtractShareStreams, TheHighlightedRowIsWrittenForViewingAndExtracting)
     ASSERT_EQ(state.list.rowCount(), 4);
     QTemporaryDir out;
     for (int row = 0; row < state.list.rowCount(); ++row) {
-        const QString path = exportSingleRow(state, row, out.path());
+        const QString path = exportSingleRow(state, state, row, out.path());
         ASSERT_FALSE(path.isEmpty()) << row;
         EXPECT_EQ(readAll(path), payloadOf(document, state.list.row(row).record->streamName.toString())) << row;
     }

@@ -211,7 +211,7 @@ TEST(CacheReader, LargeCacheWalkedBesideItsRows)
                 };
             const ByteSource file(path);
             CacheWalkResult walk;
-            ASSERT_EQ(readCacheDatabase(state, file, cacheLayoutForVersion(32), verifying, &walk), c.rows);
+            ASSERT_EQ(readCacheDatabase(state, state, file, cacheLayoutForVersion(32), verifying, &walk), c.rows);
             EXPECT_EQ(walk.mapped, how.name == std::string("mapped"));
             ASSERT_EQ(state.list.rowCount(), c.rows);
             for (int i = 0; i < c.rows; ++i) {
@@ -298,7 +298,7 @@ TEST(RealCaches, IndexRowsWithoutImageDataNameTheirEntry)
     OpenDocument(state, path);
     ASSERT_EQ(state.list.rowCount(), 33);
     QList<int> codes;
-    forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
+    forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
     EXPECT_EQ(codes, QList<int>(33, kIndexRowNoImageData));
     for (int row = 0; row < state.list.rowCount(); ++row) {
         showListRow(state, row, QSize(300, 300));
@@ -326,7 +326,7 @@ TEST(RealCaches, Windows10SetOpensCompletely)
         const ByteSource file(path);
         CacheWalkResult walk;
         ViewerState again;
-        readCacheDatabase(again, file, *ThumbFileKind::Win10Cache.cache, {}, &walk);
+        readCacheDatabase(again, again, file, *ThumbFileKind::Win10Cache.cache, {}, &walk);
         // Only the free block at the first free offset is passed over.
         EXPECT_EQ(walk.walked - state.list.rowCount(), file.size() > kCacheFileHeaderLength ? 1 : 0) << name.toStdString();
         for (const ThumbnailRow &row : state.list.rows()) {
@@ -345,7 +345,7 @@ TEST(RealCaches, Windows10SetOpensCompletely)
         const ByteSource file(path);
         EXPECT_EQ(quint32(state.list.rowCount()), readLE(file.view(20, 4), 0, 4).value_or(0)) << index;
         int found = 0, shown = 0;
-        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int row, int code, const QImage &) {
+        forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int row, int code, const QImage &) {
             const AvailableSizes sizes = FindCachedSizes(*indexRecord(state, row), path, *ThumbFileKind::Win10Index.index);
             if (sizes.largest < 0)
                 return;
@@ -481,7 +481,7 @@ TEST(CacheReader, ARowWithoutImageDataShowsTheCard)
         EXPECT_FALSE(lines.filter("Image dimension").size()) << file;
         EXPECT_FALSE(lines.filter("Modified:").size()) << file;
         const TAList &record = *state.list.row(marked).record;
-        const auto session = documentReader(state).openSession(state);
+        const auto session = documentReader(state).openSession(state, state);
         const auto bytes = session->bytes(record);
         ASSERT_TRUE(bytes.has_value()) << file;
         EXPECT_TRUE(bytes->isEmpty()) << file;

@@ -34,9 +34,9 @@ TEST(DetectFile, CompoundHeaderSummaryNeedsMoreThan76Bytes)
         ViewerState state;
         const ByteSource file(path);
         // Detection only detects: the summary is the reader's.
-        EXPECT_EQ(DetectThumbnailFile(state, file), ThumbFileKind::CompoundDocument);
+        EXPECT_EQ(DetectThumbnailFile(state, state.texts, file), ThumbFileKind::CompoundDocument);
         EXPECT_TRUE(state.fileDetails.isEmpty());
-        ShowCompoundFileHeader(state, file);
+        ShowCompoundFileHeader(state.fileDetails, state.texts, file);
         ASSERT_EQ(!state.fileDetails.isEmpty(), c.summary) << c.size;
         if (!c.summary)
             continue;

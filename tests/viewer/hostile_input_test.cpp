@@ -19,7 +19,7 @@ namespace {
 QList<int> decodeCodes(ViewerState &state)
 {
     QList<int> codes;
-    forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
+    forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
     return codes;
 }
 

@@ -99,7 +99,7 @@ TEST(IndexReader, RecordsOfEachGeneration)
 TEST(IndexReader, MissingOrUnreadableFiles)
 {
     ViewerState state;
-    ReadVistaIndex(state, cacheFixture("no-such-index.db"));
+    ReadVistaIndex(state, state, cacheFixture("no-such-index.db"));
     EXPECT_TRUE(state.fileDetails.isEmpty());
     EXPECT_TRUE(state.errors.isEmpty());
     // A header that cannot be read is code 603, with the size summary still shown.
@@ -109,7 +109,7 @@ TEST(IndexReader, MissingOrUnreadableFiles)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("IMMM\x14\0\0\0", 8);
     f.close();
-    ReadVistaIndex(state, shortIndex);
+    ReadVistaIndex(state, state, shortIndex);
     EXPECT_EQ(state.errors.codes(), QList<int>{603});
     EXPECT_EQ(sizeInfo(state).size(), 5);
 }

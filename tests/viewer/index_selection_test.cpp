@@ -118,7 +118,7 @@ TEST(IndexSelection, RowsNoCacheHoldsShowTheNoImageDataCard)
         EXPECT_EQ(rootTexts(o.state.thumbDetails), (QStringList{"Entry Header (win7_index_rules_idx.db)", "Thumbnail Info"}));
     }
     QList<int> codes;
-    forEachRowPicture(o.state, 0, o.state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
+    forEachRowPicture(o.state, o.state, 0, o.state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
         codes << code;
         EXPECT_EQ(picture, noImageDataPicture());
     });
@@ -156,7 +156,7 @@ TEST(IndexSelection, EntriesWithoutDataShowTheNoImageDataCardAndTheirName)
     EXPECT_EQ(o.state.preview, noImageDataPicture());
 
     QList<int> codes;
-    forEachRowPicture(o.state, 0, o.state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
+    forEachRowPicture(o.state, o.state, 0, o.state.list.rowCount() - 1, [&](int, int code, const QImage &picture) {
         codes << code;
         EXPECT_FALSE(picture.isNull());
     });
@@ -242,12 +242,12 @@ TEST(CacheLookup, AListingOpensEachCacheOnce)
         SCOPED_TRACE(file);
         Opened alone(file), listed(file);
         ASSERT_TRUE(listed.layout);
-        const auto session = documentReader(listed.state).openListingSession(listed.state);
+        const auto session = documentReader(listed.state).openListingSession(listed.state, listed.state);
         CacheFileSession *caches = session->cacheFiles();
         ASSERT_TRUE(caches);
         const int rows = listed.state.list.rowCount();
         QList<int> aloneCodes, listedCodes;
-        forEachRowPicture(alone.state, 0, rows - 1, [&](int, int code, const QImage &) { aloneCodes << code; });
+        forEachRowPicture(alone.state, alone.state, 0, rows - 1, [&](int, int code, const QImage &) { aloneCodes << code; });
         forEachRowPicture(listed.state, *session, 0, rows - 1, [&](int, int code, const QImage &) { listedCodes << code; });
         EXPECT_EQ(listedCodes, aloneCodes);
         QSet<QString> paths;

@@ -1,3 +1,4 @@
+#include "core/byte_source.h"
 #include "viewer/detect_file.h"
 #include "viewer/document_reader.h"
 #include "viewer/index_selection.h"
@@ -311,7 +312,7 @@ TEST(OpenDocument, DamagedFixturesKeepTheirRows)
         EXPECT_EQ(OpenDocument(state, path), ThumbFileKind::CompoundDocument) << c.file;
         EXPECT_EQ(state.list.rowCount(), c.rows) << c.file;
         int decoded = 0;
-        forEachRowPicture(state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
+        forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { decoded += code == 0; });
         EXPECT_EQ(decoded, c.decoded) << c.file;
     }
 }
@@ -371,5 +372,60 @@ TEST(OpenDocument, EachDocumentIsOpenedOnce)
         ViewerState state;
         OpenDocument(state, path);
         EXPECT_EQ(counter.opens(), c.opens) << c.file;
+    }
+}
+
+namespace {
+
+struct ListedParts {
+    int rows = 0;
+    QString caption;
+    QStringList fileDetailsLines;
+    QList<int> codes;
+};
+
+// Detection, the kind's reader and every row's picture on a document and a session held apart
+// from any window: what the open does with them, without the panels.
+ListedParts listWithPartsAlone(const QString &path)
+{
+    DocumentState document;
+    SessionState session;
+    document.documentPath = path;
+    const ByteSource file(path);
+    const ThumbFileKind kind = DetectThumbnailFile(document, session.texts, file);
+    const DocumentReader *reader = &documentReader(kind);
+    if (!reader->readDocument(document, session, {file, path, {}})) {
+        reader = &documentReader(ThumbFileKind::NotRecognised);
+        reader->readDocument(document, session, {file, path, {}});
+    }
+    document.list.flushAppends();
+    document.reader = reader;
+    ListedParts out{document.list.rowCount(), session.ui(reader->nameColumnCaption()), document.fileDetailsLines, {}};
+    forEachRowPicture(document, session, 0, out.rows - 1, [&](int, int code, const QImage &) { out.codes << code; });
+    return out;
+}
+
+} // namespace
+
+// Each kind's reader lists and pictures its rows from the document and session parts alone,
+// and names its column, as the open does with the whole state.
+TEST(OpenDocument, ReadersNeedOnlyTheDocumentAndTheSession)
+{
+    for (const char *name : {"complete_jpeg.db", "share_thumbs.db", "not_compound.db", "thumbcache/win10_mixed.db",
+                             "thumbcache/win7_no_image_data.db", "thumbcache/cmmm_12_bytes_win8.db",
+                             "thumbcache/win7_index_rules_idx.db", "thumbcache/vista_index_header_only_idx.db"}) {
+        const QString path = fixtureFile(QLatin1String(name));
+        ViewerState state;
+        OpenDocument(state, path);
+        QList<int> codes;
+        forEachRowPicture(state, state, 0, state.list.rowCount() - 1, [&](int, int code, const QImage &) { codes << code; });
+        const ListedParts parts = listWithPartsAlone(path);
+        EXPECT_EQ(parts.rows, state.list.rowCount()) << name;
+        EXPECT_EQ(parts.caption, state.columnCaptions[1]) << name;
+        EXPECT_EQ(parts.codes, codes) << name;
+        // The open puts the file facts before the reader's lines, and an empty list's reason after.
+        if (parts.rows > 0) {
+            EXPECT_EQ(parts.fileDetailsLines, state.fileDetailsLines.mid(3)) << name;
+        }
     }
 }

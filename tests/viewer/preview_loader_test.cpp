@@ -220,7 +220,7 @@ TEST_P(PreviewItems, ShowsTheItem)
 
     QImage target(8, 8, QImage::Format_RGB32);
     bool animated = false;
-    const int frames = PreviewFromSource(state, target, 100, c.size, 0, 0, true, animated);
+    const int frames = PreviewFromSource(state, state, target, 100, c.size, 0, 0, true, animated);
 
     EXPECT_EQ(frames, c.frameCount);
     EXPECT_EQ(animated, c.animated);

@@ -70,7 +70,7 @@ TEST_P(RangeReaderCases, LoadSourceRangeAppends)
 {
     const RangeCase &c = GetParam();
     QByteArray stream("xy");
-    const bool ok = LoadSourceRange(state, stream, c.start, c.size, true, 0, 0);
+    const bool ok = LoadSourceRange(state, state, stream, c.start, c.size, true, 0, 0);
     if (c.expectedLength < 0) {
         EXPECT_FALSE(ok);
         expectLogged(code::Seek, state.documentPath);
@@ -123,7 +123,7 @@ TEST_P(RangeReaderHeader, VistaEntryHeaderOnlyForThePreview)
     QByteArray shown;
     int calls = 0;
     QByteArray stream;
-    const bool ok = LoadSourceRange(state, stream, 100, 16, c.forPreview, c.kind, c.headerOffset, [&](QByteArrayView header) {
+    const bool ok = LoadSourceRange(state, state, stream, 100, 16, c.forPreview, c.kind, c.headerOffset, [&](QByteArrayView header) {
         ++calls;
         shown = header.toByteArray();
     });
@@ -150,7 +150,7 @@ TEST_F(RangeReader, MissingDocumentIsAnOpenFailure)
 {
     state.documentPath = dir.filePath("gone.sys");
     QByteArray stream;
-    EXPECT_FALSE(LoadSourceRange(state, stream, 0, 10, true, 0, 0));
+    EXPECT_FALSE(LoadSourceRange(state, state, stream, 0, 10, true, 0, 0));
     expectLogged(code::Open, state.documentPath);
     state.errors.clear();
     const QString output = dir.filePath("out.bin");

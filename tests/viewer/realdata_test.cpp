@@ -81,7 +81,7 @@ Decoded decodeAll(const QString &path)
     d.rows = state.list.rowCount();
     for (const ThumbnailRow &row : state.list.rows())
         d.names << row.subItems.value(0);
-    forEachRowPicture(state, 0, d.rows - 1, [&](int, int code, const QImage &image) {
+    forEachRowPicture(state, state, 0, d.rows - 1, [&](int, int code, const QImage &image) {
         if (code != 0)
             return;
         ++d.decoded;
