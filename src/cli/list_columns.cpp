@@ -317,6 +317,27 @@ void writeJsonMember(JsonWriter &json, const ListColumn &column, const ListedRow
     }
 }
 
+namespace {
+
+// The row's cells of the columns an output shows, in table order.
+QString joinedCells(const ListedRow &row, QLatin1Char separator, bool (*shown)(const ListColumn &, unsigned),
+                    QString (*cell)(const ListColumn &, const ListedRow &))
+{
+    QString line;
+    bool first = true;
+    for (const ListColumn &c : kListColumns) {
+        if (!shown(c, row.modes))
+            continue;
+        if (!first)
+            line += separator;
+        first = false;
+        line += cell(c, row);
+    }
+    return line;
+}
+
+} // namespace
+
 QString textHeading(const WindowPanels &panels, unsigned modes)
 {
     QStringList cells;
@@ -328,17 +349,7 @@ QString textHeading(const WindowPanels &panels, unsigned modes)
 
 QString textLine(const ListedRow &row)
 {
-    QString line;
-    bool first = true;
-    for (const ListColumn &c : kListColumns) {
-        if (!inText(c, row.modes))
-            continue;
-        if (!first)
-            line += QLatin1Char('\t');
-        first = false;
-        line += textCell(c, row);
-    }
-    return line;
+    return joinedCells(row, QLatin1Char('\t'), inText, textCell);
 }
 
 QString csvHeading(unsigned modes)
@@ -352,17 +363,7 @@ QString csvHeading(unsigned modes)
 
 QString csvLine(const ListedRow &row)
 {
-    QString line;
-    bool first = true;
-    for (const ListColumn &c : kListColumns) {
-        if (!inCsv(c, row.modes))
-            continue;
-        if (!first)
-            line += QLatin1Char(',');
-        first = false;
-        line += csvCell(c, row);
-    }
-    return line;
+    return joinedCells(row, QLatin1Char(','), inCsv, csvCell);
 }
 
 void writeJsonRow(JsonWriter &json, const ListedRow &row)
