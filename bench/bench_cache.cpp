@@ -32,19 +32,25 @@ QTemporaryDir &benchDir()
     return dir;
 }
 
-const QString &cacheFile(qsizetype imageBytes)
+// A generated cache in a folder of the benchmark's own, written on its first use.
+const QString &cacheWrittenOnce(const QString &folderName, int entries, qsizetype imageBytes, fixtures::CacheGeneration generation)
 {
-    static std::map<qsizetype, QString> paths;
-    auto it = paths.find(imageBytes);
+    static std::map<QString, QString> paths;
+    auto it = paths.find(folderName);
     if (it == paths.end()) {
-        const QString folder = benchDir().filePath(QStringLiteral("img%1").arg(imageBytes));
+        const QString folder = benchDir().filePath(folderName);
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(QStringLiteral("thumbcache_256.db"));
-        if (!fixtures::writeLargeCacheDb(path, kEntries, imageBytes))
-            qFatal("could not write the benchmark cache");
-        it = paths.emplace(imageBytes, path).first;
+        if (!fixtures::writeLargeCacheDb(path, entries, imageBytes, generation))
+            qFatal("could not write the benchmark cache %s", qPrintable(folderName));
+        it = paths.emplace(folderName, path).first;
     }
     return it->second;
+}
+
+const QString &cacheFile(qsizetype imageBytes)
+{
+    return cacheWrittenOnce(QStringLiteral("img%1").arg(imageBytes), kEntries, imageBytes, fixtures::CacheGeneration::Win7);
 }
 
 // Each listing is timed until its rows are there; freeing them afterwards is not counted. The
@@ -52,11 +58,9 @@ const QString &cacheFile(qsizetype imageBytes)
 // first listing also pays for the fresh memory of its rows (about 1 ms a MB on this kind of
 // virtual machine); "warm" first lists the file once untimed, so the figures show the listing
 // alone.
-void listOnce(const QString &path, const std::function<void(ViewerState &)> &prepare = {})
+void listOnce(const QString &path)
 {
     ViewerState state;
-    if (prepare)
-        prepare(state);
     OpenDocument(state, path);
 }
 
@@ -210,18 +214,9 @@ constexpr qint64 kRealSizeCache = 30'000'000;
 
 const QString &realSizeCache(qsizetype imageBytes)
 {
-    static std::map<qsizetype, QString> paths;
-    auto it = paths.find(imageBytes);
-    if (it == paths.end()) {
-        const QString folder = benchDir().filePath(QStringLiteral("real-size%1").arg(imageBytes));
-        QDir().mkpath(folder);
-        const QString path = QDir(folder).filePath(QStringLiteral("thumbcache_256.db"));
-        // An entry is its image and about a hundred bytes of header and name.
-        if (!fixtures::writeLargeCacheDb(path, int(kRealSizeCache / (imageBytes + 100)), imageBytes, fixtures::CacheGeneration::Win10))
-            qFatal("could not write the real-size benchmark cache");
-        it = paths.emplace(imageBytes, path).first;
-    }
-    return it->second;
+    // An entry is its image and about a hundred bytes of header and name.
+    return cacheWrittenOnce(QStringLiteral("real-size%1").arg(imageBytes), int(kRealSizeCache / (imageBytes + 100)), imageBytes,
+                            fixtures::CacheGeneration::Win10);
 }
 
 void BM_PlainReadRealSizeCache(benchmark::State &bench)

@@ -104,8 +104,7 @@ struct Listing {
     bool fill(ListedRow &out, int i)
     {
         start(out, i);
-        // Every row of an index document holds an index record.
-        out.index = out.layout ? static_cast<const TVistaList *>(&out.record()) : nullptr;
+        out.index = indexRecord(document, out.record());
         out.sizes.clear();
         if (out.index)
             out.sizes = resolveIndexSizes(document, sessionState, *out.index, *out.layout, *session->cacheFiles());

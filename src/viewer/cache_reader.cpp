@@ -74,11 +74,11 @@ void addRow(DocumentState &document, const UiTexts &texts, const CacheLayout &la
 
 void ShowCacheFileHeader(DetailsTree &tree, const UiTexts &texts, Bytes header24, qint64 at, const FileHeaderFields &names)
 {
-    DetailsNode &root = tree.addRoot(texts.text(TxtFileHeader), fieldAt(QStringLiteral("file header"), at, 24));
+    DetailsNode &root = tree.addRoot(texts.text(TxtFileHeader), fieldAt(QStringLiteral("file header"), at, kCacheFileHeaderLength));
     const QByteArray tag(reinterpret_cast<const char *>(header24.data()), 4);
     root.addChild(QString::fromLatin1(tag) + QStringLiteral(" (") + hexBytesText(header24.first(4)) + QLatin1Char(')'),
                   fieldAt(QLatin1String(names[0]), at, 4));
-    for (size_t off = 4; off < 24; off += 4)
+    for (size_t off = 4; off < size_t(kCacheFileHeaderLength); off += 4)
         root.addChild(valueText32(decodeLE(header24.subspan(off), 4)), fieldAt(QLatin1String(names[off / 4]), at + qint64(off), 4));
     tree.changed();
 }

@@ -71,8 +71,7 @@ void ShowCompoundFileHeader(DetailsTree &tree, const UiTexts &texts, const ByteS
     if (file.size() <= kCompoundHeaderFieldsLength)
         return;
     const Bytes header = file.view(0, kCompoundHeaderFieldsLength);
-    DetailsNode &root = tree.addRoot(texts(TxtFileHeader),
-                                                  fieldAt(QStringLiteral("compound file header"), 0, qint64(header.size())));
+    DetailsNode &root = tree.addRoot(texts(TxtFileHeader), fieldAt(QStringLiteral("compound file header"), 0, qint64(header.size())));
     for (const CompoundHeaderFieldPlace &f : kCompoundHeaderFields) {
         const Bytes bytes = header.subspan(size_t(f.at), size_t(f.length));
         const QString text = f.length == 2 ? valueText16(quint16(decodeLE(bytes, 2)))

@@ -43,8 +43,7 @@ void addRow(DocumentState &document, const IndexEntry &entry, qint64 offset, qin
 void showSizeSummary(DetailsTree &tree, const UiTexts &texts, const IndexLayout &layout,
                      const std::array<int, CacheSlotCount> &counts, qint64 walkedBytes)
 {
-    DetailsNode &root = tree.addRoot(texts(TxtSizeInfo),
-                                                  fieldAt(QStringLiteral("index entries"), layout.headerLength, walkedBytes));
+    DetailsNode &root = tree.addRoot(texts(TxtSizeInfo), fieldAt(QStringLiteral("index entries"), layout.headerLength, walkedBytes));
     for (CacheSlot slot : layout.sizes)
         root.addChild(QLatin1String(sizeCountLine(slot)) + QString::number(counts[slot]),
                       fieldAt(QStringLiteral("%1 cache offset, counted over the entries").arg(QLatin1String(sizeFileTag(slot))),
@@ -79,19 +78,15 @@ bool readIndexDatabase(DocumentState &document, SessionState &session, const Byt
         progress.pump();
     };
     const IndexWalkResult w = walkIndex(file, layout, callbacks);
-    if (w.end == IndexWalkEnd::NoHeader) {
+    if (w.end == IndexWalkEnd::NoHeader)
         session.errors.logFailure(failureAt(code::IndexOpen, QStringLiteral("index header"), file.isOpen() ? 0 : -1), path);
-        progress.end();
-        showSizeSummary(document.fileDetails, session.texts, layout, w.sizeCounts, 0);
-        return false;
-    }
     if (w.end == IndexWalkEnd::ReadFailed)
         session.errors.logFailure(failureAt(code::IndexEntry, QStringLiteral("index entry"), w.failedAt), path);
     progress.end();
     showSizeSummary(document.fileDetails, session.texts, layout, w.sizeCounts, w.walkedBytes);
     if (pastStatedCount)
         *pastStatedCount = w.pastStatedCount;
-    return true;
+    return w.end != IndexWalkEnd::NoHeader;
 }
 
 bool readIndexDatabase(DocumentState &document, SessionState &session, const QString &path, const IndexLayout &layout,

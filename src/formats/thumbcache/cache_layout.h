@@ -60,6 +60,8 @@ struct CacheLayout {
 };
 
 inline constexpr qint64 kCacheFileHeaderLength = 24;
+// The header's six fields are 32 bits each, one name each.
+static_assert(std::tuple_size_v<FileHeaderFields> * 4 == kCacheFileHeaderLength);
 inline constexpr qint64 kEntrySizeAt = 4;
 inline constexpr qint64 kEntryHashAt = 8;
 inline constexpr qint64 kCacheVersionAt = 4;
